@@ -1,0 +1,26 @@
+// grimpaw: the game's entry point.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/autoplay.h"
+#include "platform/app.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto opts = gp::parseArgs(args, error);
+    if (!opts) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    if (opts->help) {
+        std::printf("%s", gp::usage().c_str());
+        return 0;
+    }
+    if (opts->version) {
+        std::printf("grimpaw %s\n", gp::kVersion);
+        return 0;
+    }
+    return gp::runApp(*opts, grimpaw::toolHooks(*opts));
+}

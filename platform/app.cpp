@@ -1,0 +1,242 @@
+// The program: command line, directories, engine set-up and the frame loop.
+#include "app.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "assets.h"
+#include "audio.h"
+#include "config.h"
+#include "device.h"
+#include "engine.h"
+#include "render.h"
+#include "scene.h"
+#include "store.h"
+#include "window.h"
+
+#ifndef GRIMPAW_ASSET_DIR
+#define GRIMPAW_ASSET_DIR "assets"
+#endif
+#ifndef GRIMPAW_SOUND_DIR
+#define GRIMPAW_SOUND_DIR "assets/sound"
+#endif
+#ifndef GRIMPAW_VERSION
+#define GRIMPAW_VERSION "0.1.0"
+#endif
+
+namespace gp {
+
+namespace fs = std::filesystem;
+const char* kVersion = GRIMPAW_VERSION;
+
+std::string usage() {
+    return "usage: grimpaw [--windowed | --fullscreen] [--data-dir DIR] [--config FILE] [--seed N]\n"
+           "               [--headless] [--autoplay] [--runs N] [--mode M] [--shots DIR]\n"
+           "               [--quit-after SECONDS] [--dump-save] [--version] [--help]\n"
+           "\n"
+           "  --windowed        play in a window (the default)\n"
+           "  --fullscreen      play fullscreen (F11 or Alt+Enter toggles)\n"
+           "  --data-dir DIR    keep save data in DIR (default: $XDG_DATA_HOME/grimpaw)\n"
+           "  --config FILE     read configuration from FILE (default: $XDG_CONFIG_HOME/grimpaw/config.json)\n"
+           "  --seed N          seed the random generator, so a run can be replayed exactly\n"
+           "  --headless        no window and no sound, on a virtual clock\n"
+           "  --autoplay        play by itself from the title through runs and results\n"
+           "  --runs N          with --autoplay: how many runs (default 1)\n"
+           "  --mode M          with --autoplay: the mode 0..3 to play\n"
+           "  --shots DIR       save a PNG of each screen as it opens into DIR\n"
+           "  --quit-after S    quit after S seconds of game time\n"
+           "  --dump-save       print the saved keys and values as JSON and exit\n"
+           "  --version         print the version and exit\n"
+           "  --help            print this help and exit\n";
+}
+
+std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::string& error) {
+    AppOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto need = [&](const char* what) -> std::optional<std::string> {
+            if (i + 1 >= args.size()) {
+                error = "grimpaw: " + a + " needs " + what + ". See 'grimpaw --help'.";
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        auto number = [&](const std::string& s, long long lo, long long hi, long long& out) {
+            char* end = nullptr;
+            long long v = std::strtoll(s.c_str(), &end, 10);
+            if (s.empty() || *end || v < lo || v > hi) {
+                error = "grimpaw: " + a + " takes a whole number from " + std::to_string(lo) + " to " +
+                        std::to_string(hi) + ", not '" + s + "'. See 'grimpaw --help'.";
+                return false;
+            }
+            out = v;
+            return true;
+        };
+        if (a == "--windowed") { o.windowed = true; o.fullscreen = false; }
+        else if (a == "--fullscreen") { o.fullscreen = true; }
+        else if (a == "--headless") { o.headless = true; }
+        else if (a == "--autoplay") { o.autoplay = true; }
+        else if (a == "--dump-save") { o.dumpSave = true; }
+        else if (a == "--help" || a == "-h") { o.help = true; }
+        else if (a == "--version") { o.version = true; }
+        else if (a == "--data-dir") { auto v = need("a folder"); if (!v) return std::nullopt; o.dataDir = *v; }
+        else if (a == "--config") { auto v = need("a file"); if (!v) return std::nullopt; o.configFile = *v; }
+        else if (a == "--shots") { auto v = need("a folder"); if (!v) return std::nullopt; o.shotsDir = *v; }
+        else if (a == "--scene") { auto v = need("a scene name"); if (!v) return std::nullopt; o.scene = *v; }
+        else if (a == "--seed") {
+            auto v = need("a number"); if (!v) return std::nullopt;
+            long long n; if (!number(*v, 0, (1ll << 62), n)) return std::nullopt;
+            o.seed = (uint64_t)n; o.seedGiven = true;
+        } else if (a == "--runs") {
+            auto v = need("a number"); if (!v) return std::nullopt;
+            long long n; if (!number(*v, 1, 100000, n)) return std::nullopt;
+            o.runs = (int)n;
+        } else if (a == "--mode") {
+            auto v = need("a number"); if (!v) return std::nullopt;
+            long long n; if (!number(*v, 0, 3, n)) return std::nullopt;
+            o.mode = (int)n;
+        } else if (a == "--quit-after") {
+            auto v = need("seconds"); if (!v) return std::nullopt;
+            char* end = nullptr;
+            double s = std::strtod(v->c_str(), &end);
+            if (v->empty() || *end || s < 0) { error = "grimpaw: --quit-after takes seconds, not '" + *v + "'. See 'grimpaw --help'."; return std::nullopt; }
+            o.quitAfter = (float)s;
+        } else {
+            error = "grimpaw: unknown option '" + a + "'. See 'grimpaw --help'.";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+std::string xdgDir(const char* envName, const char* fallbackUnderHome) {
+    const char* v = std::getenv(envName);
+    std::string base;
+    if (v && *v && v[0] == '/') base = v;  // an empty or relative value means the default
+    else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && *home ? home : ".") + "/" + fallbackUnderHome;
+    }
+    return base + "/grimpaw";
+}
+
+static std::string assetDirFromEnv() {
+    if (const char* a = std::getenv("GRIMPAW_ASSETS"); a && *a) return a;
+    return GRIMPAW_ASSET_DIR;
+}
+static std::string soundDirFromEnv() {
+    if (const char* a = std::getenv("GRIMPAW_SOUNDS"); a && *a) return a;
+    return GRIMPAW_SOUND_DIR;
+}
+
+void setupEngine(Engine& e, const AppOptions& o) {
+    e.headless = o.headless;
+    e.assetDir = assetDirFromEnv();
+    e.soundDir = soundDirFromEnv();
+    if (o.seedGiven) e.random.reseed(o.seed);
+    else e.random.reseed((uint64_t)std::chrono::steady_clock::now().time_since_epoch().count());
+    std::string dataDir = o.dataDir.empty() ? xdgDir("XDG_DATA_HOME", ".local/share") : o.dataDir;
+    std::string configFile = o.configFile.empty() ? xdgDir("XDG_CONFIG_HOME", ".config") + "/config.json" : o.configFile;
+    std::string stateDir = o.stateDir.empty() ? xdgDir("XDG_STATE_HOME", ".local/state") : o.stateDir;
+    // Log file in the state directory (not for tests, which pass their own dirs and read lines).
+    if (!o.headless || !o.stateDir.empty()) {
+        std::error_code ec;
+        fs::create_directories(stateDir, ec);
+        auto file = std::make_shared<std::ofstream>(stateDir + "/grimpaw.log", std::ios::app);
+        if (*file) e.log.sink = [file](const std::string& s) { *file << s << '\n'; file->flush(); };
+    }
+    e.config->load(configFile, e.log);
+    e.store = std::make_unique<Store>(dataDir + "/save.db", e.log);
+    e.assets = std::make_unique<Assets>(e.assetDir, e.soundDir);
+}
+
+static void dumpSave(Engine& e) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (auto& [k, v] : e.store->committed()) {
+        if (auto p = std::get_if<int>(&v)) j[k] = *p;
+        else j[k] = std::get<std::string>(v);
+    }
+    std::printf("%s\n", j.dump().c_str());
+}
+
+void registerGameComponents();  // app/registry.cpp
+
+int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
+    Engine e;
+    setupEngine(e, o);
+    if (o.dumpSave) {
+        dumpSave(e);
+        return 0;
+    }
+    registerEngineComponents();
+    registerGameComponents();
+    if (SDL_Init(o.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS)) != 0) {
+        std::fprintf(stderr, "grimpaw: cannot start SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    std::unique_ptr<Window> window;
+    if (o.headless) {
+        e.renderer = makeSdlRenderer(e, nullptr, 750, 1334);
+        e.setDrawEnabled(!o.shotsDir.empty());
+    } else {
+        window = Window::open(e, o.fullscreen);
+        if (!window) {
+            std::fprintf(stderr, "grimpaw: cannot open a window: %s (try --headless)\n", SDL_GetError());
+            SDL_Quit();
+            return 1;
+        }
+        e.audio = makeSdlAudio(e);
+        e.setDrawEnabled(true);
+    }
+    try {
+        e.loadSceneNow(o.scene);
+    } catch (const std::exception& ex) {
+        std::fprintf(stderr, "grimpaw: %s\n", ex.what());
+        e.renderer.reset();
+        SDL_Quit();
+        return 1;
+    }
+    int rc = 0;
+    auto last = std::chrono::steady_clock::now();
+    for (;;) {
+        if (window) {
+            if (!window->pump(e)) break;
+            if (window->paused()) {
+                window->waitEvent(100);
+                last = std::chrono::steady_clock::now();  // the clocks stand still while paused
+                continue;
+            }
+            auto now = std::chrono::steady_clock::now();
+            float dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            e.frame(std::min(dt, 0.1f));
+        } else {
+            e.frame(1.f / 60.f);
+        }
+        if (!e.pendingSceneError.empty()) {
+            std::fprintf(stderr, "grimpaw: %s\n", e.pendingSceneError.c_str());
+            rc = 1;
+            break;
+        }
+        bool go = true;
+        for (auto& h : hooks)
+            if (!h(e)) go = false;
+        if (!go) break;
+        if (o.quitAfter >= 0 && e.clock.time >= o.quitAfter) break;
+    }
+    e.clearAll();
+    e.renderer.reset();
+    e.audio.reset();
+    window.reset();
+    SDL_Quit();
+    return rc;
+}
+
+}  // namespace gp

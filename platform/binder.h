@@ -1,0 +1,60 @@
+// Fields by name: each component class lists its fields once in bind(Binder&). The same list
+// loads the component from scene data, checks its references, and remaps references when a
+// template is copied.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "object.h"
+
+namespace gp {
+
+class Binder {
+public:
+    virtual ~Binder() = default;
+    // Plain values: optional in scene data (the code's default stays).
+    virtual void value(const char* name, int& v) = 0;
+    virtual void value(const char* name, float& v) = 0;
+    virtual void value(const char* name, bool& v) = 0;
+    virtual void value(const char* name, std::string& v) = 0;
+    virtual void value(const char* name, Vec2& v) = 0;
+    virtual void value(const char* name, Vec3& v) = 0;
+    virtual void value(const char* name, Color& v) = 0;
+    virtual void value(const char* name, std::vector<int>& v) = 0;
+    virtual void value(const char* name, std::vector<std::string>& v) = 0;
+    // Assets: required unless `required` is false.
+    virtual void asset(const char* name, SpriteRef& v, bool required = true) = 0;
+    virtual void asset(const char* name, FontRef& v, bool required = true) = 0;
+    virtual void asset(const char* name, AudioClip& v, bool required = true) = 0;
+    virtual void asset(const char* name, std::vector<SpriteRef>& v, bool required = true) = 0;
+    virtual void asset(const char* name, std::vector<AudioClip>& v, bool required = true) = 0;
+    // References to scene objects (by path): required unless `required` is false.
+    virtual void ref(const char* name, GameObject*& v, bool required = true) = 0;
+    virtual void ref(const char* name, std::vector<GameObject*>& v, bool required = true) = 0;
+    // Event bindings (method calls on components), always optional.
+    virtual void events(const char* name, std::vector<Binding>& v) = 0;
+
+    // A reference to a component of class T on the object at the given path.
+    template <class T>
+    void ref(const char* name, T*& c, bool required = true) {
+        GameObject* o = c ? c->gameObject : nullptr;
+        componentRef(name, o, T::kTypeName, required);
+        c = o ? o->template get<T>() : nullptr;
+    }
+    template <class T>
+    void ref(const char* name, std::vector<T*>& list, bool required = true) {
+        std::vector<GameObject*> objs;
+        for (auto* c : list) objs.push_back(c ? c->gameObject : nullptr);
+        componentRefs(name, objs, T::kTypeName, required);
+        list.clear();
+        for (auto* o : objs) list.push_back(o ? o->template get<T>() : nullptr);
+    }
+
+protected:
+    // `o` names the object that carries the component; the binder checks the class is there.
+    virtual void componentRef(const char* name, GameObject*& o, const char* typeName, bool required) = 0;
+    virtual void componentRefs(const char* name, std::vector<GameObject*>& o, const char* typeName,
+                               bool required) = 0;
+};
+
+}  // namespace gp

@@ -1,0 +1,60 @@
+// Pointer input in canvas coordinates. Events are queued by the window (or by tests) and reach
+// objects in the input phase of the frame. The topmost interactive object under the pointer gets
+// the tap: pieces of play (PressTarget) fire on press; buttons fire on release over the button.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "math.h"
+
+namespace gp {
+
+class Engine;
+class GameObject;
+class InputField;
+
+class Input {
+public:
+    explicit Input(Engine& e) : engine_(e) {}
+    void pointerDown(Vec2 canvas);
+    void pointerUp(Vec2 canvas);
+    void pointerMove(Vec2 canvas);
+    void wheel(float dy);
+    // Text entry for the focused field.
+    void textInput(const std::string& utf8);
+    void textEditing(const std::string& composition, int cursor);
+    void keyBackspace();
+    void keyEnter();
+    void keyEscape();
+
+    // Tests and the autoplay player: press and release at the object's centre.
+    void tap(GameObject* o);
+    void tapAt(Vec2 canvas);
+
+    Vec2 position() const { return pos_; }  // the current touch position
+    bool pressed() const { return down_; }
+    // The topmost object under the point that takes pointer events, or null.
+    GameObject* hitTest(Vec2 canvas) const;
+    // Whether the point lies inside the object's rectangle (or round touch area).
+    static bool contains(const GameObject* o, Vec2 canvas);
+
+    InputField* focused = nullptr;
+    // Keyboard hooks the window reads: text input on/off and the caret rectangle for the IME.
+    bool wantsTextInput() const { return focused != nullptr; }
+
+    void process();  // the input phase: runs the queued events
+
+private:
+    struct Event { enum Kind { Down, Up, Move, Wheel, Text, Edit, Back, Enter, Esc } kind; Vec2 p; std::string s; int i = 0; float f = 0; };
+    Engine& engine_;
+    std::vector<Event> queue_;
+    Vec2 pos_;
+    bool down_ = false;
+    GameObject* pressedOn_ = nullptr;
+    uint64_t pressedSerial_ = 0;
+    uint64_t hoverSerial_ = 0;
+    GameObject* hover_ = nullptr;
+    Vec2 dragFrom_;
+};
+
+}  // namespace gp

@@ -1,0 +1,226 @@
+// Scene objects and components: the shapes the game code is written against.
+//
+// A GameObject has a name, a tag, an active flag, a parent with ordered children, a rectangle
+// (local position, rotation in degrees, scale, size and pivot) and components. It is active in the
+// hierarchy only when it and all its ancestors are active. Components get, in order: Awake (when
+// their object first becomes active in the hierarchy; for a loaded scene every Awake runs before any
+// Start), OnEnable/OnDisable (each time the object is shown or hidden), Start (before their first
+// Update), Update (once a frame), contact begin/end (from the physics step) and taps (through
+// bindings). See Engine::frame for the one frame order.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <variant>
+#include <vector>
+
+#include "math.h"
+#include "routine.h"
+
+namespace gp {
+
+class Engine;
+class GameObject;
+class Component;
+class Scene;
+class Binder;
+
+// Argument of a method called by name (button bindings, delayed calls).
+using Arg = std::variant<std::monostate, int, float, std::string, GameObject*>;
+int argInt(const Arg& a);
+float argFloat(const Arg& a);
+
+// A method call bound in scene data: button presses, pointer enter/leave, text field events.
+struct Binding {
+    GameObject* target = nullptr;
+    std::string component;  // class name of the component on target
+    std::string method;
+    Arg arg;
+    void invoke() const;
+};
+void invokeAll(const std::vector<Binding>& list);
+
+struct Transform {
+    Vec3 pos{0, 0, 0};
+    Vec3 rot{0, 0, 0};    // degrees; x and y turn the picture out of the screen plane
+    Vec3 scale{1, 1, 1};
+    Vec2 size{100, 100};  // canvas units
+    Vec2 pivot{0.5f, 0.5f};
+};
+
+// Handles to assets, resolved by name through the asset cache (assets.h).
+struct SpriteRef {
+    std::string name;
+    explicit operator bool() const { return !name.empty(); }
+    bool operator==(const SpriteRef&) const = default;
+};
+struct FontRef {
+    std::string name;  // "jp_font", "ch_font", "ch_font2", "ko_font", or a story font tag name
+    explicit operator bool() const { return !name.empty(); }
+    bool operator==(const FontRef&) const = default;
+};
+struct AudioClip {
+    std::string name;
+    explicit operator bool() const { return !name.empty(); }
+    bool operator==(const AudioClip&) const = default;
+};
+
+struct Contact {
+    GameObject* other = nullptr;
+    const std::string* otherTag = nullptr;
+    const std::string& tag() const;
+};
+
+class Component {
+public:
+    GameObject* gameObject = nullptr;
+    bool enabled = true;
+
+    Component();
+    Component(const Component& o);
+    Component& operator=(const Component&) = delete;
+    virtual ~Component();
+
+    virtual const char* typeName() const = 0;
+    virtual std::unique_ptr<Component> clone() const = 0;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnContactBegin(const Contact&) {}
+    virtual void OnContactEnd(const Contact&) {}
+
+    // Fields by name, for scene data and for copying templates. One function per class.
+    virtual void bind(Binder&) {}
+    // Methods and step routines callable by name. Returns false for an unknown name.
+    virtual bool call(std::string_view method, const Arg& arg);
+
+    // Step routines owned by this component.
+    void StartCoroutine(Routine r);
+    bool StartCoroutine(std::string_view name) { return call(name, {}); }
+    void StopAllCoroutines();
+    // Delayed call of one of this component's own methods by name, in game seconds.
+    void Invoke(std::string_view method, float seconds);
+
+    Engine& engine() const;
+    uint64_t serial() const { return serial_; }
+    bool started() const { return started_; }
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    uint64_t serial_ = 0;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool inUpdateList_ = false;
+};
+
+// Base for concrete component classes: supplies the class name and the copy used by Instantiate.
+template <class D, class Base = Component>
+class ComponentT : public Base {
+public:
+    const char* typeName() const override { return D::kTypeName; }
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<D>(static_cast<const D&>(*this));
+    }
+};
+
+// A table of callable names for Component::call. Write it once per class:
+//   bool call(std::string_view m, const Arg& a) override {
+//       return dispatch(m, a, {{"Game", [&](const Arg&) { Game(); }}, ...}) || Base::call(m, a);
+//   }
+struct NamedMethod {
+    std::string_view name;
+    std::function<void(const Arg&)> fn;
+};
+bool dispatch(std::string_view method, const Arg& arg, std::initializer_list<NamedMethod> table);
+
+class GameObject {
+public:
+    std::string name;
+    Transform t;
+    float alpha = 1;  // group opacity, multiplied down the tree when drawing
+
+    GameObject(std::string name = {});
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag);
+
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    // Show or hide. Hiding ends physics contacts (the others get the end report), stops the step
+    // routines of its components and takes it (and its subtree) out of tag look-ups.
+    void SetActive(bool on);
+
+    GameObject* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    GameObject* root();
+    Scene* scene() const { return scene_; }
+    bool destroyed() const { return destroyed_; }
+    uint64_t serial() const { return serial_; }
+
+    // Child by "a/b/c" path relative to this object.
+    GameObject* find(std::string_view path);
+    std::string path() const;
+
+    template <class T> T* get() const {
+        for (auto& c : components_)
+            if (auto p = dynamic_cast<T*>(c.get())) return p;
+        return nullptr;
+    }
+    template <class T> T* add() {
+        auto c = std::make_unique<T>();
+        T* p = c.get();
+        addComponent(std::move(c));
+        return p;
+    }
+    Component* addComponent(std::unique_ptr<Component> c);
+    Component* getByName(std::string_view typeName) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // World transform of the object's local origin (pivot point).
+    Affine localMatrix() const;
+    Affine worldMatrix() const;
+    Vec2 worldPos() const;
+    void setWorldPos(Vec2 w);
+    // Whole-number visual scale in world space (x and y axis lengths).
+    Vec2 worldScale() const;
+
+    GameObject* addChild(std::unique_ptr<GameObject> child);
+    std::unique_ptr<GameObject> detachChild(GameObject* child);
+
+    // Engine bookkeeping, public for the physics and drawing layers.
+    int tagSlot = -1;
+    void* physics = nullptr;  // Body owned by the physics world
+
+private:
+    friend class Engine;
+    friend class Scene;
+    friend struct SceneAccess;
+    std::string tag_ = "Untagged";
+    bool active_ = true;
+    bool destroyed_ = false;
+    bool destroyQueued_ = false;
+    GameObject* parent_ = nullptr;
+    Scene* scene_ = nullptr;
+    uint64_t serial_ = 0;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+// A loaded scene: its root objects and the templates it copies from.
+class Scene {
+public:
+    std::string name;
+    std::vector<std::unique_ptr<GameObject>> roots;
+    std::vector<std::unique_ptr<GameObject>> templates;  // never active in the hierarchy
+    GameObject* find(std::string_view path) const;       // "Root/Child/..." or "#Template/Child"
+};
+
+}  // namespace gp

@@ -1,0 +1,454 @@
+// Box2D 2.4 under the engine's objects. See physics.h for the rules this file keeps.
+#include "physics.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "binder.h"
+#include "engine.h"
+
+namespace gp {
+
+namespace {
+constexpr float kM = Physics::kUnitsPerMetre;
+
+enum : uint16_t { CatPiece = 1, CatWall = 2, CatSensor = 4, CatLine = 8 };
+
+b2Filter filterFor(const std::string& layer) {
+    b2Filter f;
+    if (layer == "wall") { f.categoryBits = CatWall; f.maskBits = CatPiece; }
+    else if (layer == "sensor") { f.categoryBits = CatSensor; f.maskBits = CatPiece; }
+    else if (layer == "line") { f.categoryBits = CatLine; f.maskBits = CatPiece; }
+    else { f.categoryBits = CatPiece; f.maskBits = CatPiece | CatWall | CatSensor | CatLine; }
+    return f;
+}
+
+// Transform of `o` relative to its physics space (the nearest ancestor with PhysicsSpace), made
+// by composing local matrices downwards, so a flattened or turned space never needs inverting.
+GameObject* spaceOf(GameObject* o) {
+    for (GameObject* p = o->parent(); p; p = p->parent())
+        if (p->get<PhysicsSpace>()) return p;
+    return nullptr;
+}
+Affine relMatrix(GameObject* o, GameObject* space) {
+    Affine m = o->localMatrix();
+    for (GameObject* p = o->parent(); p && p != space; p = p->parent()) m = p->localMatrix() * m;
+    return m;
+}
+}  // namespace
+
+struct FixtureInfo;
+
+struct BodyRec {
+    GameObject* obj = nullptr;
+    uint64_t serial = 0;
+    b2Body* body = nullptr;
+    GameObject* space = nullptr;
+    bool dynamic = false;
+    bool enabled = false;
+    Vec3 lastLocal{1e30f, 0, 0};
+    Affine lastRel{};
+    std::vector<std::unique_ptr<FixtureInfo>> fixtures;
+};
+
+struct FixtureInfo {
+    BodyRec* rec = nullptr;
+    Collider* collider = nullptr;
+    b2Fixture* fixture = nullptr;       // the shape (the first segment of a chain)
+    std::vector<b2Fixture*> segments;   // a chain: one two-sided edge per segment
+    Vec2 builtScale{0, 0};
+};
+
+struct Event {
+    bool begin;
+    uint64_t a, b;  // object serials
+};
+
+struct Physics::Impl : public b2ContactListener {
+    Engine& e;
+    b2World world{b2Vec2(0, -9.8f)};
+    std::vector<std::unique_ptr<BodyRec>> bodies;
+    std::unordered_map<uint64_t, int> pairs;  // key: packed pair of object serials -> touching shape pairs
+    std::vector<Event> events;
+    bool dispatching = false;
+    float acc = 0;
+    uint64_t steps = 0;
+
+    explicit Impl(Engine& en) : e(en) { world.SetContactListener(this); }
+
+    static bool involvesSensor(b2Contact* c) { return c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor(); }
+    static FixtureInfo* info(b2Fixture* f) { return reinterpret_cast<FixtureInfo*>(f->GetUserData().pointer); }
+
+    void BeginContact(b2Contact* c) override {
+        if (!involvesSensor(c)) return;
+        auto *a = info(c->GetFixtureA()), *b = info(c->GetFixtureB());
+        if (a && b && a->rec != b->rec) events.push_back({true, a->rec->serial, b->rec->serial});
+    }
+    void EndContact(b2Contact* c) override {
+        if (!involvesSensor(c)) return;
+        auto *a = info(c->GetFixtureA()), *b = info(c->GetFixtureB());
+        if (a && b && a->rec != b->rec) events.push_back({false, a->rec->serial, b->rec->serial});
+    }
+
+    static uint64_t key(uint64_t a, uint64_t b) {
+        if (a > b) std::swap(a, b);
+        return (a << 32) ^ b;
+    }
+
+    void deliver(GameObject* to, GameObject* other, bool begin) {
+        if (!to || !to->activeInHierarchy()) return;
+        Contact c{other, &other->tag()};
+        std::vector<Component*> comps;
+        for (auto& p : to->components()) comps.push_back(p.get());
+        std::vector<uint64_t> serials;
+        for (auto* p : comps) serials.push_back(p->serial());
+        for (size_t i = 0; i < comps.size(); ++i) {
+            if (!e.liveComponent(serials[i]) || !comps[i]->enabled || !to->activeInHierarchy()) continue;
+            if (begin) comps[i]->OnContactBegin(c);
+            else comps[i]->OnContactEnd(c);
+        }
+    }
+
+    // Sends the collected reports, pair by pair. Handlers may hide objects, which adds reports;
+    // those are sent in the same pass.
+    void flush() {
+        if (dispatching) return;
+        dispatching = true;
+        for (size_t i = 0; i < events.size(); ++i) {
+            Event ev = events[i];
+            uint64_t k = key(ev.a, ev.b);
+            int& n = pairs[k];
+            GameObject* a = e.liveObject(ev.a);
+            GameObject* b = e.liveObject(ev.b);
+            if (ev.begin) {
+                if (++n == 1 && a && b) {
+                    deliver(a, b, true);
+                    deliver(b, a, true);
+                }
+            } else {
+                if (n > 0 && --n == 0) {
+                    pairs.erase(k);
+                    if (a && b) {
+                        deliver(a, b, false);
+                        deliver(b, a, false);
+                    }
+                }
+            }
+        }
+        events.clear();
+        dispatching = false;
+    }
+
+    static Collider* asCollider(Component* c) { return dynamic_cast<Collider*>(c); }
+
+    void buildFixture(BodyRec& r, Collider* col, Vec2 sc) {
+        auto fi = std::make_unique<FixtureInfo>();
+        fi->rec = &r;
+        fi->collider = col;
+        fi->builtScale = sc;
+        b2FixtureDef fd;
+        fd.isSensor = col->isTrigger;
+        fd.density = col->density;
+        fd.friction = col->friction;
+        fd.restitution = col->restitution;
+        fd.filter = filterFor(col->isTrigger && col->layer == "piece" ? "sensor" : col->layer);
+        fd.userData.pointer = reinterpret_cast<uintptr_t>(fi.get());
+        b2CircleShape circle;
+        b2PolygonShape poly;
+        if (auto* c = dynamic_cast<CircleCollider*>(col)) {
+            circle.m_radius = std::max(0.001f, c->radius * std::max(sc.x, sc.y) / kM);
+            circle.m_p.Set(c->offset.x * sc.x / kM, c->offset.y * sc.y / kM);
+            fd.shape = &circle;
+        } else if (auto* b = dynamic_cast<BoxCollider*>(col)) {
+            Vec2 size = (b->size.x > 0) ? b->size : r.obj->t.size;
+            poly.SetAsBox(std::max(0.001f, size.x * sc.x / 2 / kM), std::max(0.001f, size.y * sc.y / 2 / kM),
+                          b2Vec2(b->offset.x * sc.x / kM, b->offset.y * sc.y / kM), 0);
+            fd.shape = &poly;
+        } else if (auto* ch = dynamic_cast<ChainCollider*>(col)) {
+            // Two-sided segments: a piece is held whichever side of the wall it comes from.
+            std::vector<b2Vec2> pts;
+            for (auto p : ch->points) pts.emplace_back(p.x * sc.x / kM, p.y * sc.y / kM);
+            if (ch->loop && pts.size() > 2) pts.push_back(pts.front());
+            for (size_t i = 0; i + 1 < pts.size(); ++i) {
+                b2EdgeShape edge;
+                edge.SetTwoSided(pts[i], pts[i + 1]);
+                fd.shape = &edge;
+                fi->segments.push_back(r.body->CreateFixture(&fd));
+            }
+            if (fi->segments.empty()) return;
+            fi->fixture = fi->segments.front();
+            r.fixtures.push_back(std::move(fi));
+            return;
+        } else {
+            return;
+        }
+        fi->fixture = r.body->CreateFixture(&fd);
+        r.fixtures.push_back(std::move(fi));
+    }
+
+    // Grows or shrinks shapes in place, so contacts that still touch are kept (no end/begin pair).
+    static void resize(FixtureInfo& f, Vec2 sc, GameObject* obj) {
+        b2Shape* s = f.fixture->GetShape();
+        if (auto* c = dynamic_cast<CircleCollider*>(f.collider)) {
+            auto* cs = static_cast<b2CircleShape*>(s);
+            cs->m_radius = std::max(0.001f, c->radius * std::max(sc.x, sc.y) / kM);
+            cs->m_p.Set(c->offset.x * sc.x / kM, c->offset.y * sc.y / kM);
+        } else if (auto* b = dynamic_cast<BoxCollider*>(f.collider)) {
+            Vec2 size = (b->size.x > 0) ? b->size : obj->t.size;
+            static_cast<b2PolygonShape*>(s)->SetAsBox(std::max(0.001f, size.x * sc.x / 2 / kM),
+                                                      std::max(0.001f, size.y * sc.y / 2 / kM),
+                                                      b2Vec2(b->offset.x * sc.x / kM, b->offset.y * sc.y / kM), 0);
+        }
+        f.builtScale = sc;
+    }
+
+    // Sleeping bodies do not update their contacts: wake those near a body that appeared,
+    // moved or grew a new shape, so its overlaps are reported in the next step.
+    void wakeAround(b2Body* b) {
+        struct Q : b2QueryCallback {
+            bool ReportFixture(b2Fixture* f) override {
+                f->GetBody()->SetAwake(true);
+                return true;
+            }
+        } q;
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+            for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) world.QueryAABB(&q, f->GetAABB(i));
+    }
+
+    BodyRec* recOf(GameObject* o) { return static_cast<BodyRec*>(o->physics); }
+
+    void create(GameObject* o) {
+        bool any = false;
+        for (auto& c : o->components())
+            if (asCollider(c.get())) any = true;
+        if (!any) return;
+        auto r = std::make_unique<BodyRec>();
+        r->obj = o;
+        r->serial = o->serial();
+        r->space = spaceOf(o);
+        auto* rb = o->get<Rigidbody>();
+        b2BodyDef bd;
+        bd.type = !rb ? b2_staticBody : rb->type == BodyType::Dynamic ? b2_dynamicBody
+                                  : rb->type == BodyType::Kinematic ? b2_kinematicBody : b2_staticBody;
+        r->dynamic = bd.type == b2_dynamicBody;
+        if (rb) {
+            bd.gravityScale = rb->gravityScale;
+            bd.linearDamping = rb->linearDamping;
+            bd.angularDamping = rb->angularDamping;
+            bd.fixedRotation = rb->fixedRotation;
+            bd.bullet = rb->bullet;
+        }
+        Affine m = relMatrix(o, r->space);
+        bd.position.Set(m.tx / kM, m.ty / kM);
+        bd.angle = r->dynamic ? 0 : m.rotationDeg() * kPi / 180.f;
+        bd.enabled = false;
+        r->body = world.CreateBody(&bd);
+        Vec2 sc{m.scaleX(), m.scaleY()};
+        for (auto& c : o->components())
+            if (auto* col = asCollider(c.get()); col && col->enabled) buildFixture(*r, col, sc);
+        r->lastLocal = o->t.pos;
+        r->lastRel = m;
+        o->physics = r.get();
+        bodies.push_back(std::move(r));
+    }
+
+    void syncIn(BodyRec& r) {
+        GameObject* o = r.obj;
+        Affine m = relMatrix(o, r.space);
+        Vec2 sc{m.scaleX(), m.scaleY()};
+        bool moved = r.dynamic ? !(o->t.pos == r.lastLocal)
+                               : (m.tx != r.lastRel.tx || m.ty != r.lastRel.ty || m.a != r.lastRel.a || m.b != r.lastRel.b);
+        if (moved) {
+            r.body->SetTransform(b2Vec2(m.tx / kM, m.ty / kM), r.dynamic ? r.body->GetAngle() : m.rotationDeg() * kPi / 180.f);
+            if (r.dynamic) r.body->SetAwake(true);
+            else wakeAround(r.body);
+            r.lastLocal = o->t.pos;
+            r.lastRel = m;
+        }
+        bool resized = false;
+        for (auto& f : r.fixtures)
+            if (f->fixture && f->segments.empty() && (std::fabs(f->builtScale.x - sc.x) > 1e-4f || std::fabs(f->builtScale.y - sc.y) > 1e-4f)) {
+                resize(*f, sc, o);
+                resized = true;
+            }
+        if (resized) {
+            r.body->ResetMassData();
+            r.body->SetAwake(true);
+            // Refresh the broad phase for the new size.
+            r.body->SetTransform(r.body->GetPosition(), r.body->GetAngle());
+        }
+    }
+
+    void syncOut(BodyRec& r) {
+        if (!r.dynamic || !r.body->IsAwake()) return;
+        GameObject* o = r.obj;
+        b2Vec2 p = r.body->GetPosition();
+        Vec2 rel{p.x * kM, p.y * kM};
+        // Parent's transform relative to the space, to turn the space position into a local one.
+        Affine pm{};
+        if (o->parent() && o->parent() != r.space) pm = relMatrix(o->parent(), r.space);
+        Vec2 local = pm.inverse().apply(rel);
+        o->t.pos.x = local.x;
+        o->t.pos.y = local.y;
+        r.lastLocal = o->t.pos;
+    }
+};
+
+Physics::Physics(Engine& e) : impl(std::make_unique<Impl>(e)) {}
+Physics::~Physics() {
+    for (auto& r : impl->bodies) {
+        if (r->obj && impl->e.liveObject(r->serial) == r->obj) r->obj->physics = nullptr;
+    }
+}
+
+void Physics::advance(float dt) {
+    impl->acc += dt;
+    // Never try to catch up more than a few steps after a stall.
+    impl->acc = std::min(impl->acc, kStep * 5);
+    while (impl->acc >= kStep - 1e-6f) {
+        impl->acc -= kStep;
+        stepOnce();
+    }
+}
+
+void Physics::stepOnce() {
+    auto& I = *impl;
+    I.world.SetGravity(b2Vec2(gravity.x / kM, gravity.y / kM));
+    for (auto& r : I.bodies)
+        if (r->enabled) I.syncIn(*r);
+    I.world.Step(kStep, 8, 3);
+    I.steps++;
+    for (auto& r : I.bodies)
+        if (r->enabled) I.syncOut(*r);
+    I.flush();
+}
+
+void Physics::objectActivated(GameObject* o) {
+    auto* r = impl->recOf(o);
+    if (!r) {
+        impl->create(o);
+        r = impl->recOf(o);
+        if (!r) return;
+    }
+    if (r->enabled) return;
+    r->enabled = true;
+    r->lastLocal = {1e30f, 0, 0};  // place it where the object is now
+    impl->syncIn(*r);
+    r->body->SetEnabled(true);
+    r->body->SetAwake(true);
+    impl->wakeAround(r->body);
+}
+
+void Physics::objectDeactivated(GameObject* o) {
+    auto* r = impl->recOf(o);
+    if (!r || !r->enabled) return;
+    r->enabled = false;
+    r->body->SetEnabled(false);  // Box2D reports the end of every touching contact here
+    impl->flush();
+}
+
+void Physics::objectDestroyed(GameObject* o) {
+    auto* r = impl->recOf(o);
+    if (!r) return;
+    if (r->enabled) objectDeactivated(o);
+    impl->world.DestroyBody(r->body);
+    o->physics = nullptr;
+    auto& v = impl->bodies;
+    v.erase(std::remove_if(v.begin(), v.end(), [&](auto& p) { return p.get() == r; }), v.end());
+}
+
+void Physics::colliderChanged(Collider* c) {
+    GameObject* o = c->gameObject;
+    auto* r = o ? impl->recOf(o) : nullptr;
+    if (!r) return;
+    auto& fx = r->fixtures;
+    auto it = std::find_if(fx.begin(), fx.end(), [&](auto& f) { return f->collider == c; });
+    if (!c->enabled) {
+        if (it != fx.end()) {
+            // Destroying a shape ends its contacts.
+            if (!(*it)->segments.empty()) {
+                for (auto* f : (*it)->segments) r->body->DestroyFixture(f);
+            } else if ((*it)->fixture) {
+                r->body->DestroyFixture((*it)->fixture);
+            }
+            fx.erase(it);
+            impl->flush();
+        }
+    } else if (it == fx.end()) {
+        Affine m = relMatrix(o, r->space);
+        impl->buildFixture(*r, c, {m.scaleX(), m.scaleY()});
+        r->body->SetAwake(true);
+        impl->wakeAround(r->body);
+    }
+}
+
+PhysicsStats Physics::stats() const {
+    PhysicsStats s;
+    s.bodies = impl->world.GetBodyCount();
+    s.contacts = impl->world.GetContactCount();
+    s.steps = impl->steps;
+    return s;
+}
+
+// ---- component fields ----
+
+void Rigidbody::bind(Binder& b) {
+    std::string t = type == BodyType::Dynamic ? "dynamic" : type == BodyType::Kinematic ? "kinematic" : "static";
+    b.value("bodyType", t);
+    type = t == "static" ? BodyType::Static : t == "kinematic" ? BodyType::Kinematic : BodyType::Dynamic;
+    b.value("gravityScale", gravityScale);
+    b.value("linearDamping", linearDamping);
+    b.value("angularDamping", angularDamping);
+    b.value("fixedRotation", fixedRotation);
+    b.value("bullet", bullet);
+}
+
+Vec2 Rigidbody::velocity() const {
+    auto* r = gameObject ? static_cast<BodyRec*>(gameObject->physics) : nullptr;
+    if (!r) return {};
+    auto v = r->body->GetLinearVelocity();
+    return {v.x * kM, v.y * kM};
+}
+void Rigidbody::setVelocity(Vec2 v) {
+    auto* r = gameObject ? static_cast<BodyRec*>(gameObject->physics) : nullptr;
+    if (r) r->body->SetLinearVelocity(b2Vec2(v.x / kM, v.y / kM));
+}
+
+void Collider::bind(Binder& b) {
+    b.value("isTrigger", isTrigger);
+    b.value("layer", layer);
+    b.value("offset", offset);
+    b.value("density", density);
+    b.value("friction", friction);
+    b.value("restitution", restitution);
+}
+
+void Collider::SetEnabled(bool on) {
+    if (enabled == on) return;
+    enabled = on;
+    if (gameObject && gameObject->activeInHierarchy()) E().physics->colliderChanged(this);
+}
+
+void CircleCollider::bind(Binder& b) {
+    Collider::bind(b);
+    b.value("radius", radius);
+}
+void BoxCollider::bind(Binder& b) {
+    Collider::bind(b);
+    b.value("size", size);
+}
+void ChainCollider::bind(Binder& b) {
+    Collider::bind(b);
+    std::vector<std::string> dummy;
+    // points: [[x, y], ...] given as a flat list of numbers for brevity: [x0, y0, x1, y1, ...]
+    std::vector<int> flat;
+    for (auto p : points) { flat.push_back((int)p.x); flat.push_back((int)p.y); }
+    b.value("points", flat);
+    points.clear();
+    for (size_t i = 0; i + 1 < flat.size(); i += 2) points.push_back({(float)flat[i], (float)flat[i + 1]});
+    b.value("loop", loop);
+}
+
+}  // namespace gp

@@ -1,0 +1,114 @@
+// 2D physics on Box2D: bodies follow their objects, 100 canvas units to the metre, a 50 Hz step.
+//
+// Colliders sit on the object they belong to. An object with colliders and no Rigidbody is a
+// static body. Trigger shapes are sensors. Contacts that involve a trigger are reported per pair
+// of objects: one begin when the first shape pair starts touching, one end when the last stops;
+// they are collected during the Box2D step and dispatched after it, never inside Box2D callbacks.
+// Hiding an object (or switching a collider off) ends its contacts at once, and the other objects
+// get the end report; a trigger switched back on reports an overlap that is still there anew.
+//
+// Layers keep the broad phase lean: a piece's trigger meets only the solid shapes of pieces, never
+// other triggers or walls.
+//   "piece"  solid shape of a piece: meets pieces, walls, triggers and the line
+//   "wall"   the jar: meets piece solids only
+//   "sensor" a piece's trigger: meets piece solids only
+//   "line"   the line above the jar: meets piece solids only
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "object.h"
+
+namespace gp {
+
+enum class BodyType { Static, Kinematic, Dynamic };
+
+// Marks the object whose local space the bodies below it are simulated in. The space itself may
+// move, turn or stretch on screen (the jar does during the countdown and the straw-doll stage);
+// the simulation inside it is not disturbed by that.
+class PhysicsSpace : public ComponentT<PhysicsSpace> {
+public:
+    static constexpr const char* kTypeName = "PhysicsSpace";
+};
+
+class Rigidbody : public ComponentT<Rigidbody> {
+public:
+    static constexpr const char* kTypeName = "Rigidbody";
+    BodyType type = BodyType::Dynamic;
+    float gravityScale = 1;
+    float linearDamping = 0;
+    float angularDamping = 0;
+    bool fixedRotation = true;
+    bool bullet = false;
+    void bind(Binder& b) override;
+    Vec2 velocity() const;
+    void setVelocity(Vec2 v);
+};
+
+class Collider : public Component {
+public:
+    bool isTrigger = false;
+    std::string layer = "piece";
+    Vec2 offset{0, 0};
+    float density = 1;
+    float friction = 0.3f;
+    float restitution = 0.05f;
+    void bind(Binder& b) override;
+    // Switch the shape off or on. Off ends its contacts; on reports overlaps anew.
+    void SetEnabled(bool on);
+    bool isEnabled() const { return enabled; }
+};
+
+class CircleCollider : public ComponentT<CircleCollider, Collider> {
+public:
+    static constexpr const char* kTypeName = "CircleCollider";
+    float radius = 50;  // canvas units, before the object's scale
+    void bind(Binder& b) override;
+};
+
+class BoxCollider : public ComponentT<BoxCollider, Collider> {
+public:
+    static constexpr const char* kTypeName = "BoxCollider";
+    Vec2 size{0, 0};  // 0 = the object's rectangle
+    void bind(Binder& b) override;
+};
+
+// A chain of line segments (the jar's inner wall).
+class ChainCollider : public ComponentT<ChainCollider, Collider> {
+public:
+    static constexpr const char* kTypeName = "ChainCollider";
+    std::vector<Vec2> points;
+    bool loop = false;
+    void bind(Binder& b) override;
+};
+
+struct PhysicsStats {
+    int bodies = 0;
+    int contacts = 0;
+    uint64_t steps = 0;
+};
+
+class Physics {
+public:
+    explicit Physics(Engine& e);
+    ~Physics();
+    static constexpr float kUnitsPerMetre = 100.f;
+    static constexpr float kStep = 1.f / 50.f;
+    Vec2 gravity{0, -980.f};  // canvas units / s^2
+
+    // Runs as many fixed steps as the frame's time asks for.
+    void advance(float dt);
+    void stepOnce();
+
+    void objectActivated(GameObject* o);    // creates or enables its body
+    void objectDeactivated(GameObject* o);  // disables it: contacts end at once
+    void objectDestroyed(GameObject* o);
+    void colliderChanged(Collider* c);
+    PhysicsStats stats() const;
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace gp

@@ -1,0 +1,47 @@
+// Scene data: JSON files in assets/scenes/. A scene file holds root objects and templates:
+//
+//   {"name": "Game",
+//    "roots": [ {"name": "Canvas", "children": [ {"include": "game/run.json"} ]} ],
+//    "templates": [ {"name": "Grimpaw", "tag": "Obake_0", "components": [...]} ]}
+//
+// An object: name, tag, active, pos [x,y(,z)], rot (z degrees, or [x,y,z]), scale (number or
+// [x,y(,z)]), size [w,h], pivot [x,y], alpha, components [{"type": "Image", field: value...}],
+// children [...]. {"include": "file.json"} stands for the object (or array of objects) in that
+// file, relative to assets/scenes/. References name objects by path from a root
+// ("Canvas/Run/Bin") or inside a template ("#Grimpaw/level"). Loading checks every field name,
+// every reference and every asset, and fails with a message naming the object path and field.
+#pragma once
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "object.h"
+
+namespace gp {
+
+class Engine;
+
+struct LoadedScene {
+    std::unique_ptr<Scene> scene;
+    std::set<std::string> sprites, fonts, clips;  // every asset the scene refers to
+};
+
+std::shared_ptr<LoadedScene> loadSceneData(Engine& e, const std::string& name);
+// Loads a scene from a JSON text (tests); `baseDir` resolves includes.
+std::shared_ptr<LoadedScene> loadSceneText(Engine& e, const std::string& name, const std::string& json,
+                                           const std::string& baseDir);
+// Steps that preload the scene's fonts, sprites and sounds, one asset a step.
+std::vector<std::function<void()>> preloadJobs(Engine& e, const LoadedScene& s);
+
+using ComponentFactory = std::function<std::unique_ptr<Component>()>;
+void registerComponentType(const std::string& name, ComponentFactory f);
+template <class T> void registerComponentClass() {
+    registerComponentType(T::kTypeName, [] { return std::make_unique<T>(); });
+}
+bool isComponentType(const std::string& name);
+// The engine's own classes (Image, Label, colliders...); the game registers its own next to them.
+void registerEngineComponents();
+
+}  // namespace gp

@@ -1,0 +1,310 @@
+// Tweens: eased moves, scales, turns, fades and count-ups, with sequences and delayed callbacks.
+#include "tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine.h"
+
+namespace gp {
+
+static float outBounce(float t) {
+    const float n = 7.5625f, d = 2.75f;
+    if (t < 1 / d) return n * t * t;
+    if (t < 2 / d) { t -= 1.5f / d; return n * t * t + 0.75f; }
+    if (t < 2.5f / d) { t -= 2.25f / d; return n * t * t + 0.9375f; }
+    t -= 2.625f / d;
+    return n * t * t + 0.984375f;
+}
+
+float applyEase(Ease e, float t) {
+    t = std::clamp(t, 0.f, 1.f);
+    const float c1 = 1.70158f, c3 = c1 + 1;
+    switch (e) {
+        case Ease::Linear: return t;
+        case Ease::InQuad: return t * t;
+        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.f) / 2;
+        case Ease::InCubic: return t * t * t;
+        case Ease::OutCubic: return 1 - std::pow(1 - t, 3.f);
+        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.f) / 2;
+        case Ease::InQuart: return t * t * t * t;
+        case Ease::OutQuart: return 1 - std::pow(1 - t, 4.f);
+        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine: return std::sin(t * kPi / 2);
+        case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::InExpo: return t == 0 ? 0 : std::pow(2.f, 10 * t - 10);
+        case Ease::OutExpo: return t == 1 ? 1 : 1 - std::pow(2.f, -10 * t);
+        case Ease::InBack: return c3 * t * t * t - c1 * t * t;
+        case Ease::OutBack: return 1 + c3 * std::pow(t - 1, 3.f) + c1 * std::pow(t - 1, 2.f);
+        case Ease::InOutBack: {
+            const float c2 = c1 * 1.525f;
+            return t < 0.5f ? (std::pow(2 * t, 2.f) * ((c2 + 1) * 2 * t - c2)) / 2
+                            : (std::pow(2 * t - 2, 2.f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
+        }
+        case Ease::InElastic: {
+            const float c4 = 2 * kPi / 3;
+            return t == 0 ? 0 : t == 1 ? 1 : -std::pow(2.f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * c4);
+        }
+        case Ease::OutElastic: {
+            const float c4 = 2 * kPi / 3;
+            return t == 0 ? 0 : t == 1 ? 1 : std::pow(2.f, -10 * t) * std::sin((t * 10 - 0.75f) * c4) + 1;
+        }
+        case Ease::InBounce: return 1 - outBounce(1 - t);
+        case Ease::OutBounce: return outBounce(t);
+    }
+    return t;
+}
+
+Ease easeFromName(const std::string& n) {
+    static const std::map<std::string, Ease> m{
+        {"Linear", Ease::Linear}, {"InQuad", Ease::InQuad}, {"OutQuad", Ease::OutQuad},
+        {"InOutQuad", Ease::InOutQuad}, {"InCubic", Ease::InCubic}, {"OutCubic", Ease::OutCubic},
+        {"InOutCubic", Ease::InOutCubic}, {"InQuart", Ease::InQuart}, {"OutQuart", Ease::OutQuart},
+        {"InSine", Ease::InSine}, {"OutSine", Ease::OutSine}, {"InOutSine", Ease::InOutSine},
+        {"InExpo", Ease::InExpo}, {"OutExpo", Ease::OutExpo}, {"InBack", Ease::InBack},
+        {"OutBack", Ease::OutBack}, {"InOutBack", Ease::InOutBack}, {"InElastic", Ease::InElastic},
+        {"OutElastic", Ease::OutElastic}, {"InBounce", Ease::InBounce}, {"OutBounce", Ease::OutBounce}};
+    auto it = m.find(n);
+    return it == m.end() ? Ease::OutQuad : it->second;
+}
+
+bool Tween::advance(float dt) {
+    if (killed) return true;
+    if (done) return true;
+    if (targetSerial && !E().alive(targetSerial)) {  // the target is gone: end quietly
+        killed = true;
+        return true;
+    }
+    elapsed += dt;
+    if (elapsed < delay) return false;
+    float t = elapsed - delay;
+    if (!begun) {
+        begun = true;
+        begin();
+        if (killed) return true;
+    }
+    float f = duration <= 0 ? 1.f : std::min(1.f, t / duration);
+    apply(applyEase(ease, f));
+    if (update) update();
+    if (killed) return true;
+    if (f >= 1.f) {
+        done = true;
+        if (complete) complete();
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Tweens a Vec3 of an object's transform.
+class VecTween : public Tween {
+public:
+    enum Field { Pos, Scale, Rot } field;
+    uint8_t axes;  // bit 0 x, 1 y, 2 z
+    GameObject* obj;
+    Vec3 from, to;
+    VecTween(GameObject* o, Field f, Vec3 target, uint8_t ax) : field(f), axes(ax), obj(o), to(target) {
+        targetSerial = o->serial();
+    }
+    Vec3& ref() { return field == Pos ? obj->t.pos : field == Scale ? obj->t.scale : obj->t.rot; }
+    void begin() override { from = ref(); }
+    void apply(float e) override {
+        Vec3& v = ref();
+        if (axes & 1) v.x = from.x + (to.x - from.x) * e;
+        if (axes & 2) v.y = from.y + (to.y - from.y) * e;
+        if (axes & 4) v.z = from.z + (to.z - from.z) * e;
+    }
+};
+
+class FadeTween : public Tween {
+public:
+    GameObject* obj;
+    float from = 1, to;
+    FadeTween(GameObject* o, float target) : obj(o), to(target) { targetSerial = o->serial(); }
+    void begin() override { from = obj->alpha; }
+    void apply(float e) override { obj->alpha = from + (to - from) * e; }
+};
+
+class FloatTween : public Tween {
+public:
+    std::function<float()> get;
+    std::function<void(float)> set;
+    float from = 0, to;
+    FloatTween(std::function<float()> g, std::function<void(float)> s, float t) : get(std::move(g)), set(std::move(s)), to(t) {}
+    void begin() override { from = get(); }
+    void apply(float e) override { set(from + (to - from) * e); }
+};
+
+class IntTween : public Tween {
+public:
+    std::function<int()> get;
+    std::function<void(int)> set;
+    int from = 0, to;
+    IntTween(std::function<int()> g, std::function<void(int)> s, int t) : get(std::move(g)), set(std::move(s)), to(t) {}
+    void begin() override { from = get(); }
+    void apply(float e) override { set((int)std::lround((double)from + (double)(to - from) * e)); }
+};
+
+class CallTween : public Tween {
+public:
+    std::function<void()> fn;
+    explicit CallTween(std::function<void()> f) : fn(std::move(f)) { ease = Ease::Linear; }
+    void apply(float e) override {
+        if (e >= 1.f && fn) {
+            auto f = std::move(fn);
+            fn = nullptr;
+            f();
+        }
+    }
+};
+
+}  // namespace
+
+Sequence& Sequence::append(TweenPtr t) {
+    float start = duration;
+    lastStart = start;
+    float len = t->delay + t->duration;
+    items.push_back({start, t, nullptr});
+    duration = std::max(duration, start + len);
+    return *this;
+}
+Sequence& Sequence::join(TweenPtr t) {
+    float len = t->delay + t->duration;
+    items.push_back({lastStart, t, nullptr});
+    duration = std::max(duration, lastStart + len);
+    return *this;
+}
+Sequence& Sequence::appendInterval(float s) {
+    duration += s;
+    lastStart = duration;
+    return *this;
+}
+Sequence& Sequence::appendCallback(std::function<void()> f) {
+    items.push_back({duration, nullptr, std::move(f)});
+    lastStart = duration;
+    return *this;
+}
+void Sequence::advanceItems(float t) {
+    for (auto& it : items) {
+        if (t < it.start) continue;
+        if (it.callback) {
+            if (!it.fired) { it.fired = true; it.callback(); }
+            continue;
+        }
+        if (it.tween && !it.tween->isDone()) {
+            float local = t - it.start;
+            float step = local - it.tween->elapsed;
+            if (step > 0) it.tween->advance(step);
+        }
+    }
+}
+
+TweenPtr Tweens::add(TweenPtr t) {
+    added_.push_back(t);
+    return t;
+}
+
+TweenPtr Tweens::move(GameObject* o, Vec3 to, float dur) {
+    auto t = std::make_shared<VecTween>(o, VecTween::Pos, to, 7);
+    t->duration = dur;
+    return add(t);
+}
+TweenPtr Tweens::moveX(GameObject* o, float x, float dur) {
+    auto t = std::make_shared<VecTween>(o, VecTween::Pos, Vec3{x, 0, 0}, 1);
+    t->duration = dur;
+    return add(t);
+}
+TweenPtr Tweens::moveY(GameObject* o, float y, float dur) {
+    auto t = std::make_shared<VecTween>(o, VecTween::Pos, Vec3{0, y, 0}, 2);
+    t->duration = dur;
+    return add(t);
+}
+TweenPtr Tweens::scale(GameObject* o, Vec3 to, float dur) {
+    auto t = std::make_shared<VecTween>(o, VecTween::Scale, to, 7);
+    t->duration = dur;
+    return add(t);
+}
+TweenPtr Tweens::scaleX(GameObject* o, float x, float dur) {
+    auto t = std::make_shared<VecTween>(o, VecTween::Scale, Vec3{x, 0, 0}, 1);
+    t->duration = dur;
+    return add(t);
+}
+TweenPtr Tweens::scaleY(GameObject* o, float y, float dur) {
+    auto t = std::make_shared<VecTween>(o, VecTween::Scale, Vec3{0, y, 0}, 2);
+    t->duration = dur;
+    return add(t);
+}
+TweenPtr Tweens::rotate(GameObject* o, Vec3 to, float dur) {
+    auto t = std::make_shared<VecTween>(o, VecTween::Rot, to, 7);
+    t->duration = dur;
+    return add(t);
+}
+TweenPtr Tweens::fade(GameObject* o, float alpha, float dur) {
+    auto t = std::make_shared<FadeTween>(o, alpha);
+    t->duration = dur;
+    return add(t);
+}
+TweenPtr Tweens::to(std::function<float()> get, std::function<void(float)> set, float target, float dur) {
+    auto t = std::make_shared<FloatTween>(std::move(get), std::move(set), target);
+    t->duration = dur;
+    return add(t);
+}
+TweenPtr Tweens::toInt(std::function<int()> get, std::function<void(int)> set, int target, float dur) {
+    auto t = std::make_shared<IntTween>(std::move(get), std::move(set), target);
+    t->duration = dur;
+    return add(t);
+}
+TweenPtr Tweens::delayedCall(float seconds, std::function<void()> f) {
+    auto t = std::make_shared<CallTween>(std::move(f));
+    t->duration = seconds;
+    return add(t);
+}
+
+SequencePtr Tweens::sequence() {
+    auto s = std::make_shared<Sequence>();
+    s->ease = Ease::Linear;
+    added_.push_back(s);
+    return s;
+}
+
+void Tweens::update(float dt) {
+    // Tweens created during this frame join now and take their first step next frame.
+    std::vector<TweenPtr> fresh;
+    fresh.swap(added_);
+    // Items owned by a sequence are advanced by it, not here.
+    for (auto& t : fresh) {
+        bool owned = false;
+        for (auto& s : fresh)
+            if (auto* seq = dynamic_cast<Sequence*>(s.get()))
+                for (auto& it : seq->items)
+                    if (it.tween == t) owned = true;
+        for (auto& s : list_)
+            if (auto* seq = dynamic_cast<Sequence*>(s.get()))
+                for (auto& it : seq->items)
+                    if (it.tween == t) owned = true;
+        if (!owned) list_.push_back(t);
+    }
+    updating_ = true;
+    size_t n = list_.size();
+    for (size_t i = 0; i < n; ++i) {
+        auto t = list_[i];
+        if (auto* seq = dynamic_cast<Sequence*>(t.get())) {
+            if (seq->isDone()) continue;
+            seq->elapsed += dt;
+            seq->advanceItems(seq->elapsed);
+            if (seq->elapsed >= seq->duration) {
+                seq->done = true;
+                if (seq->complete) seq->complete();
+            }
+            continue;
+        }
+        t->advance(dt);
+    }
+    updating_ = false;
+    list_.erase(std::remove_if(list_.begin(), list_.end(), [](auto& t) { return t->isDone(); }), list_.end());
+}
+
+}  // namespace gp

@@ -1,0 +1,370 @@
+// Behaviour of the interface components that does not depend on SDL.
+#include "ui.h"
+
+#include <functional>
+
+#include "audio.h"
+#include "binder.h"
+#include "engine.h"
+#include "input.h"
+#include "tween.h"
+
+namespace gp {
+
+// ---- rich text ----
+
+static bool isTagAt(const std::string& s, size_t i, size_t* end) {
+    if (s[i] != '<') return false;
+    size_t close = s.find('>', i + 1);
+    if (close == std::string::npos) return false;
+    std::string_view body(s.data() + i + 1, close - i - 1);
+    if (!body.empty() && body[0] == '/') body.remove_prefix(1);
+    static const char* names[] = {"color", "size", "font", "b", "i", "material"};
+    for (const char* n : names) {
+        size_t len = std::char_traits<char>::length(n);
+        if (body.size() >= len && body.substr(0, len) == n &&
+            (body.size() == len || body[len] == '=' || body[len] == ' ')) {
+            *end = close + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string plainText(const std::string& rich) {
+    std::string out;
+    out.reserve(rich.size());
+    for (size_t i = 0; i < rich.size();) {
+        size_t end;
+        if (isTagAt(rich, i, &end)) { i = end; continue; }
+        out += rich[i++];
+    }
+    return out;
+}
+
+int visibleLength(const std::string& rich) {
+    std::string p = plainText(rich);
+    int n = 0;
+    for (unsigned char c : p)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+static size_t hashMix(size_t h, size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
+
+uint64_t Label::version() const {
+    size_t h = std::hash<std::string>{}(text);
+    h = hashMix(h, std::hash<std::string>{}(font.name));
+    h = hashMix(h, std::hash<float>{}(fontSize));
+    h = hashMix(h, std::hash<float>{}(color.r * 1 + color.g * 3 + color.b * 7 + color.a * 11));
+    h = hashMix(h, (size_t)halign * 3 + (size_t)valign);
+    h = hashMix(h, std::hash<int>{}(visibleChars));
+    h = hashMix(h, std::hash<float>{}(outline.a + outlineWidth * 13 + outline.r * 5));
+    h = hashMix(h, std::hash<float>{}(gameObject ? gameObject->t.size.x * 7 + gameObject->t.size.y : 0));
+    h = hashMix(h, wrap ? 1 : 0);
+    return h;
+}
+
+// ---- fields ----
+
+void Image::bind(Binder& b) {
+    b.asset("sprite", sprite, false);
+    b.value("color", color);
+    std::string ty = type == ImageType::Sliced ? "sliced" : "simple";
+    b.value("imageType", ty);
+    type = ty == "sliced" ? ImageType::Sliced : ImageType::Simple;
+    b.value("border", border);
+    b.value("preserveAspect", preserveAspect);
+    b.value("raycastTarget", raycastTarget);
+}
+
+void Label::bind(Binder& b) {
+    b.value("text", text);
+    b.asset("font", font, true);
+    b.value("fontSize", fontSize);
+    b.value("color", color);
+    std::string h = halign == HAlign::Left ? "left" : halign == HAlign::Right ? "right" : "center";
+    std::string v = valign == VAlign::Top ? "top" : valign == VAlign::Bottom ? "bottom" : "middle";
+    b.value("align", h);
+    b.value("valign", v);
+    halign = h == "left" ? HAlign::Left : h == "right" ? HAlign::Right : HAlign::Center;
+    valign = v == "top" ? VAlign::Top : v == "bottom" ? VAlign::Bottom : VAlign::Middle;
+    b.value("wrap", wrap);
+    b.value("lineSpacing", lineSpacing);
+    b.value("outline", outline);
+    b.value("outlineWidth", outlineWidth);
+    b.value("shrinkToFit", shrinkToFit);
+}
+
+void Button::bind(Binder& b) {
+    b.events("onClick", onClick);
+    b.value("interactable", interactable);
+}
+
+void PressTarget::bind(Binder& b) {
+    b.events("onPress", onPress);
+    b.value("radius", radius);
+}
+
+void PointerEvents::bind(Binder& b) {
+    b.events("onEnter", onEnter);
+    b.events("onLeave", onLeave);
+}
+
+// ---- slider ----
+
+void Slider::bind(Binder& b) {
+    b.value("value", value);
+    b.ref("fill", fill, false);
+}
+
+void Slider::Update() {
+    if (fill) fill->t.scale.x = std::clamp(value, 0.f, 1.f);
+}
+
+// ---- text field ----
+
+void InputField::bind(Binder& b) {
+    b.value("text", text);
+    b.value("characterLimit", characterLimit);
+    b.ref("textLabel", textLabel, true);
+    b.ref("placeholder", placeholder, false);
+    b.events("onValueChanged", onValueChanged);
+    b.events("onEndEdit", onEndEdit);
+}
+
+void InputField::Start() { refresh(); }
+void InputField::Update() {}
+
+void InputField::OnDisable() {
+    if (focused) EndEdit();
+}
+
+static int countChars(const std::string& s) {
+    int n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+void InputField::refresh() {
+    if (textLabel) textLabel->text = text + composition;
+    if (placeholder) placeholder->SetActive(text.empty() && composition.empty());
+}
+
+void InputField::SetText(const std::string& s) {
+    text = s;
+    refresh();
+}
+
+void InputField::Focus() {
+    focused = true;
+    E().input->focused = this;
+    refresh();
+}
+
+void InputField::EndEdit() {
+    if (!focused) return;
+    focused = false;
+    composition.clear();
+    if (E().input->focused == this) E().input->focused = nullptr;
+    refresh();
+    invokeAll(onEndEdit);
+}
+
+void InputField::TypeText(const std::string& utf8) {
+    composition.clear();
+    // Take code points one by one up to the limit; control characters (newlines of a paste) are
+    // not part of a one-line name.
+    std::string add;
+    int have = countChars(text);
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = (unsigned char)utf8[i];
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        if (i + len > utf8.size()) break;
+        std::string cp = utf8.substr(i, len);
+        i += len;
+        if (len == 1 && (c < 0x20 || c == 0x7f)) continue;
+        if (characterLimit > 0 && have >= characterLimit) break;
+        add += cp;
+        ++have;
+    }
+    if (add.empty()) { refresh(); return; }
+    text += add;
+    refresh();
+    invokeAll(onValueChanged);
+}
+
+void InputField::Backspace() {
+    if (!composition.empty()) return;  // the IME owns the key while composing
+    if (text.empty()) return;
+    size_t i = text.size() - 1;
+    while (i > 0 && ((unsigned char)text[i] & 0xC0) == 0x80) --i;
+    text.erase(i);
+    refresh();
+    invokeAll(onValueChanged);
+}
+
+void InputField::SetComposition(const std::string& s, int cursor) {
+    composition = s;
+    compositionCursor = cursor;
+    refresh();
+}
+
+// ---- scroll view ----
+
+void ScrollView::bind(Binder& b) {
+    b.ref("content", content, true);
+    b.value("scroll", scroll);
+}
+
+void ScrollView::ScrollBy(float dy) {
+    if (!content || !gameObject) return;
+    float viewH = gameObject->t.size.y;
+    float contentH = content->t.size.y;
+    float maxScroll = std::max(0.f, contentH - viewH);
+    scroll = std::clamp(scroll + dy, 0.f, maxScroll);
+    // Content hangs from the top of the view.
+    content->t.pos.y = viewH * (1 - gameObject->t.pivot.y) - contentH * (1 - content->t.pivot.y) + scroll;
+}
+
+// ---- sound player ----
+
+void AudioPlayer::bind(Binder& b) {
+    b.asset("clip", clip, false);
+    b.value("loop", loop);
+    b.value("volume", volume);
+}
+
+void AudioPlayer::PlayOneShot(const AudioClip& c) {
+    if (!c) return;
+    E().audio->playOneShot(c.name, volume);
+}
+
+void AudioPlayer::Play() {
+    if (!clip) return;
+    E().audio->playMusic(serial(), clip.name, loop, volume);
+    playing_ = true;
+}
+
+void AudioPlayer::Stop() {
+    if (!playing_) return;
+    E().audio->stopMusic(serial());
+    playing_ = false;
+}
+
+void AudioPlayer::OnDisable() { Stop(); }
+
+// ---- animations ----
+
+void Animator::bind(Binder& b) { b.value("triggers", triggers); }
+
+void Animator::SetTrigger(const std::string& name) {
+    fired.push_back(name);
+    if (!gameObject) return;
+    for (auto& spec : triggers) {
+        // "Name:kind:seconds"
+        size_t a = spec.find(':');
+        if (spec.substr(0, a) != name) continue;
+        size_t b2 = spec.find(':', a + 1);
+        std::string kind = spec.substr(a + 1, b2 == std::string::npos ? std::string::npos : b2 - a - 1);
+        float d = b2 == std::string::npos ? 0.3f : std::stof(spec.substr(b2 + 1));
+        auto& tw = *E().tweens;
+        GameObject* o = gameObject;
+        Vec3 s = o->t.scale;
+        if (kind == "shrink") {
+            tw.scale(o, Vec3{0, 0, 1}, d)->setEase(Ease::InBack);
+            tw.fade(o, 0.2f, d);
+        } else if (kind == "vanish") {
+            tw.scale(o, Vec3{s.x * 1.5f, s.y * 1.5f, 1}, d)->setEase(Ease::OutCubic);
+            tw.fade(o, 0, d);
+        } else if (kind == "burst") {
+            tw.scale(o, Vec3{s.x * 2.2f, s.y * 2.2f, 1}, d)->setEase(Ease::OutBack);
+            tw.rotate(o, Vec3{0, 0, o->t.rot.z + 360}, d);
+            tw.fade(o, 0, d);
+        } else if (kind == "pop") {
+            auto seq = tw.sequence();
+            seq->append(tw.scale(o, Vec3{s.x * 1.3f, s.y * 1.3f, 1}, d / 2));
+            seq->append(tw.scale(o, s, d / 2));
+        } else if (kind == "pulse") {
+            auto seq = tw.sequence();
+            seq->append(tw.scale(o, Vec3{s.x * 1.12f, s.y * 0.9f, 1}, d / 2));
+            seq->append(tw.scale(o, s, d / 2)->setEase(Ease::OutElastic).shared_from_this());
+        }
+        return;
+    }
+}
+
+// ---- typewriter ----
+
+void Typewriter::Awake() { label_ = gameObject->get<Label>(); }
+
+void Typewriter::Play(const std::string& text, float cps, std::function<void()> done) {
+    if (!label_) label_ = gameObject->get<Label>();
+    if (!label_) return;
+    label_->text = text;
+    total_ = visibleLength(text);
+    shown_ = 0;
+    cps_ = cps;
+    done_ = std::move(done);  // the replaced play's callback is dropped
+    typing_ = true;
+    label_->visibleChars = 0;
+    if (total_ == 0) finish();
+}
+
+void Typewriter::Skip() {
+    if (!typing_) return;
+    finish();
+}
+
+void Typewriter::finish() {
+    typing_ = false;
+    if (label_) label_->visibleChars = -1;
+    auto cb = std::move(done_);
+    done_ = nullptr;
+    if (cb) cb();
+}
+
+void Typewriter::Update() {
+    if (!typing_ || !label_) return;
+    shown_ += cps_ * E().clock.dt;
+    int n = (int)shown_;
+    if (n >= total_) {
+        finish();
+        return;
+    }
+    label_->visibleChars = n;
+}
+
+// ---- effect motion ----
+
+void Motion::bind(Binder& b) {
+    b.value("velocity", velocity);
+    b.value("spin", spin);
+    b.value("fadeAfter", fadeAfter);
+    b.value("fadeTime", fadeTime);
+    b.value("popIn", popIn);
+}
+
+void Motion::Start() {
+    baseScale_ = gameObject->t.scale;
+    if (popIn > 0) {
+        gameObject->t.scale = {0, 0, baseScale_.z};
+        E().tweens->scale(gameObject, baseScale_, popIn)->setEase(Ease::OutBack);
+    }
+}
+
+void Motion::Update() {
+    float dt = E().clock.dt;
+    age_ += dt;
+    auto& t = gameObject->t;
+    t.pos.x += velocity.x * dt;
+    t.pos.y += velocity.y * dt;
+    t.rot.z += spin * dt;
+    if (fadeAfter >= 0 && age_ > fadeAfter) {
+        float f = fadeTime > 0 ? (age_ - fadeAfter) / fadeTime : 1;
+        gameObject->alpha = std::max(0.f, 1 - f);
+    }
+}
+
+}  // namespace gp

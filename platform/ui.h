@@ -1,0 +1,198 @@
+// Interface components: pictures, text, controls, sound players, animations, the typewriter.
+// Drawing is done by the Renderer (render.h) walking the hierarchy; these classes hold what it
+// draws and the behaviour that does not depend on SDL.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "object.h"
+
+namespace gp {
+
+enum class ImageType { Simple, Sliced };
+
+class Image : public ComponentT<Image> {
+public:
+    static constexpr const char* kTypeName = "Image";
+    SpriteRef sprite;
+    Color color;
+    ImageType type = ImageType::Simple;
+    float border = 0;            // 9-slice corner size in canvas units (all four sides)
+    bool preserveAspect = false;
+    bool raycastTarget = false;  // blocks taps to what lies behind (panels)
+    void bind(Binder& b) override;
+};
+
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+
+// A text label with rich-text tags: <color=#rrggbb>, <size=n>, <font="name" ...>, and line breaks.
+class Label : public ComponentT<Label> {
+public:
+    static constexpr const char* kTypeName = "Label";
+    std::string text;
+    FontRef font;
+    float fontSize = 36;
+    Color color;
+    HAlign halign = HAlign::Center;
+    VAlign valign = VAlign::Middle;
+    bool wrap = true;
+    float lineSpacing = 1.15f;
+    Color outline{0, 0, 0, 0};  // alpha 0 = no outline
+    float outlineWidth = 0;
+    bool shrinkToFit = true;    // scale the text down when it does not fit the rectangle
+    int visibleChars = -1;      // typewriter: characters shown (tags excluded); -1 = all
+    void bind(Binder& b) override;
+    // Changes the text (and so the cached rendering).
+    void SetText(std::string s) { text = std::move(s); }
+    uint64_t version() const;   // changes whenever something that affects the rendering changes
+};
+
+// Strips rich-text tags: the characters a reader sees (line breaks kept).
+std::string plainText(const std::string& rich);
+// Number of visible characters (code points, tags excluded).
+int visibleLength(const std::string& rich);
+
+// A button fires on release over it, when it was pressed on it.
+class Button : public ComponentT<Button> {
+public:
+    static constexpr const char* kTypeName = "Button";
+    std::vector<Binding> onClick;
+    bool interactable = true;
+    void bind(Binder& b) override;
+    void Click() { if (interactable) invokeAll(onClick); }
+};
+
+// A piece of play fires on press, for speed (Grimpaws, special cats, the straw doll, demo cats).
+class PressTarget : public ComponentT<PressTarget> {
+public:
+    static constexpr const char* kTypeName = "PressTarget";
+    std::vector<Binding> onPress;
+    float radius = 0;  // > 0: round touch area of this radius (canvas units, scaled with the object)
+    void bind(Binder& b) override;
+    void Press() { invokeAll(onPress); }
+};
+
+// Pointer enter and leave events (hover), for buttons that grow under the pointer.
+class PointerEvents : public ComponentT<PointerEvents> {
+public:
+    static constexpr const char* kTypeName = "PointerEvents";
+    std::vector<Binding> onEnter, onLeave;
+    bool inside = false;
+    void bind(Binder& b) override;
+};
+
+class Slider : public ComponentT<Slider> {
+public:
+    static constexpr const char* kTypeName = "Slider";
+    float value = 0;  // 0..1
+    GameObject* fill = nullptr;  // scaled in x by value, from its left edge
+    void bind(Binder& b) override;
+    void Update() override;
+};
+
+// A one-line text field: SDL text input only while focused, IME composition drawn in place.
+class InputField : public ComponentT<InputField> {
+public:
+    static constexpr const char* kTypeName = "InputField";
+    std::string text;
+    int characterLimit = 0;      // in characters (code points), 0 = none
+    Label* textLabel = nullptr;  // shows text (and the composition while composing)
+    GameObject* placeholder = nullptr;
+    std::vector<Binding> onValueChanged, onEndEdit;
+    bool focused = false;
+    std::string composition;     // IME text being composed, not yet part of `text`
+    int compositionCursor = 0;
+    void bind(Binder& b) override;
+    void Start() override;
+    void Update() override;
+    void OnDisable() override;
+
+    void SetText(const std::string& s);  // from code: no events
+    void Focus();
+    void EndEdit();                      // fires onEndEdit
+    void TypeText(const std::string& utf8);  // committed text from the keyboard or IME, or paste
+    void Backspace();
+    void SetComposition(const std::string& s, int cursor);
+private:
+    void refresh();
+};
+
+// Clips its children to its rectangle; drags scroll the first child vertically.
+class ScrollView : public ComponentT<ScrollView> {
+public:
+    static constexpr const char* kTypeName = "ScrollView";
+    GameObject* content = nullptr;
+    float scroll = 0;
+    void bind(Binder& b) override;
+    void ScrollBy(float dy);
+};
+
+// A sound player per object: one-shot clips over each other, and one music clip.
+class AudioPlayer : public ComponentT<AudioPlayer> {
+public:
+    static constexpr const char* kTypeName = "AudioPlayer";
+    AudioClip clip;  // the music clip
+    bool loop = true;
+    float volume = 1;
+    void bind(Binder& b) override;
+    void OnDisable() override;
+    void PlayOneShot(const AudioClip& c);
+    void Play();
+    void Stop();
+    bool isPlaying() const { return playing_; }
+private:
+    bool playing_ = false;
+};
+
+// Named animations fired by trigger ("Mini", "Kie", "tap"), played with tweens on the object.
+// Each entry: trigger name, kind ("shrink", "vanish", "burst", "pop", "pulse"), duration.
+class Animator : public ComponentT<Animator> {
+public:
+    static constexpr const char* kTypeName = "Animator";
+    std::vector<std::string> triggers;  // "Mini:shrink:0.3"
+    void bind(Binder& b) override;
+    void SetTrigger(const std::string& name);
+    std::vector<std::string> fired;  // trigger names fired so far (for tests and tools)
+};
+
+// Types a rich-text label at a number of characters per second; tags are not characters.
+class Typewriter : public ComponentT<Typewriter> {
+public:
+    static constexpr const char* kTypeName = "Typewriter";
+    void Awake() override;
+    void Update() override;
+    // A new play replaces the one in progress, whose callback is then never made.
+    void Play(const std::string& text, float charsPerSecond, std::function<void()> done);
+    // Shows the whole text at once and makes the callback.
+    void Skip();
+    bool typing() const { return typing_; }
+private:
+    Label* label_ = nullptr;
+    bool typing_ = false;
+    float shown_ = 0;
+    float cps_ = 10;
+    int total_ = 0;
+    std::function<void()> done_;
+    void finish();
+};
+
+// Simple motion for effects: drift, spin, fade after a delay (alerts, curse words, floating labels).
+class Motion : public ComponentT<Motion> {
+public:
+    static constexpr const char* kTypeName = "Motion";
+    Vec2 velocity{0, 0};
+    float spin = 0;        // degrees per second
+    float fadeAfter = -1;  // seconds; < 0 = never
+    float fadeTime = 0.5f;
+    float popIn = 0;       // > 0: grow from 0 to the template scale in this many seconds
+    void bind(Binder& b) override;
+    void Start() override;
+    void Update() override;
+private:
+    float age_ = 0;
+    Vec3 baseScale_{1, 1, 1};
+};
+
+}  // namespace gp

@@ -1,0 +1,68 @@
+#include "harness.h"
+
+#include <SDL2/SDL.h>
+#include <random>
+
+#include "platform/assets.h"
+#include "platform/render.h"
+
+namespace gp {
+void registerGameComponents();
+}
+
+namespace gp::test {
+
+std::string tempDir(const std::string& tag) {
+    static std::mt19937_64 rng{std::random_device{}()};
+    auto p = std::filesystem::temp_directory_path() / ("grimpaw-test-" + tag + "-" + std::to_string(rng()));
+    std::filesystem::create_directories(p);
+    return p.string();
+}
+
+Harness::Harness(std::string dir, uint64_t seed, bool draw) {
+    dataDir = dir.empty() ? tempDir("data") : dir;
+    engine = std::make_unique<Engine>();
+    engine->log.quiet = true;
+    AppOptions o;
+    o.headless = true;
+    o.dataDir = dataDir;
+    o.configFile = dataDir + "/no-config.json";
+    o.seed = seed;
+    o.seedGiven = true;
+    setupEngine(*engine, o);
+    registerEngineComponents();
+    gp::registerGameComponents();
+    if (draw) {
+        engine->renderer = makeSdlRenderer(*engine, nullptr, 750, 1334);
+        engine->setDrawEnabled(true);
+    }
+}
+
+Harness::~Harness() {
+    engine->clearAll();
+    engine.reset();
+}
+
+void Harness::run(float seconds) {
+    int n = (int)std::lround(seconds * 60.0);
+    for (int i = 0; i < n; ++i) engine->frame(1.f / 60.f);
+}
+
+void Harness::frames(int n) {
+    for (int i = 0; i < n; ++i) engine->frame(1.f / 60.f);
+}
+
+Scene* Harness::loadText(const std::string& json) {
+    auto loaded = loadSceneText(*engine, "Test", json, engine->assetDir + "/scenes");
+    // Same path as a real load: replace what is loaded and create every object.
+    struct Access : Engine {};
+    return engine->activateForTests(loaded);
+}
+
+bool Harness::logged(const std::string& needle) const {
+    for (auto& l : engine->log.lines)
+        if (l.find(needle) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace gp::test

@@ -1,0 +1,39 @@
+// Test harness: the real engine, headless, on the virtual clock, with a fresh save directory.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/app.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/scene.h"
+
+namespace gp::test {
+
+std::string tempDir(const std::string& tag);
+
+void registerGameComponents();  // defined by the game (app/registry.cpp)
+
+class Harness {
+public:
+    // `dataDir` empty = a fresh temporary one. `seed` seeds the one random generator.
+    explicit Harness(std::string dataDir = {}, uint64_t seed = 7, bool draw = false);
+    ~Harness();
+    Engine& e() { return *engine; }
+    // Steps whole frames of 1/60 s until `seconds` of game time have passed.
+    void run(float seconds);
+    void frames(int n);
+    // Loads a scene from JSON text (objects, templates) with the engine's own classes.
+    Scene* loadText(const std::string& json);
+    Scene* load(const std::string& name) { return engine->loadSceneNow(name); }
+    GameObject* find(const std::string& path) { return engine->find(path); }
+    void tap(GameObject* o) { engine->input->tap(o); }
+    bool logged(const std::string& needle) const;
+    std::string dataDir;
+    std::unique_ptr<Engine> engine;
+};
+
+}  // namespace gp::test

@@ -1,0 +1,295 @@
+// Engine behaviour the game relies on: lifecycle, contacts, routines, tweens, the save store,
+// scene data checks.
+#include <sqlite3.h>
+
+#include <fstream>
+
+#include "harness.h"
+#include "platform/binder.h"
+#include "platform/physics.h"
+#include "platform/store.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+
+using namespace gp;
+using namespace gp::test;
+
+namespace {
+
+// Records what the engine tells it.
+class Probe : public ComponentT<Probe> {
+public:
+    static constexpr const char* kTypeName = "Probe";
+    int begins = 0, ends = 0, awakes = 0, starts = 0, updates = 0, steps = 0;
+    GameObject* buddy = nullptr;
+    std::vector<std::string> log;
+    void bind(Binder& b) override { b.ref("buddy", buddy, false); }
+    void Awake() override { ++awakes; }
+    void Start() override { ++starts; }
+    void Update() override { ++updates; }
+    void OnContactBegin(const Contact& c) override { ++begins; log.push_back("begin " + c.other->name + " " + c.tag()); }
+    void OnContactEnd(const Contact& c) override { ++ends; log.push_back("end " + c.other->name); }
+    Routine Ticker() {
+        for (;;) {
+            ++steps;
+            co_await Wait(0.5f);
+        }
+    }
+    bool call(std::string_view m, const Arg& a) override {
+        return dispatch(m, a, {{"Ticker", [&](const Arg&) { StartCoroutine(Ticker()); }},
+                               {"Mark", [&](const Arg&) { log.push_back("mark"); }}});
+    }
+};
+
+struct EngineTest : ::testing::Test {
+    Harness h;
+    void SetUp() override { registerComponentClass<Probe>(); }
+};
+
+// Two round pieces with triggers, resting on a floor so they keep touching.
+const char* kTwoPieces = R"({
+  "roots": [
+    {"name": "World", "components": [{"type": "PhysicsSpace"}], "children": [
+      {"name": "Floor", "pos": [0, -100], "components": [
+        {"type": "ChainCollider", "layer": "wall", "points": [-400, 0, 400, 0]}]},
+      {"name": "A", "tag": "Obake_0", "pos": [0, -70], "components": [
+        {"type": "Rigidbody"}, {"type": "CircleCollider", "radius": 30},
+        {"type": "CircleCollider", "radius": 34, "isTrigger": true}, {"type": "Probe"}]},
+      {"name": "B", "tag": "Obake_0", "pos": [61, -70], "components": [
+        {"type": "Rigidbody"}, {"type": "CircleCollider", "radius": 30},
+        {"type": "CircleCollider", "radius": 34, "isTrigger": true}, {"type": "Probe"}]},
+      {"name": "Line", "tag": "Aut", "pos": [200, -70], "size": [40, 40], "components": [
+        {"type": "BoxCollider", "layer": "line", "isTrigger": true}]}
+    ]}
+  ]
+})";
+
+}  // namespace
+
+TEST_F(EngineTest, TouchingPiecesReportOneBeginPerPairAndHidingEndsIt) {
+    h.loadText(kTwoPieces);
+    h.run(0.5f);
+    auto* a = h.find("World/A")->get<Probe>();
+    auto* b = h.find("World/B")->get<Probe>();
+    // Each trigger overlaps the other's solid shape: two shape pairs, one report per object pair.
+    EXPECT_EQ(a->begins, 1);
+    EXPECT_EQ(b->begins, 1);
+    EXPECT_EQ(a->log[0], "begin B Obake_0");
+
+    h.find("World/B")->SetActive(false);
+    EXPECT_EQ(a->ends, 1) << "the end report arrives as the other object is hidden";
+    EXPECT_EQ(b->ends, 0) << "a hidden object gets no reports";
+    h.run(0.2f);
+    EXPECT_EQ(a->ends, 1);
+    h.find("World/B")->SetActive(true);
+    h.run(0.2f);
+    EXPECT_EQ(a->begins, 2);
+}
+
+TEST_F(EngineTest, TriggerSwitchedOffAndOnReportsAStandingOverlapAgain) {
+    h.loadText(R"({"roots": [{"name": "W", "children": [
+      {"name": "P", "pos": [0, 0], "components": [{"type": "Rigidbody", "gravityScale": 0},
+        {"type": "CircleCollider", "radius": 30}, {"type": "Probe"}]},
+      {"name": "Line", "tag": "Aut", "pos": [0, 0], "size": [200, 20], "components": [
+        {"type": "BoxCollider", "layer": "line", "isTrigger": true}]}]}]})");
+    h.run(0.1f);
+    auto* p = h.find("W/P")->get<Probe>();
+    ASSERT_EQ(p->begins, 1);
+    EXPECT_EQ(p->log[0], "begin Line Aut");
+    auto* sen = h.find("W/Line")->get<BoxCollider>();
+    sen->SetEnabled(false);
+    EXPECT_EQ(p->ends, 1);
+    h.run(1.0f);
+    EXPECT_EQ(p->begins, 1) << "no report while the trigger is off";
+    sen->SetEnabled(true);
+    h.run(0.1f);
+    EXPECT_EQ(p->begins, 2);
+}
+
+TEST_F(EngineTest, PiecesGrowWithTheirScaleWithoutLosingContact) {
+    h.loadText(kTwoPieces);
+    h.run(0.5f);
+    auto* aObj = h.find("World/A");
+    auto* a = aObj->get<Probe>();
+    ASSERT_EQ(a->begins, 1);
+    aObj->t.scale = {1.4f, 1.4f, 1};
+    h.run(0.5f);
+    EXPECT_EQ(a->ends, 0) << "a growing shape keeps its contacts";
+    // The grown piece pushed its neighbour away: the centres are now at least the new radii apart.
+    float dx = h.find("World/B")->t.pos.x - aObj->t.pos.x;
+    EXPECT_GT(std::fabs(dx), 30 * 1.4f + 30 - 2);
+}
+
+TEST_F(EngineTest, HidingStopsRoutinesAndDestroyWaitsForTheEndOfTheFrame) {
+    h.loadText(R"({"roots": [{"name": "O", "components": [{"type": "Probe"}]}]})");
+    auto* o = h.find("O");
+    auto* p = o->get<Probe>();
+    EXPECT_EQ(p->awakes, 1);
+    p->StartCoroutine("Ticker");
+    EXPECT_EQ(p->steps, 1) << "the first step runs at once";
+    h.run(1.01f);
+    EXPECT_EQ(p->steps, 3);
+    o->SetActive(false);
+    o->SetActive(true);
+    h.run(2.0f);
+    EXPECT_EQ(p->steps, 3) << "hiding ended the routine for good";
+
+    uint64_t serial = o->serial();
+    h.e().Destroy(o);
+    h.e().Destroy(o);  // twice does nothing more
+    EXPECT_TRUE(h.e().alive(serial));
+    EXPECT_EQ(h.e().find("O"), o);
+    h.frames(1);
+    EXPECT_FALSE(h.e().alive(serial));
+    EXPECT_EQ(h.e().find("O"), nullptr);
+}
+
+TEST_F(EngineTest, RoutineWaitsNextFrameAndEndOfFrame) {
+    h.loadText(R"({"roots": [{"name": "O", "components": [{"type": "Probe"}]}]})");
+    auto* p = h.find("O")->get<Probe>();
+    std::vector<std::string> order;
+    struct Local {
+        static Routine r(std::vector<std::string>& order, Probe* p) {
+            order.push_back("first");
+            co_await EndOfFrame{};
+            order.push_back("end " + std::to_string(p->updates));
+            co_await NextFrame{};
+            order.push_back("next " + std::to_string(p->updates));
+        }
+    };
+    p->StartCoroutine(Local::r(order, p));
+    h.frames(1);
+    h.frames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "end 1", "next 2"}));
+}
+
+TEST_F(EngineTest, InstantiateCopiesTheTreeAndPointsInnerReferencesAtTheCopy) {
+    h.loadText(R"({"roots": [{"name": "Parent", "pos": [100, 0]}, {"name": "Outside"}],
+      "templates": [{"name": "T", "pos": [5, 6], "scale": 2, "tag": "Obake_3", "components": [
+        {"type": "Probe", "buddy": "#T/Child"}], "children": [{"name": "Child"}]}]})");
+    Scene* s = h.e().activeScene();
+    GameObject* tmpl = s->find("#T");
+    ASSERT_NE(tmpl, nullptr);
+    EXPECT_FALSE(tmpl->activeInHierarchy());
+    EXPECT_EQ(tmpl->get<Probe>()->awakes, 0) << "templates never run";
+    GameObject* c = h.e().Instantiate(tmpl, h.find("Parent"));
+    EXPECT_EQ(c->t.pos, (Vec3{5, 6, 0}));
+    EXPECT_EQ(c->t.scale, (Vec3{2, 2, 2}));
+    EXPECT_EQ(c->tag(), "Obake_3");
+    EXPECT_EQ(c->get<Probe>()->buddy, c->find("Child"));
+    EXPECT_EQ(c->get<Probe>()->awakes, 1);
+    EXPECT_EQ(h.e().FindGameObjectsWithTag("Obake_3").size(), 1u);
+    c->SetActive(false);
+    EXPECT_EQ(h.e().FindGameObjectsWithTag("Obake_3").size(), 0u) << "hidden objects leave tag look-ups";
+}
+
+TEST_F(EngineTest, OverlappingCountUpsEndAtTheLaterTarget) {
+    h.loadText(R"({"roots": [{"name": "O"}]})");
+    int score = 0;
+    auto& tw = *h.e().tweens;
+    auto countUp = [&](int add) {
+        tw.toInt([&] { return score; }, [&](int v) { score = v; }, score + add, 0.4f);
+    };
+    countUp(300);
+    h.run(0.1f);
+    int partial = score;
+    EXPECT_GT(partial, 0);
+    EXPECT_LT(partial, 300);
+    countUp(300);  // its target comes from the partly raised value
+    h.run(1.0f);
+    EXPECT_EQ(score, partial + 300);
+    EXPECT_LT(score, 600);
+}
+
+TEST_F(EngineTest, DelayedCallsByNameAndTweensOnDestroyedTargets) {
+    h.loadText(R"({"roots": [{"name": "O", "components": [{"type": "Probe"}]}]})");
+    auto* o = h.find("O");
+    auto* p = o->get<Probe>();
+    p->Invoke("Mark", 0.5f);
+    bool completed = false;
+    h.e().tweens->move(o, {100, 0, 0}, 1.f)->onComplete([&] { completed = true; });
+    h.run(0.45f);
+    EXPECT_TRUE(p->log.empty());
+    h.run(0.1f);
+    EXPECT_EQ(p->log, (std::vector<std::string>{"mark"}));
+    h.e().Destroy(o);
+    h.run(1.0f);
+    EXPECT_FALSE(completed) << "a tween whose target is gone ends quietly";
+}
+
+TEST(StoreTest, FlushCommitsAllKeysOrNone) {
+    std::string dir = tempDir("store");
+    Log log;
+    log.quiet = true;
+    {
+        Store s(dir + "/save.db", log);
+        s.SetInt("HIS11", 500);
+        s.SetInt("HIS12", 300);
+        s.SetString("NAME", "猫 <b>&\"x'");
+        EXPECT_TRUE(s.Flush());
+        s.SetInt("HIS13", 100);  // never flushed
+    }
+    {
+        Store s(dir + "/save.db", log);
+        EXPECT_EQ(s.GetInt("HIS11"), 500);
+        EXPECT_EQ(s.GetInt("HIS12"), 300);
+        EXPECT_EQ(s.GetString("NAME", "No Name"), "猫 <b>&\"x'");
+        EXPECT_EQ(s.GetInt("HIS13", -1), -1);
+        // A commit that fails part-way leaves every key as it was: block writes with a lock.
+        sqlite3* other = nullptr;
+        sqlite3_open((dir + "/save.db").c_str(), &other);
+        sqlite3_busy_timeout(other, 0);
+        sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+        s.SetInt("HIS11", 1);
+        s.SetInt("HIS12", 2);
+        EXPECT_FALSE(s.Flush());
+        sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_EQ(s.committed().at("HIS11"), Store::Value(500));
+        EXPECT_EQ(s.committed().at("HIS12"), Store::Value(300));
+        EXPECT_TRUE(s.Flush()) << "the writes stayed pending and go through later";
+        EXPECT_EQ(s.committed().at("HIS12"), Store::Value(2));
+    }
+}
+
+TEST(StoreTest, DamagedFileIsSetAsideAndDefaultsLoad) {
+    std::string dir = tempDir("damaged");
+    {
+        std::ofstream f(dir + "/save.db", std::ios::binary);
+        f << "SQLite format 3" << std::string(200, '\x7f') << "garbage";
+    }
+    Log log;
+    log.quiet = true;
+    Store s(dir + "/save.db", log);
+    EXPECT_EQ(s.GetInt("STORY", 0), 0);
+    EXPECT_FALSE(s.setAsidePath.empty());
+    EXPECT_TRUE(std::filesystem::exists(s.setAsidePath)) << "the damaged file is kept for support";
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_NE(log.lines.back().find("damaged"), std::string::npos);
+    s.SetInt("STORY", 1);
+    EXPECT_TRUE(s.Flush());
+}
+
+TEST_F(EngineTest, BrokenSceneDataNamesTheObjectAndTheField) {
+    struct Case { const char* json; const char* expect; };
+    const Case cases[] = {
+        {R"({"roots": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "buddy": "A/Nope"}]}]}]})",
+         "A/B (Probe): field 'buddy': no object at 'A/Nope'"},
+        {R"({"roots": [{"name": "A", "components": [{"type": "Probe", "budy": "A"}]}]})",
+         "A (Probe): unknown field 'budy'"},
+        {R"({"roots": [{"name": "A", "components": [{"type": "Label", "text": "x"}]}]})",
+         "A (Label): field 'font': missing required font"},
+        {R"({"roots": [{"name": "A", "components": [{"type": "Image", "sprite": "no_such_picture"}]}]})",
+         "field 'sprite': no picture 'no_such_picture'"},
+        {R"({"roots": [{"name": "A", "components": [{"type": "Nope"}]}]})", "A: unknown component class 'Nope'"},
+        {R"({"roots": [{"name": "A", )", "broken JSON"},
+    };
+    for (auto& c : cases) {
+        try {
+            h.loadText(c.json);
+            ADD_FAILURE() << "loaded: " << c.json;
+        } catch (const SceneError& ex) {
+            EXPECT_NE(std::string(ex.what()).find(c.expect), std::string::npos) << ex.what();
+        }
+    }
+}
