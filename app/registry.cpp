@@ -1,6 +1,23 @@
-// Every game component class, registered by name for the scene data.
+// Every game component class, registered by name for the scene data. Each subsystem lists its
+// own classes in its *_components.cpp.
 #include "platform/scene.h"
 
+namespace grimpaw {
+void registerStateComponents();
+void registerRunComponents();
+void registerFrontendComponents();
+void registerStoryComponents();
+void registerResultsComponents();
+void registerAdsComponents();
+}  // namespace grimpaw
+
 namespace gp {
-void registerGameComponents() {}
+void registerGameComponents() {
+    grimpaw::registerStateComponents();
+    grimpaw::registerRunComponents();
+    grimpaw::registerFrontendComponents();
+    grimpaw::registerStoryComponents();
+    grimpaw::registerResultsComponents();
+    grimpaw::registerAdsComponents();
+}
 }  // namespace gp

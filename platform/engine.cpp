@@ -529,8 +529,23 @@ void Engine::runInvokes() {
 
 // ---------------- scenes ----------------
 
+void Engine::keepAcrossLoads(GameObject* o) {
+    GameObject* r = o->root();
+    if (std::find(persistent_.begin(), persistent_.end(), r->serial_) == persistent_.end())
+        persistent_.push_back(r->serial_);
+}
+
 void Engine::clearScenes() {
     for (auto& s : scenes) {
+        // Roots kept across loads move aside; the next scene takes them in.
+        for (auto it = s->roots.begin(); it != s->roots.end();) {
+            if (std::find(persistent_.begin(), persistent_.end(), (*it)->serial_) != persistent_.end()) {
+                carried_.push_back(std::move(*it));
+                it = s->roots.erase(it);
+            } else {
+                ++it;
+            }
+        }
         while (!s->roots.empty()) destroyNow(s->roots.back().get());
         for (auto& t : s->templates) {
             std::vector<GameObject*> all{t.get()};
@@ -559,11 +574,18 @@ Scene* Engine::activateLoaded(std::shared_ptr<LoadedScene> loaded) {
     clearScenes();
     Scene* s = loaded->scene.get();
     scenes.push_back(std::move(loaded->scene));
+    for (auto& c : carried_) {
+        SceneAccess::set(c.get(), s);
+        s->roots.insert(s->roots.begin(), std::move(c));
+    }
+    carried_.clear();
     for (auto& r : s->roots) SceneAccess::set(r.get(), s);
     std::vector<GameObject*> roots;
     for (auto& r : s->roots) roots.push_back(r.get());
     for (auto* r : roots)
-        if (live_.count(r->serial_) && r->activeSelf()) onActivated(r);
+        if (live_.count(r->serial_) && r->activeSelf() &&
+            std::find(persistent_.begin(), persistent_.end(), r->serial_) == persistent_.end())
+            onActivated(r);
     return s;
 }
 

@@ -114,7 +114,9 @@ public:
     // Replaces the loaded scenes at the end of this frame.
     void loadScene(const std::string& name);
     std::shared_ptr<AsyncLoad> loadSceneAsync(const std::string& name);
-    void clearAll() { clearScenes(); }
+    void clearAll() { persistent_.clear(); clearScenes(); }
+    // Keeps the root of `o` (and its subtree) alive when another scene is loaded.
+    void keepAcrossLoads(GameObject* o);
     Scene* activateForTests(std::shared_ptr<LoadedScene> s) { return activateLoaded(std::move(s)); }
     Scene* activeScene() const { return scenes.empty() ? nullptr : scenes.back().get(); }
     std::string pendingSceneError;  // message of a scene change that failed
@@ -197,6 +199,8 @@ private:
     std::vector<Invocation> invokes_;
     uint64_t invokeOrder_ = 0;
     std::vector<GameObject*> destroyQueue_;
+    std::vector<uint64_t> persistent_;
+    std::vector<std::unique_ptr<GameObject>> carried_;
     std::vector<std::unique_ptr<Component>> graveyard_;
     std::vector<std::pair<double, uint64_t>> delayedDestroys_;
     std::string pendingScene_;

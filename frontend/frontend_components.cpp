@@ -1,0 +1,18 @@
+// Registers the title, menu, gallery and boot component classes by name for the scene data.
+#include "frontend/gallery.h"
+#include "frontend/loading.h"
+#include "frontend/title.h"
+#include "platform/scene.h"
+
+namespace grimpaw {
+void registerFrontendComponents() {
+    gp::registerComponentClass<Oping>();
+    gp::registerComponentClass<Sub_Oping_menu>();
+    gp::registerComponentClass<Sub_Oping_CreaPic>();
+    gp::registerComponentClass<BigCat_OP>();
+    gp::registerComponentClass<FadeCover>();
+    gp::registerComponentClass<Sutill>();
+    gp::registerComponentClass<Pict>();
+    gp::registerComponentClass<Loading>();
+}
+}  // namespace grimpaw

@@ -1,0 +1,203 @@
+#include "state/game_manager.h"
+
+#include "platform/binder.h"
+#include "platform/config.h"
+#include "platform/device.h"
+#include "platform/store.h"
+#include "run/game_mode.h"
+#include "state/game_mode_2.h"
+
+namespace grimpaw {
+
+namespace {
+gp::Store& store() { return *gp::E().store; }
+}  // namespace
+
+void GameManager::bind(gp::Binder& b) {
+    SingletonBehaviour::bind(b);
+    b.ref("Game_mode_", Game_mode_);
+    b.ref("Game_mode_SCS", Game_mode_SCS);
+    b.ref("Tokuten", Tokuten);
+    b.ref("Clear", Clear);
+    b.ref("ModeBTN_color", ModeBTN_color);
+    b.value("Score", Score);
+    b.value("play_time", play_time);
+    b.asset("kie", kie);
+    b.asset("miss", miss);
+    b.asset("Hit", Hit);
+    b.asset("se_start", se_start);
+    b.asset("kati", kati);
+    b.asset("bon", bon);
+    b.asset("usinokokuEnd1", usinokokuEnd1);
+    b.asset("usinokokuEnd2", usinokokuEnd2);
+}
+
+bool GameManager::call(std::string_view m, const gp::Arg& a) {
+    return gp::dispatch(m, a,
+                        {{"Se_start", [&](const gp::Arg&) { Se_start(); }},
+                         {"Se", [&](const gp::Arg&) { Se(); }},
+                         {"Se_no", [&](const gp::Arg&) { Se_no(); }},
+                         {"Se_kati", [&](const gp::Arg&) { Se_kati(); }},
+                         {"Se_bon", [&](const gp::Arg&) { Se_bon(); }},
+                         {"Se_usinokoku1", [&](const gp::Arg&) { Se_usinokoku1(); }},
+                         {"Se_usinokoku2", [&](const gp::Arg&) { Se_usinokoku2(); }},
+                         {"Ranking", [&](const gp::Arg&) { Ranking(); }},
+                         {"RC", [&](const gp::Arg&) { StartCoroutine(RC()); }},
+                         {"Call", [&](const gp::Arg&) { Call(); }},
+                         {"Scs", [&](const gp::Arg&) { StartCoroutine(Scs()); }}}) ||
+           SingletonBehaviour::call(m, a);
+}
+
+void GameManager::Start() {
+    audioSource = gameObject->get<gp::AudioPlayer>();
+    gp::Store& s = store();
+    story = s.GetInt(KEY_STORY, 0);
+    still[0] = s.GetInt(KEY_STILL1, 0);
+    still[1] = s.GetInt(KEY_STILL2, 0);
+    still[2] = s.GetInt(KEY_STILL3, 0);
+    still[3] = s.GetInt(KEY_STILL4, 0);
+    mode = s.GetInt(KEY_MODE, 0);
+    sub = s.GetInt(KEY_SUB, 0);
+    startSub = s.GetInt(KEY_STARTSUB, 0);
+    ads = s.GetInt(KEY_ADS, 0);
+    for (size_t i = 0; i < KEY_HIS.size(); ++i) hiscore[i] = s.GetInt(KEY_HIS[i], 0);
+    play_name = s.GetString(KEY_NAME, kDefaultName);
+
+    if (startSub == 0) Localise();
+
+    Game_mode_2* texts = Game_mode_2::Instance();
+    if (texts) {
+        texts->Sub_henkan(sub);
+        texts->GrimpawTitleText();
+    }
+    if (still[0] == 1 && still[1] == 1 && still[2] == 1 && still[3] == 1 && Tokuten) Tokuten->SetActive(true);
+    if (mode == 3 && ModeBTN_color) {
+        if (auto* img = ModeBTN_color->get<gp::Image>()) img->color = gp::Color::rgba8(130, 30, 100, 255);
+    }
+}
+
+void GameManager::Localise() {
+    std::string lang = gp::E().device->systemLanguage();
+    gp::E().log.info("system language: " + lang);
+    if (lang == "Japanese") sub = 0;
+    else if (lang == "English") sub = 1;
+    else if (lang == "ChineseTraditional") sub = 2;
+    else if (lang == "ChineseSimplified") sub = 3;
+    else if (lang == "Korean") sub = 4;
+    startSub = 1;
+    store().SetInt(KEY_STARTSUB, 1);
+    SaveGameData_Sub();
+}
+
+void GameManager::shot(const gp::AudioClip& c) {
+    if (audioSource) audioSource->PlayOneShot(c);
+}
+
+void GameManager::Se_start() { shot(se_start); }
+void GameManager::Se() { shot(kie); }
+void GameManager::Se_no() { shot(miss); }
+void GameManager::Se_kati() { shot(kati); }
+void GameManager::Se_bon() { shot(bon); }
+void GameManager::Se_usinokoku1() { shot(usinokokuEnd1); }
+void GameManager::Se_usinokoku2() { shot(usinokokuEnd2); }
+
+void GameManager::flush() {
+    if (!store().Flush()) gp::E().log.error("save: could not write the save file; the change is kept and retried");
+}
+
+void GameManager::SaveGameData_Name() {
+    store().SetString(KEY_NAME, play_name);
+    flush();
+}
+
+void GameManager::SaveGameData_Story() {
+    store().SetInt(KEY_STORY, story);
+    flush();
+}
+
+void GameManager::SaveGameData_Still(int num) {
+    static constexpr const char* keys[4] = {KEY_STILL1, KEY_STILL2, KEY_STILL3, KEY_STILL4};
+    if (num >= 0 && num <= 3) {
+        still[num] = 1;
+        store().SetInt(keys[num], 1);
+    }
+    flush();
+}
+
+void GameManager::SaveGameData_Mode() {
+    store().SetInt(KEY_MODE, mode);
+    flush();
+}
+
+void GameManager::SaveGameData_Sub() {
+    store().SetInt(KEY_SUB, sub);
+    flush();
+}
+
+void GameManager::SaveScore() {
+    for (size_t i = 0; i < KEY_HIS.size(); ++i) store().SetInt(KEY_HIS[i], hiscore[i]);
+    flush();
+}
+
+void GameManager::SaveGameData_Ads() {
+    store().SetInt(KEY_ADS, ads);
+    flush();
+}
+
+int GameManager::InsertBestScore(int s) {
+    if (mode < 0 || mode > 3) return 0;
+    int b = 3 * mode;
+    if (s >= hiscore[b]) {
+        hiscore[b + 2] = hiscore[b + 1];
+        hiscore[b + 1] = hiscore[b];
+        hiscore[b] = s;
+        return 1;
+    }
+    if (s >= hiscore[b + 1]) {
+        hiscore[b + 2] = hiscore[b + 1];
+        hiscore[b + 1] = s;
+        return 2;
+    }
+    if (s >= hiscore[b + 2]) {
+        hiscore[b + 2] = s;
+        return 3;
+    }
+    return 0;
+}
+
+void GameManager::Ranking() { StartCoroutine("RC"); }
+
+gp::Routine GameManager::RC() {
+    shot(Hit);
+    if (Game_mode_)
+        if (auto* run = Game_mode_->get<Game_mode>()) play_time = run->play_time;
+    if (Clear) Clear->SetActive(true);
+    if (Game_mode_) Game_mode_->SetActive(false);
+    co_await gp::Wait(1.f);
+}
+
+void GameManager::Call() { StartCoroutine("Scs"); }
+
+gp::Routine GameManager::Scs() {
+    if (Game_mode_SCS) {
+        Game_mode_SCS->SetActive(true);
+        for (auto& c : Game_mode_SCS->components()) c->call("Down", {});
+    }
+    if (Clear) Clear->SetActive(false);
+    co_await gp::Wait(0.5f);
+    static constexpr const char* prefix[5] = {"Grimpawで", "Grimpaw score is", "獲得了Grimpaw得分", "获得了Grimpaw得分",
+                                              "Grimpaw에서"};
+    static constexpr const char* suffix[5] = {"の毒を生み出した！ ", "!  ", "分!  ", "分!  ", "점을 얻었다!  "};
+    if (sub >= 0 && sub <= 4) {
+        std::string text = std::string(prefix[sub]) + std::to_string(Score) + suffix[sub] + gp::E().config->website + " ";
+        shareText = text;
+        // The upload and post run on the share panel's poster, when the build has one.
+        if (Game_mode_SCS)
+            for (auto& c : Game_mode_SCS->components()) c->call("TweetWithScreenShot", text);
+    }
+    co_await gp::Wait(1.f);
+    if (Clear) Clear->SetActive(true);
+    if (Game_mode_SCS) Game_mode_SCS->SetActive(false);
+}
+
+}  // namespace grimpaw

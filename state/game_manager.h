@@ -1,0 +1,102 @@
+// GameManager: the long-lived game state of one load of the main scene. It loads the saved state
+// when the scene starts, saves each piece through its own operation (each save flushes at once),
+// plays the shared sound effects, and hands a finished run over to the results screen.
+#pragma once
+#include <array>
+#include <string>
+
+#include "platform/ui.h"
+#include "state/singleton.h"
+
+namespace grimpaw {
+
+class Game_mode;
+
+class GameManager : public SingletonBehaviour<GameManager> {
+public:
+    static constexpr const char* kTypeName = "GameManager";
+    const char* typeName() const override { return kTypeName; }
+    std::unique_ptr<gp::Component> clone() const override { return std::make_unique<GameManager>(*this); }
+
+    // Save keys.
+    static constexpr const char* KEY_STORY = "STORY";
+    static constexpr const char* KEY_STILL1 = "STILL1";
+    static constexpr const char* KEY_STILL2 = "STILL2";
+    static constexpr const char* KEY_STILL3 = "STILL3";
+    static constexpr const char* KEY_STILL4 = "STILL4";
+    static constexpr const char* KEY_MODE = "MODE";
+    static constexpr const char* KEY_SUB = "SUB";
+    static constexpr const char* KEY_STARTSUB = "STARTSUB";
+    static constexpr const char* KEY_NAME = "NAME";
+    static constexpr const char* KEY_ADS = "ADS";
+    static constexpr std::array<const char*, 12> KEY_HIS = {"HIS11", "HIS12", "HIS13", "HIS21", "HIS22", "HIS23",
+                                                            "HIS31", "HIS32", "HIS33", "HIS41", "HIS42", "HIS43"};
+    static constexpr const char* kDefaultName = "No Name";
+
+    // Scene references.
+    gp::GameObject* Game_mode_ = nullptr;     // the run panel (carries Game_mode)
+    gp::GameObject* Game_mode_SCS = nullptr;  // the share-card panel
+    gp::GameObject* Tokuten = nullptr;        // completion-bonus button of the title
+    gp::GameObject* Clear = nullptr;          // the results panel
+    gp::GameObject* ModeBTN_color = nullptr;  // the title's mode button (its image colour marks the mode)
+
+    int story = 0;
+    std::array<int, 4> still{0, 0, 0, 0};  // ending flags: 0 rank C, 1 B, 2 A, 3 S
+    int mode = 0;
+    int sub = 0;
+    std::array<int, 12> hiscore{};
+    std::string play_name = kDefaultName;
+    bool WaraCrear = false;
+    int ads = 0;
+    int Score = 0;
+    float play_time = 0;
+
+    gp::AudioClip kie, miss, Hit, se_start, kati, bon, usinokokuEnd1, usinokokuEnd2;
+
+    void bind(gp::Binder& b) override;
+    void Start() override;
+    bool call(std::string_view m, const gp::Arg& a) override;
+
+    // Shared sound effects, each played once over whatever plays.
+    void Se_start();
+    void Se();
+    void Se_no();
+    void Se_kati();
+    void Se_bon();
+    void Se_usinokoku1();
+    void Se_usinokoku2();
+
+    // Saves: each writes its keys and flushes the store at once.
+    void SaveGameData_Name();
+    void SaveGameData_Story();
+    void SaveGameData_Still(int num);
+    void SaveGameData_Mode();
+    void SaveGameData_Sub();
+    void SaveScore();
+    void SaveGameData_Ads();
+
+    // Files score s into the best three of the current mode; returns the place 1..3, or 0.
+    int InsertBestScore(int s);
+
+    // First-launch language detection.
+    void Localise();
+
+    // Hand-over from a finished run to the results (starts RC by name).
+    void Ranking();
+    gp::Routine RC();
+
+    // The share card (opens its panel).
+    void Call();
+    gp::Routine Scs();
+
+    int startSubValue() const { return startSub; }
+    std::string shareText;  // the post text the last share composed
+
+private:
+    int startSub = 0;
+    gp::AudioPlayer* audioSource = nullptr;
+    void shot(const gp::AudioClip& c);
+    void flush();
+};
+
+}  // namespace grimpaw

@@ -1,0 +1,284 @@
+// Game state: first launch, language detection, the best-score table, saves, the singleton
+// checks and the shared texts, on the real main scene.
+#include "harness.h"
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/store.h"
+#include "platform/ui.h"
+#include "state/game_manager.h"
+#include "state/game_mode_2.h"
+
+using namespace gp;
+using namespace gp::test;
+using grimpaw::GameManager;
+using grimpaw::Game_mode_2;
+
+namespace {
+
+// Boots the main scene with the system locale `locale`.
+std::unique_ptr<Harness> launch(const std::string& locale, std::string dir = {}) {
+    auto h = std::make_unique<Harness>(dir);
+    h->e().device->languageOverride = locale;
+    h->load("Game");
+    h->frames(1);
+    return h;
+}
+
+Label* label(Harness& h, const std::string& path) {
+    GameObject* o = h.find(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? o->get<Label>() : nullptr;
+}
+
+}  // namespace
+
+TEST(GameState, FirstLaunchStartsFromDefaultsAndDetectsTheLanguageOnce) {
+    auto h = launch("fr_FR.UTF-8");
+    GameManager* gm = GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(gm->story, 0);
+    EXPECT_EQ(gm->still, (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(gm->mode, 0);
+    EXPECT_EQ(gm->hiscore, (std::array<int, 12>{}));
+    EXPECT_EQ(gm->play_name, "No Name");
+    EXPECT_EQ(gm->Score, 0);
+    EXPECT_EQ(gm->play_time, 0.f);
+    EXPECT_FALSE(gm->WaraCrear);
+    // A French system starts in Japanese, and the detection is recorded.
+    EXPECT_EQ(gm->sub, 0);
+    auto saved = h->e().store->committed();
+    EXPECT_EQ(std::get<int>(saved.at("STARTSUB")), 1);
+    EXPECT_EQ(std::get<int>(saved.at("SUB")), 0);
+    EXPECT_TRUE(h->logged("system language: French"));
+    EXPECT_FALSE(h->find("Title/Tokuten")->activeSelf());
+}
+
+TEST(GameState, LanguageDetectionMapsTheSystemLanguage) {
+    const std::pair<const char*, int> cases[] = {
+        {"ja_JP.UTF-8", 0}, {"en_GB.UTF-8", 1}, {"zh_TW.UTF-8", 2}, {"zh_HK", 2},
+        {"zh_CN.UTF-8", 3}, {"ko_KR.UTF-8", 4}, {"de_DE.UTF-8", 0}};
+    for (auto [locale, sub] : cases) {
+        auto h = launch(locale);
+        EXPECT_EQ(GameManager::Instance()->sub, sub) << locale;
+    }
+}
+
+TEST(GameState, DetectionRunsOnlyOnTheFirstLaunch) {
+    std::string dir = tempDir("relaunch");
+    launch("ko_KR.UTF-8", dir).reset();
+    auto h = launch("en_US.UTF-8", dir);  // the system language changed; the game stays Korean
+    EXPECT_EQ(GameManager::Instance()->sub, 4);
+    EXPECT_EQ(label(*h, "Title/Buttons/Start/Label")->text, "게임 시작");
+    EXPECT_EQ(label(*h, "Title/Buttons/Start/Label")->font.name, "ko_font");
+    EXPECT_FALSE(h->logged("system language"));
+}
+
+TEST(GameState, StartUpAppliesSavedEndingsAndMode) {
+    std::string dir = tempDir("saved");
+    {
+        Log quiet;
+        quiet.quiet = true;
+        Store s(dir + "/save.db", quiet);
+        for (const char* k : {"STILL1", "STILL2", "STILL3", "STILL4", "STARTSUB"}) s.SetInt(k, 1);
+        s.SetInt("MODE", 3);
+        s.SetString("NAME", "ねこ😺");
+        s.SetInt("HIS41", 777);
+        ASSERT_TRUE(s.Flush());
+    }
+    auto h = launch("ja_JP", dir);
+    GameManager* gm = GameManager::Instance();
+    EXPECT_TRUE(h->find("Title/Tokuten")->activeSelf());
+    Color c = h->find("Title/Buttons/Mode")->get<Image>()->color;
+    EXPECT_EQ((std::array<int, 4>{c.r8(), c.g8(), c.b8(), c.a8()}), (std::array<int, 4>{130, 30, 100, 255}));
+    EXPECT_EQ(gm->play_name, "ねこ😺");
+    EXPECT_EQ(gm->hiscore[9], 777);
+    EXPECT_EQ(label(*h, "Title/Buttons/Mode/Label")->text, "モード4:怨毒");
+}
+
+TEST(GameState, BestScoreInsertionKeepsTheTableSorted) {
+    struct Case {
+        std::vector<int> scores;
+        std::array<int, 3> table;
+        int lastPlace;
+    };
+    const Case cases[] = {
+        {{0}, {0, 0, 0}, 1},                      // the first run of a mode is its best
+        {{500, 300, 300, 300}, {500, 300, 300}, 2},  // an equal score goes above the stored one
+        {{500, 400, 300, 100}, {500, 400, 300}, 0},  // below the third: unchanged
+        {{100, 200, 300}, {300, 200, 100}, 1},
+    };
+    for (const auto& c : cases) {
+        auto h = launch("ja_JP");
+        GameManager* gm = GameManager::Instance();
+        gm->mode = 2;
+        int place = -1;
+        for (int s : c.scores) place = gm->InsertBestScore(s);
+        EXPECT_EQ(place, c.lastPlace);
+        EXPECT_EQ((std::array<int, 3>{gm->hiscore[6], gm->hiscore[7], gm->hiscore[8]}), c.table);
+        gm->SaveScore();
+        auto saved = h->e().store->committed();
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(std::get<int>(saved.at(GameManager::KEY_HIS[i])), gm->hiscore[i]);
+        EXPECT_EQ(gm->hiscore[0], 0);  // other modes untouched
+    }
+}
+
+TEST(GameState, SavesFlushAtOnceAndAnUnknownEndingOnlyFlushes) {
+    std::string dir = tempDir("saves");
+    {
+        auto h = launch("ja_JP", dir);
+        GameManager* gm = GameManager::Instance();
+        gm->still[1] = 0;
+        gm->SaveGameData_Still(1);
+        auto before = h->e().store->committed();
+        gm->SaveGameData_Still(4);
+        EXPECT_EQ(h->e().store->committed(), before);
+        EXPECT_EQ(gm->still, (std::array<int, 4>{0, 1, 0, 0}));
+        gm->play_name = "";
+        gm->SaveGameData_Name();
+        gm->mode = 2;
+        gm->SaveGameData_Mode();
+        gm->story = 1;
+        gm->SaveGameData_Story();
+        gm->ads = 3;
+        gm->SaveGameData_Ads();
+    }
+    auto h = launch("ja_JP", dir);
+    GameManager* gm = GameManager::Instance();
+    EXPECT_EQ(gm->still[1], 1);
+    EXPECT_EQ(gm->play_name, "");  // an empty name is kept as it is
+    EXPECT_EQ(gm->mode, 2);
+    EXPECT_EQ(gm->story, 1);
+    EXPECT_EQ(gm->ads, 3);
+}
+
+TEST(GameState, HandOverShowsTheResultsAndHidesTheRun) {
+    auto h = launch("ja_JP");
+    GameManager* gm = GameManager::Instance();
+    h->find("Title")->SetActive(false);
+    h->find("Run")->SetActive(true);
+    h->frames(1);
+    gm->Ranking();
+    h->frames(2);
+    EXPECT_TRUE(h->find("Results")->activeSelf());
+    EXPECT_FALSE(h->find("Run")->activeSelf());
+    EXPECT_EQ(h->e().audio->shots("Hit"), 1);
+}
+
+// A singleton of the test's own, to check the creation rules in isolation.
+class Solo : public grimpaw::SingletonBehaviour<Solo> {
+public:
+    static constexpr const char* kTypeName = "Solo";
+    const char* typeName() const override { return kTypeName; }
+    std::unique_ptr<Component> clone() const override { return std::make_unique<Solo>(*this); }
+};
+
+TEST(Singleton, ASurplusComponentIsDestroyedAndTheKeptOneNamed) {
+    Harness h;
+    registerComponentClass<Solo>();
+    h.loadText(R"({"name":"T","roots":[
+        {"name":"First","components":[{"type":"Solo"},{"type":"Label","font":"jp_font"}]},
+        {"name":"Second","components":[{"type":"Solo"},{"type":"Label","font":"jp_font"}]}]})");
+    h.frames(1);
+    EXPECT_EQ(Solo::Instance()->gameObject->name, "First");
+    EXPECT_EQ(h.find("Second")->get<Solo>(), nullptr);
+    EXPECT_NE(h.find("Second")->get<Label>(), nullptr);  // only the component goes
+    EXPECT_TRUE(h.logged("Solo は既に他のSceneObjectにアタッチされているため、コンポーネントを破棄しました. "
+                         "アタッチされているSceneObjectは First です."));
+}
+
+TEST(Singleton, NoInstanceLogsOncePerAccessAndAReloadFindsTheNewOne) {
+    Harness h;
+    registerComponentClass<Solo>();
+    h.loadText(R"({"name":"T","roots":[{"name":"Empty"}]})");
+    EXPECT_EQ(Solo::Instance(), nullptr);
+    EXPECT_EQ(Solo::Instance(), nullptr);
+    int errors = 0;
+    for (auto& l : h.e().log.lines) errors += l.find("Solo をアタッチしているSceneObjectはありません") != std::string::npos;
+    EXPECT_EQ(errors, 2);
+
+    h.e().log.lines.clear();
+    h.load("Game");
+    GameManager* first = GameManager::Instance();
+    h.load("Game");
+    h.frames(1);
+    EXPECT_NE(GameManager::Instance(), nullptr);
+    EXPECT_NE(GameManager::Instance()->gameObject, nullptr);
+    EXPECT_FALSE(h.logged("をアタッチしているSceneObjectはありません"));
+    (void)first;
+}
+
+TEST(SharedTexts, EachLanguageWritesItsCaptionsInItsFont) {
+    struct Row {
+        int sub;
+        const char* font;
+        const char* start;
+        const char* mode;
+        const char* language;
+    };
+    const Row rows[] = {
+        {0, "jp_font", "ゲームスタート", "モード1:普通", "日本語"},
+        {1, "jp_font", "Game Start!", "mode1:Easy", "English"},
+        {2, "ch_font", "遊戲開始 ", "模式1:簡單", "繁體中文"},
+        {3, "ch_font2", "游戏开始", "模式1:简单", "简体中文"},
+        {4, "ko_font", "게임 시작", "모드1:이지", "한국"},
+    };
+    auto h = launch("ja_JP");
+    GameManager* gm = GameManager::Instance();
+    Game_mode_2* t = Game_mode_2::Instance();
+    for (const auto& r : rows) {
+        gm->sub = r.sub;
+        t->Sub_henkan(gm->sub);
+        t->GrimpawTitleText();
+        EXPECT_EQ(t->gamestart->text, r.start);
+        EXPECT_EQ(t->gamestart->font.name, r.font);
+        EXPECT_EQ(t->ModeText->text, r.mode);
+        EXPECT_EQ(t->SubText->text, r.language);
+        EXPECT_EQ(t->SubText->font.name, r.font);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(t->Title[i]->font.name, r.font);
+        bool twoLines = r.sub != 2 && r.sub != 3;
+        EXPECT_EQ(t->Title[0]->text.find('\n') != std::string::npos, twoLines) << r.sub;
+    }
+    // An index outside 0..4 leaves every label as it was.
+    gm->sub = 9;
+    t->Sub_henkan(9);
+    EXPECT_EQ(t->gamestart->text, "게임 시작");
+}
+
+TEST(SharedTexts, GalleryRankingAndComments) {
+    auto h = launch("ja_JP");
+    GameManager* gm = GameManager::Instance();
+    Game_mode_2* t = Game_mode_2::Instance();
+    gm->still = {0, 1, 0, 0};  // only rank B collected
+    t->Scine2();
+    EXPECT_EQ(t->Rank_btn_1->text, "ランクＳ：？？？");
+    EXPECT_EQ(t->Rank_btn_2->text, "ランクＡ：？？？");
+    EXPECT_EQ(t->Rank_btn_3->text, "ランクＢ：呪い返し");
+    EXPECT_EQ(t->Rank_btn_4->text, "ランクＣ：？？？");
+
+    gm->sub = 4;
+    gm->still = {0, 0, 1, 0};
+    t->Scine2();
+    EXPECT_EQ(t->Rank_title->text, "컬렉션");
+    EXPECT_EQ(t->Rank_btn_2->text, "순위A：\n나쁜 사람이 진흙에 빠졌다");
+    EXPECT_EQ(t->Rank_btn_2->font.name, "ko_font");
+
+    gm->sub = 3;
+    t->Scine2_comment(2);
+    t->Scine2_comment(7);  // out of range: the last comment stays
+    EXPECT_EQ(t->Still_com->text, "成功诅咒了讨人厌的坏老头！ \n在水沟里绝望吧!");
+    EXPECT_EQ(t->Still_com->font.name, "ch_font2");
+
+    gm->sub = 2;
+    t->Scine2();
+    EXPECT_EQ(t->Rank_title->text, "相冊");
+    t->RankingTitlle_top();
+    EXPECT_EQ(t->RankingTittle->text, "排行榜");
+    gm->sub = 1;
+    t->RankingTitlle(5, 1);
+    EXPECT_EQ(t->RankingTittle->text, "Self record");
+    t->RankingTitlle(2, 7);
+    EXPECT_EQ(t->RankingBtn6->text, "Norma");
+    t->RankingTitlle(9, 2);  // unknown category: the last caption again
+    EXPECT_EQ(t->RankingBtn1->text, "Norma");
+}
