@@ -132,7 +132,7 @@ static std::string assetDirFromEnv() {
     return GRIMPAW_ASSET_DIR;
 }
 static std::string soundDirFromEnv() {
-    if (const char* a = std::getenv("GRIMPAW_SOUNDS"); a && *a) return a;
+    if (const char* a = std::getenv("GRIMPAW_SOUND_DIR"); a && *a) return a;
     return GRIMPAW_SOUND_DIR;
 }
 
@@ -216,7 +216,7 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
             auto now = std::chrono::steady_clock::now();
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
-            e.frame(std::min(dt, 0.1f));
+            e.frame(o.fixedStep > 0 ? o.fixedStep : std::min(dt, 0.1f));
         } else {
             e.frame(1.f / 60.f);
         }

@@ -11,7 +11,9 @@
 // ---------------------------------------------------------------------------------------------
 // The .sfx format
 // ---------------------------------------------------------------------------------------------
-// One statement per line. '#' starts a comment. Words are separated by spaces.
+// One statement per line. Words are separated by spaces. A '#' at the start of a word begins a
+// comment that runs to the end of the line, except before a digit: "#4" is a sharp degree (and
+// the '#' of a note name like F#4 is inside a word).
 //
 // Times (DUR, POS) are in beats at the current tempo: 1, 0.5, 3/4, 1.5; or in seconds with an
 // 's' suffix: 0.25s. With the default tempo of 60, one beat is one second.
@@ -60,6 +62,8 @@
 //         pitch: what 'x' plays; bend: semitones of glide over bendtime (s, 0 = the note's
 //         length); vib: vibrato depth in semitones, vibrate (Hz), vibdelay (s); seed.
 //         bell and metal keep a fixed pitch (bend and vibrato do not apply to them).
+//       Every setting has a range (decay 0..30 s, vol 0..8, count 1..64, ...); a value outside
+//       it is an error, so no source can ask for absurd lengths or break a filter.
 //
 //   play VOICE [at POS] [xN] : NOTES
 //       Notes one after another from POS (default: where this voice's previous line ended),
@@ -75,6 +79,9 @@
 //   grid VOICE [at POS] [xN] step DUR : PATTERN
 //       Drum grid, one character per step of DUR at the voice's pitch: X accent, x hit,
 //       o soft, . or - rest; spaces and | are ignored.
+//
+// Limits: N is 1..10000; no note may run past 600 s or be longer than 120 s; an effect's notes
+// end within 30 s; a loop's notes start before its end (their tails wrap round).
 //
 // Example (a two-bar loop):
 //   tempo 90
@@ -112,6 +119,9 @@ constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kLn1000 = 6.907755278982137;  // amplitude falls to -60 dB at exp(-kLn1000)
+constexpr double kMaxTime = 600;     // seconds: no time in a source may be longer
+constexpr double kMaxEffect = 30;    // seconds: an effect's notes end by this
+constexpr size_t kMaxNotes = 100000;
 
 struct SourceError {
     int line;  // 0: not tied to one line
@@ -190,6 +200,24 @@ const std::vector<std::pair<const char*, double>>& commonDefaults() {
         {"vib", 0},       {"vibrate", 5.5},   {"vibdelay", 0.15}, {"seed", 0},
     };
     return c;
+}
+
+// Allowed range of each setting: wide enough for any sound, narrow enough that no value can
+// ask for an absurd amount of memory or break a filter. Settings not listed take any value in
+// -1000..1000.
+std::pair<double, double> settingRange(const std::string& key) {
+    static const std::map<std::string, std::pair<double, double>> r = {
+        {"vol", {0, 8}},          {"attack", {0, 30}},     {"release", {0, 30}},   {"lp", {0, 20000}},
+        {"hp", {0, 20000}},       {"rev", {0, 4}},         {"oct", {-6, 6}},       {"tune", {-48, 48}},
+        {"bend", {-60, 60}},      {"bendtime", {0, 30}},   {"vib", {0, 12}},       {"vibrate", {0, 50}},
+        {"vibdelay", {0, 30}},    {"seed", {0, 1e15}},     {"pitch", {0, 16000}},  {"decay", {0, 30}},
+        {"droptime", {0, 2}},     {"drop", {-48, 48}},     {"spread", {1, 32}},    {"count", {1, 64}},
+        {"q", {0.05, 200}},       {"wobble", {-48, 48}},   {"wobblerate", {0, 50}}, {"detune", {0, 200}},
+        {"cutoff", {0, 20000}},   {"glide", {-48, 48}},    {"fall", {-48, 48}},    {"form", {0.25, 4}},
+        {"beat", {0, 50}},        {"scoop", {-24, 24}},
+    };
+    auto it = r.find(key);
+    return it == r.end() ? std::pair<double, double>{-1000, 1000} : it->second;
 }
 
 struct Voice {
@@ -271,7 +299,7 @@ std::optional<double> noteName(std::string_view s) {
     size_t i = 1;
     while (i < s.size() && (s[i] == '#' || s[i] == 'b')) m += (s[i++] == '#') ? 1 : -1;
     auto oct = toNumber(s.substr(i));
-    if (!oct || *oct != std::floor(*oct)) return std::nullopt;
+    if (!oct || *oct != std::floor(*oct) || *oct < -1 || *oct > 10) return std::nullopt;
     return m + 12.0 * (*oct + 1.0);
 }
 
@@ -290,7 +318,10 @@ double timeValue(Song& song, std::string_view s, int line, const char* what) {
         if (!a) fail(line, std::string("bad time for ") + what + ": '" + std::string(s) + "'");
         v = *a;
     }
-    return seconds ? v : v * 60.0 / song.tempo;
+    v = seconds ? v : v * 60.0 / song.tempo;
+    if (!std::isfinite(v) || std::abs(v) > kMaxTime)
+        fail(line, std::string("time out of range for ") + what + ": '" + std::string(s) + "'");
+    return v;
 }
 
 const std::map<std::string, std::vector<int>>& scales() {
@@ -317,6 +348,7 @@ double parsePitch(const Song& song, std::string_view p, int line) {
     size_t d0 = i;
     while (i < p.size() && std::isdigit(static_cast<unsigned char>(p[i]))) ++i;
     if (i == d0) fail(line, "bad note '" + std::string(p) + "' (want a degree like 1, b2, 5' or a name like D4)");
+    if (i - d0 > 3) fail(line, "scale degree too large in '" + std::string(p) + "'");
     int degree = std::stoi(std::string(p.substr(d0, i - d0)));
     if (degree < 1) fail(line, "scale degrees start at 1, got '" + std::string(p) + "'");
     int octave = 0;
@@ -355,6 +387,12 @@ void parseVoice(Song& song, const std::vector<std::string>& w, int line) {
         if (!v.p.count(key)) fail(line, "unknown setting '" + key + "' for a " + w[2] + " voice");
         if (auto m = noteName(val)) v.p[key] = midiToHz(*m);
         else v.p[key] = number(val, line, key.c_str());
+        auto [lo, hi] = settingRange(key);
+        if (v.p[key] < lo || v.p[key] > hi) {
+            std::ostringstream msg;
+            msg << key << " must be " << lo << ".." << hi << ", got '" << val << "'";
+            fail(line, msg.str());
+        }
     }
     if (v["pitch"] <= 0) fail(line, "pitch must be above 0 Hz");
     if (v.info->kind != Kind::Noise && v.info->kind != Kind::Drone && v["pitch"] < 20)
@@ -387,7 +425,7 @@ Header parseHeader(Song& song, const std::vector<std::string>& w, int line, bool
             if (h.step <= 0) fail(line, "step must be positive");
         } else if (w[i].size() > 1 && w[i][0] == 'x' && toNumber(w[i].substr(1))) {
             double n = *toNumber(w[i].substr(1));
-            if (n < 1 || n != std::floor(n)) fail(line, "repeat count must be a whole number >= 1");
+            if (n < 1 || n > 10000 || n != std::floor(n)) fail(line, "repeat count must be a whole number 1..10000");
             h.repeat = static_cast<int>(n);
         } else {
             fail(line, std::string("unexpected '") + w[i] + "' before ':' (want: " + stmt + " VOICE [at POS] [xN]" +
@@ -414,7 +452,10 @@ void emit(Song& song, const Header& h, const std::vector<Event>& evs, double spa
                 if (hz < 20 && v.info->kind != Kind::Noise && v.info->kind != Kind::Drone)
                     fail(line, "note below 20 Hz for voice '" + v.name + "'");
                 if (hz > 16000) fail(line, "note above 16 kHz for voice '" + v.name + "'");
-                song.notes.push_back({h.voice, h.at + r * span + e.offset, e.dur, hz, e.vel, line});
+                double start = h.at + r * span + e.offset;
+                if (start + e.dur > kMaxTime) fail(line, "notes run past " + std::to_string(int(kMaxTime)) + " seconds");
+                if (song.notes.size() >= kMaxNotes) fail(line, "too many notes");
+                song.notes.push_back({h.voice, start, e.dur, hz, e.vel, line});
             }
     song.cursor[h.voice] = h.at + h.repeat * span;
 }
@@ -494,7 +535,14 @@ Song parseSource(std::istream& in) {
     int line = 0;
     while (std::getline(in, raw)) {
         ++line;
-        if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+        // A '#' at the start of a word begins a comment, unless a digit follows (#4 is a sharp
+        // degree); the '#' inside a note name such as F#4 is not at the start of a word.
+        for (size_t j = 0; j < raw.size(); ++j)
+            if (raw[j] == '#' && (j == 0 || std::isspace(static_cast<unsigned char>(raw[j - 1]))) &&
+                !(j + 1 < raw.size() && std::isdigit(static_cast<unsigned char>(raw[j + 1])))) {
+                raw.erase(j);
+                break;
+            }
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         std::string_view text = raw, body;
         bool hasBody = false;
@@ -563,6 +611,12 @@ Song parseSource(std::istream& in) {
         }
     }
     if (song.notes.empty()) fail(0, "no notes: the source would render silence");
+    for (const auto& n : song.notes) {
+        if (n.dur > 120) fail(n.line, "a note is longer than 120 seconds");
+        if (song.loop == 0 && n.start + n.dur > kMaxEffect)
+            fail(n.line, "an effect's notes must end within " + std::to_string(int(kMaxEffect)) +
+                             " seconds (use loop for music)");
+    }
     if (song.loop > 0)
         for (const auto& n : song.notes)
             if (n.start >= song.loop - 1e-9)
@@ -626,6 +680,20 @@ struct Phasor {
     }
 };
 
+// A short click: band-passed noise with an exponential decay (time constant tau seconds).
+struct Burst {
+    Svf band;
+    double level, mul;
+    Burst(double hz, double q, double amount, double tau) : level(amount), mul(std::exp(-1.0 / (tau * kRate))) {
+        band.set(hz, q);
+    }
+    double next(Rng& rng) {
+        double y = level * band.run(rng.bip());
+        level *= mul;
+        return y;
+    }
+};
+
 struct NoteCtx {
     const Voice& v;
     const Note& n;
@@ -667,7 +735,8 @@ void renderPluck(NoteCtx& c, std::vector<double>& out) {
     for (auto& e : exc) e /= pk;
 
     double f = f0, g = 0, D = 0;
-    double env = 1e-6, dcx = 0, dcy = 0, prevNoise = 0;
+    double env = 1e-6, dcx = 0, dcy = 0;
+    Burst bachi(std::min(2500.0 + 2.0 * f0, 9000.0), 0.8, 1.6 * snap, 0.004);  // plectrum on skin
     const double k = 1.0 + 5.0 * buzz, tk = std::tanh(k);
     for (size_t i = 0; i < out.size(); ++i) {
         double t = static_cast<double>(i) / kRate;
@@ -689,10 +758,7 @@ void renderPluck(NoteCtx& c, std::vector<double>& out) {
         env = std::max(std::abs(y), env * 0.9995);
         double yn = y / env;
         double shaped = env * ((1 - buzz) * yn + buzz * std::tanh(k * yn) / tk);
-        // Plectrum snap: a few milliseconds of bright noise.
-        double nz = c.rng.bip();
-        shaped += snap * std::exp(-t / 0.002) * (nz - prevNoise) * 0.5;
-        prevNoise = nz;
+        shaped += bachi.next(c.rng);
         // DC blocker.
         dcy = shaped - dcx + 0.995 * dcy;
         dcx = shaped;
@@ -742,7 +808,8 @@ void renderBlock(NoteCtx& c, std::vector<double>& out) {
     static const double ratio[4] = {1.0, 2.756, 5.404, 8.933};
     static const double amp[4] = {1.0, 0.5, 0.28, 0.14};
     static const double dm[4] = {1.0, 0.6, 0.4, 0.3};
-    double ph[4] = {0, 0, 0, 0}, gain[4], mul[4], prev = 0;
+    double ph[4] = {0, 0, 0, 0}, gain[4], mul[4];
+    Burst click(std::min(2.2 * c.n.freq, 9000.0), 0.9, 2.0 * noise, 0.0015);
     for (int m = 0; m < 4; ++m) {
         gain[m] = amp[m] * std::pow(b, m);
         mul[m] = std::exp(-kLn1000 / (std::max(decay * dm[m], 1e-4) * kRate));
@@ -758,10 +825,7 @@ void renderBlock(NoteCtx& c, std::vector<double>& out) {
             }
             gain[m] *= mul[m];
         }
-        double nz = c.rng.bip();
-        y += noise * 1.5 * std::exp(-t / 0.0012) * (nz - prev);
-        prev = nz;
-        out[i] = y;
+        out[i] = y + click.next(c.rng);
     }
 }
 
@@ -848,13 +912,8 @@ void renderMetal(NoteCtx& c, std::vector<double>& out) {
             e *= mul;
         }
     }
-    double prev = 0;
-    for (size_t i = 0; i < out.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
-        double nz = c.rng.bip();
-        out[i] = acc[i] * 0.5 + noise * 2.0 * std::exp(-t / 0.008) * (nz - prev);
-        prev = nz;
-    }
+    Burst hit(std::min(1.5 * f0, 9000.0), 0.7, 1.5 * noise, 0.008);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = acc[i] * 0.5 + hit.next(c.rng);
 }
 
 void renderNoise(NoteCtx& c, std::vector<double>& out) {
@@ -953,8 +1012,10 @@ double noteSpan(const Voice& v, const Note& n) {
     return std::max(ring, 0.01);
 }
 
+size_t noteLength(const Voice& v, const Note& n) { return static_cast<size_t>(std::ceil(noteSpan(v, n) * kRate)); }
+
 std::vector<double> renderNote(const Voice& v, const Note& n, uint64_t noteSeed) {
-    auto len = static_cast<size_t>(std::ceil(noteSpan(v, n) * kRate));
+    const size_t len = noteLength(v, n);
     std::vector<double> out(len, 0.0);
     NoteCtx c{v, n, Rng(v.seed ^ (noteSeed * 0xD1B54A32D192ED03ull))};
     switch (v.info->kind) {
@@ -1033,21 +1094,20 @@ std::vector<double> reverb(const std::vector<double>& in, double rt60) {
 }
 
 std::vector<double> render(const Song& song) {
-    double end = 0;
-    std::vector<std::pair<size_t, std::vector<double>>> rendered;
+    // Each note is mixed in as soon as it is rendered, so memory stays at one note's length.
+    size_t end = 0;
+    for (const Note& n : song.notes)
+        end = std::max(end, static_cast<size_t>(std::lround(n.start * kRate)) + noteLength(song.voices[n.voice], n));
+    double tail = song.revMix > 0 ? song.revTime + 0.05 : 0.0;
+    auto total = std::max(end, static_cast<size_t>(std::ceil(song.loop * kRate))) +
+                 static_cast<size_t>(std::ceil(tail * kRate)) + 1;
+    std::vector<double> dry(total, 0.0), send(total, 0.0);
     for (size_t i = 0; i < song.notes.size(); ++i) {
         const Note& n = song.notes[i];
         const Voice& v = song.voices[n.voice];
         auto at = static_cast<size_t>(std::lround(n.start * kRate));
-        rendered.emplace_back(at, renderNote(v, n, i + 1));
-        end = std::max(end, static_cast<double>(at + rendered.back().second.size()) / kRate);
-    }
-    double tail = song.revMix > 0 ? song.revTime + 0.05 : 0.0;
-    auto total = static_cast<size_t>(std::ceil((std::max(end, song.loop) + tail) * kRate)) + 1;
-    std::vector<double> dry(total, 0.0), send(total, 0.0);
-    for (size_t i = 0; i < rendered.size(); ++i) {
-        const auto& [at, buf] = rendered[i];
-        double rev = song.voices[song.notes[i].voice]["rev"];
+        std::vector<double> buf = renderNote(v, n, i + 1);
+        const double rev = v["rev"];
         for (size_t j = 0; j < buf.size(); ++j) {
             dry[at + j] += buf[j];
             send[at + j] += buf[j] * rev;

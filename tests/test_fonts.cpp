@@ -1,0 +1,115 @@
+// Every text the game can show is covered by the font it is drawn in: each language's labels
+// are walked after every shared text operation and after each panel has been shown, in the
+// real main scene.
+#include <functional>
+#include <set>
+
+#include "harness.h"
+#include "platform/render.h"
+#include "platform/store.h"
+#include "platform/text_layout.h"
+#include "platform/ui.h"
+#include "state/game_manager.h"
+#include "state/game_mode_2.h"
+
+using namespace gp;
+using namespace gp::test;
+
+namespace {
+
+void walk(GameObject* o, const std::function<void(GameObject*)>& f) {
+    f(o);
+    for (auto& c : o->children()) walk(c.get(), f);
+}
+
+// Checks every label of the loaded scenes (active or not, templates included) and records
+// each character its font lacks, once per label text.
+struct Coverage {
+    Harness& h;
+    std::set<std::string> checked;
+    std::vector<std::string> failures;
+    int labels = 0;
+
+    void check(Label& l) {
+        std::string key = l.font.name + "\x1f" + l.text;
+        if (!checked.insert(key).second) return;
+        ++labels;
+        text::Style base;
+        base.font = l.font.name;
+        for (auto& span : text::parseRich(l.text, base)) {
+            if (span.newline || span.text.empty()) continue;
+            std::string missing;
+            if (!h.e().renderer->fontCovers(span.style.font, span.text, &missing))
+                failures.push_back(l.gameObject->path() + " [" + span.style.font + "] lacks \"" + missing +
+                                   "\" in \"" + span.text + "\"");
+        }
+    }
+    void sweep() {
+        for (auto& s : h.e().scenes) {
+            for (auto& r : s->roots) walk(r.get(), [&](GameObject* o) { if (auto* l = o->get<Label>()) check(*l); });
+            for (auto& t : s->templates) walk(t.get(), [&](GameObject* o) { if (auto* l = o->get<Label>()) check(*l); });
+        }
+    }
+};
+
+}  // namespace
+
+TEST(Fonts, EveryShownTextIsCoveredByItsFont) {
+    for (int sub = 0; sub < 5; ++sub) {
+        std::string dir = tempDir("fonts");
+        {
+            Log quiet;
+            quiet.quiet = true;
+            Store s(dir + "/save.db", quiet);
+            s.SetInt("SUB", sub);
+            s.SetInt("STARTSUB", 1);
+            s.SetInt("STORY", 1);
+            ASSERT_TRUE(s.Flush());
+        }
+        Harness h(dir, 7);
+        // A renderer for its font look-ups only; frames are not drawn.
+        h.e().renderer = makeSdlRenderer(h.e(), nullptr, 750, 1334);
+        h.load("Game");
+        h.frames(2);
+        Coverage cov{h};
+        cov.sweep();
+
+        // The shared texts, through every operation and argument.
+        auto* gm = grimpaw::GameManager::Instance();
+        auto* t = grimpaw::Game_mode_2::Instance();
+        for (int mode = 0; mode < 4; ++mode) {
+            gm->mode = mode;
+            t->Mode_henkan(mode);
+            cov.sweep();
+        }
+        for (int collected = 0; collected < 2; ++collected) {
+            gm->still = {collected, collected, collected, collected};
+            t->Scine2();
+            cov.sweep();
+        }
+        for (int n = 0; n < 4; ++n) {
+            t->Scine2_comment(n);
+            cov.sweep();
+        }
+        t->RankingTitlle_top();
+        for (int n = 1; n <= 5; ++n) {
+            t->RankingTitlle(n, n + 1);
+            cov.sweep();
+        }
+
+        // Each screen writes its own texts when it opens.
+        for (const char* panel : {"Menu", "Gallery", "Ranking", "Run", "Results", "Share"}) {
+            GameObject* p = h.find(panel);
+            if (!p) continue;
+            p->SetActive(true);
+            for (int i = 0; i < 8; ++i) {
+                h.run(0.5f);
+                cov.sweep();
+            }
+            p->SetActive(false);
+            h.frames(1);
+        }
+        EXPECT_GT(cov.labels, 20) << "language " << sub;
+        for (auto& f : cov.failures) ADD_FAILURE() << "language " << sub << ": " << f;
+    }
+}
