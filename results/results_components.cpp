@@ -1,6 +1,14 @@
 // Registers the results, share card and ranking component classes by name for the scene data.
 #include "platform/scene.h"
+#include "ranking/ranking.h"
+#include "results/clear.h"
+#include "results/share_card.h"
 
 namespace grimpaw {
-void registerResultsComponents() {}
+void registerResultsComponents() {
+    gp::registerComponentClass<Clear>();
+    gp::registerComponentClass<Clear_sutill>();
+    gp::registerComponentClass<Game_mode_SCS>();
+    gp::registerComponentClass<Ranking>();
+}
 }  // namespace grimpaw

@@ -1,0 +1,33 @@
+#include "ads/admob.h"
+
+#include "platform/config.h"
+#include "platform/engine.h"
+
+namespace grimpaw {
+
+bool AdMob::call(std::string_view m, const gp::Arg& a) {
+    return gp::dispatch(m, a,
+                        {{"BannerView", [&](const gp::Arg&) { BannerView(); }},
+                         {"AdHide", [&](const gp::Arg&) { AdHide(); }}}) ||
+           Component::call(m, a);
+}
+
+void AdMob::Awake() {
+    const gp::Config& cfg = *gp::E().config;
+    ads::MobileAds::Initialize(cfg.adBannerAppId);
+    adUnitId = cfg.adBannerUnitId;
+    bannerView = std::make_unique<ads::BannerView>(adUnitId, ads::AdSize::Banner(), ads::AdPosition::Bottom);
+    bannerView->LoadAd(ads::AdRequest{});
+}
+
+void AdMob::BannerView() {
+    if (bannerView) bannerView->Show();
+}
+
+void AdMob::AdHide() {
+    if (!bannerView) return;
+    bannerView->Hide();
+    bannerView->Destroy();
+}
+
+}  // namespace grimpaw

@@ -1,0 +1,32 @@
+// AdMob: the banner at the bottom of the screen. Created with each load of the main scene (so it
+// is there on the title), removed by the title when a run starts, shown again on request.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "ads/ad_sdk.h"
+#include "platform/object.h"
+
+namespace grimpaw {
+
+class AdMob : public gp::ComponentT<AdMob> {
+public:
+    static constexpr const char* kTypeName = "AdMob";
+
+    std::unique_ptr<ads::BannerView> bannerView;      // the banner created on creation
+    std::shared_ptr<ads::InterstitialAd> interstitial;  // declared; never shown
+    std::string adUnitId;                              // the banner unit identifier (configuration)
+
+    AdMob() = default;
+    AdMob(const AdMob& o) : gp::ComponentT<AdMob>(o), adUnitId(o.adUnitId) {}
+
+    bool call(std::string_view m, const gp::Arg& a) override;
+    void Awake() override;
+
+    // Shows the banner.
+    void BannerView();
+    // Hides the banner, then destroys it.
+    void AdHide();
+};
+
+}  // namespace grimpaw

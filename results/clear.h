@@ -1,0 +1,88 @@
+// The results screen. When the results panel is first shown after the scene loads, Clear counts
+// the run's score and play time up, files the score among the mode's best three (showing the
+// place on a badge; a new best also goes to the online score board), ranks the run, unlocks and
+// shows the rank's ending still with its title and comment in a speech bubble, and labels its
+// three buttons. The buttons return to the title (now and then through a rewarded video), open the
+// ranking view, or open the share card.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/tween.h"
+#include "platform/ui.h"
+
+namespace grimpaw {
+
+class AdMob;
+
+// The still picture of the results screen: shows the ending of the run's rank.
+class Clear_sutill : public gp::ComponentT<Clear_sutill> {
+public:
+    static constexpr const char* kTypeName = "Clear_sutill";
+    std::vector<gp::SpriteRef> sutill = std::vector<gp::SpriteRef>(4);  // 0 rank C, 1 B, 2 A, 3 S
+
+    void bind(gp::Binder& b) override;
+    bool call(std::string_view m, const gp::Arg& a) override;
+    void Change(int n);
+};
+
+class Clear : public gp::ComponentT<Clear> {
+public:
+    static constexpr const char* kTypeName = "Clear";
+
+    gp::GameObject* Game_mode_ = nullptr;  // the run panel (not used here)
+    gp::TweenPtr doTween;                  // the last one-shot timer started
+    gp::GameObject* GoogleAD = nullptr;    // carries the banner (AdMob)
+    AdMob* CashGoogle = nullptr;
+    gp::GameObject* ModeBar = nullptr;
+    gp::Label* ModeText = nullptr;
+    gp::GameObject* Text_Score = nullptr;
+    gp::GameObject* Text_PlayTime = nullptr;
+    gp::GameObject* ScoreBar = nullptr;
+    gp::GameObject* BestTable = nullptr;
+    gp::Label* BestText = nullptr;
+    gp::GameObject* Image = nullptr;       // carries Clear_sutill
+    gp::GameObject* Hukidashi = nullptr;
+    gp::Label* Text = nullptr;
+    gp::Label* Come = nullptr;
+    gp::Label* timeText = nullptr;
+    std::vector<gp::GameObject*> btn = std::vector<gp::GameObject*>(3, nullptr);
+    gp::GameObject* ThisOB = nullptr;      // not used
+    gp::GameObject* Ranking = nullptr;     // the ranking view panel
+    gp::Label* Share = nullptr;            // hint beside the share button
+    gp::GameObject* Ads = nullptr;         // the video-ad panel
+    gp::Label* BestTextTitle = nullptr;
+    std::vector<gp::Label*> SystemBtn = std::vector<gp::Label*>(3, nullptr);
+
+    // The values shown while counting up.
+    int sc = 0;
+    float pt = 0;
+
+    // What the opening decided (read by tests and the autoplay report).
+    int place = 0;   // 1..3 in the mode's best three, 0 = not placed
+    int still = -1;  // the ending of the rank: 0 C, 1 B, 2 A, 3 S
+
+    void bind(gp::Binder& b) override;
+    bool call(std::string_view m, const gp::Arg& a) override;
+    void Start() override;  // the opening
+
+    void Table();
+    void HukidashiGo();
+    void OnMaus(int n);
+    void OutMaus(int n);
+    void Click(int n);
+    void Oping();
+
+    // "N0": whole number with thousands separators; "F1": one decimal.
+    static std::string formatN0(long long v);
+    static std::string formatF1(float v);
+    // The ending of a score: 3 (S) from 20000, 2 (A) from 10000, 1 (B) from 5000, else 0 (C).
+    static int rankStill(int score);
+
+private:
+    void labels(int sub);
+    gp::TweenPtr timer(float seconds, void (Clear::*fn)());
+};
+
+}  // namespace grimpaw

@@ -1,0 +1,395 @@
+// The results screen and the ads around it, on the real main scene: the count-ups, the best three
+// with their badge, the rank and its ending still, the labels of the five languages, the return
+// to the title (straight, or through the rewarded video with each of its results) and the banner.
+#include <map>
+
+#include "ads/ad_sdk.h"
+#include "ads/admob.h"
+#include "harness.h"
+#include "platform/config.h"
+#include "platform/render.h"
+#include "platform/store.h"
+#include "platform/ui.h"
+#include "ranking/score_board.h"
+#include "results/clear.h"
+#include "state/game_manager.h"
+
+using namespace gp;
+using namespace gp::test;
+using grimpaw::Clear;
+using grimpaw::GameManager;
+
+namespace {
+
+using Saved = std::map<std::string, int>;
+
+// A run that has just ended: the manager holds its score and play time.
+struct RunEnd {
+    int score = 0;
+    float playTime = 30.f;
+    int mode = 0;
+    int sub = 1;
+};
+
+// Saves `saved` (plus the language and a seen story) into a fresh save directory.
+std::string saveDir(const Saved& saved, int sub) {
+    std::string dir = tempDir("results");
+    Log quiet;
+    quiet.quiet = true;
+    Store s(dir + "/save.db", quiet);
+    s.SetInt("SUB", sub);
+    s.SetInt("STARTSUB", 1);
+    s.SetInt("STORY", 1);
+    for (auto& [k, v] : saved) s.SetInt(k, v);
+    EXPECT_TRUE(s.Flush());
+    return dir;
+}
+
+// Boots the main scene on that save, plays the part of the run (its start removes the banner,
+// its end leaves score and play time in the manager) and shows the results panel.
+std::unique_ptr<Harness> resultsAfter(const RunEnd& r, const Saved& saved = {}, uint64_t seed = 7, bool draw = false) {
+    auto h = std::make_unique<Harness>(saveDir(saved, r.sub), seed, draw);
+    h->load("Game");
+    h->frames(1);
+    GameManager* gm = GameManager::Instance();
+    gm->mode = r.mode;
+    gm->Score = r.score;
+    gm->play_time = r.playTime;
+    h->find("Ads")->get<grimpaw::AdMob>()->AdHide();
+    h->find("Title")->SetActive(false);
+    h->find("Results")->SetActive(true);
+    h->frames(1);
+    return h;
+}
+
+Clear& screen(Harness& h) { return *h.find("Results")->get<Clear>(); }
+std::string text(Harness& h, const std::string& path) { return h.find(path)->get<Label>()->text; }
+int savedInt(Harness& h, const std::string& key) {
+    auto all = h.e().store->committed();
+    auto it = all.find(key);
+    return it == all.end() ? -1 : std::get<int>(it->second);
+}
+// Reseeds the game's generator so that its next draw from 0..9 is zero or not, as asked.
+void nextDrawOfTen(Harness& h, bool zero) {
+    for (uint64_t seed = 1;; ++seed) {
+        Random probe(seed);
+        if ((probe.range(0, 10) == 0) == zero) {
+            h.e().random.reseed(seed);
+            return;
+        }
+    }
+}
+
+// The scene has been loaded again: a new manager and the results panel hidden as the data has it.
+bool reloaded(Harness& h, GameManager* before) {
+    return GameManager::Instance() != before && !h.find("Results")->activeSelf();
+}
+
+}  // namespace
+
+TEST(Results, CountsUpRanksAndUnlocksTheStillAtTheBoundaries) {
+    const struct {
+        int score;
+        int still;
+        const char* title;
+    } cases[] = {{0, 0, "Rank C\nMajor failure"}, {4999, 0, "Rank C\nMajor failure"}, {5000, 1, "Rank B\nFailure"},
+                 {9999, 1, "Rank B\nFailure"},    {10000, 2, "Rank A\nSuccess!"},      {19999, 2, "Rank A\nSuccess!"},
+                 {20000, 3, "Rank S\nSuccess!"},  {123456, 3, "Rank S\nSuccess!"}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.score);
+        auto h = resultsAfter({.score = c.score, .playTime = 63.46f});
+        GameManager* gm = GameManager::Instance();
+
+        // Halfway through the count-up the numbers are on their way; the bubble waits.
+        h->run(0.45f);
+        if (c.score > 0) {
+            EXPECT_GT(screen(*h).sc, 0);
+            EXPECT_LT(screen(*h).sc, c.score);
+        }
+        EXPECT_GT(screen(*h).pt, 0.f);
+        EXPECT_FALSE(h->find("Results/Bubble")->activeSelf());
+
+        h->run(0.7f);
+        EXPECT_EQ(text(*h, "Results/Score"), Clear::formatN0(c.score));
+        EXPECT_EQ(text(*h, "Results/PlayTime"), "63.5sec");
+        EXPECT_TRUE(h->find("Results/Bubble")->activeSelf());
+        EXPECT_EQ(text(*h, "Results/Bubble/RankTitle"), c.title);
+        EXPECT_EQ(text(*h, "Results/ModeText"), "mode1:Easy");
+        EXPECT_FLOAT_EQ(h->find("Results/ModeBar")->t.scale.x, 1.f);
+        EXPECT_GT(h->find("Results/ScoreBar")->t.scale.x, 0.5f);
+
+        // Only the rank's ending is unlocked, kept in the manager and in the save.
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(gm->still[(size_t)i], i == c.still ? 1 : 0) << i;
+            EXPECT_EQ(savedInt(*h, "STILL" + std::to_string(i + 1)), i == c.still ? 1 : -1) << i;
+        }
+        EXPECT_EQ(h->find("Results/Frame/Still")->get<Image>()->sprite.name, "still_" + std::to_string(c.still));
+    }
+}
+
+TEST(Results, FilesTheBestThreeWithBadgeTintAndOnlineRecord) {
+    // Mode 2's table holds 9000, 6000 and 3000 before the run.
+    const Saved table{{"HIS31", 9000}, {"HIS32", 6000}, {"HIS33", 3000}};
+    const struct {
+        int score;
+        int place;
+        const char* label;
+        Color tint;
+        std::array<int, 3> after;
+    } cases[] = {
+        {9000, 1, "No.1", Color::rgba8(138, 10, 15), {9000, 9000, 6000}},  // a tie takes first place
+        {12000, 1, "No.1", Color::rgba8(138, 10, 15), {12000, 9000, 6000}},
+        {6500, 2, "No.2", Color::rgba8(0, 85, 15), {9000, 6500, 6000}},
+        {3000, 3, "No.3", Color::rgba8(0xb4, 0x7a, 0x3c), {9000, 6000, 3000}},  // the scene's tint stays
+        {2999, 0, "", Color::rgba8(0xb4, 0x7a, 0x3c), {9000, 6000, 3000}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.score);
+        size_t sentBefore = grimpaw::RegisteredHighScores().size();
+        auto h = resultsAfter({.score = c.score, .mode = 2}, table);
+        GameManager* gm = GameManager::Instance();
+        gm->play_name = "Kuro";
+        EXPECT_EQ(screen(*h).place, c.place);
+        EXPECT_EQ(text(*h, "Results/Best/Place"), c.label);
+        EXPECT_EQ(h->find("Results/Best")->get<Image>()->color, c.tint);
+
+        // The badge pops in after a second, only when the score placed.
+        h->run(1.6f);
+        EXPECT_FLOAT_EQ(h->find("Results/Best")->t.scale.x, c.place ? 1.f : 0.f);
+
+        // The table is saved whether or not it changed; untouched modes stay as they were.
+        EXPECT_EQ(savedInt(*h, "HIS31"), c.after[0]);
+        EXPECT_EQ(savedInt(*h, "HIS32"), c.after[1]);
+        EXPECT_EQ(savedInt(*h, "HIS33"), c.after[2]);
+        EXPECT_EQ(savedInt(*h, "HIS11"), 0);
+
+        // Only a new best goes to the online score board, in the mode's class.
+        auto& sent = grimpaw::RegisteredHighScores();
+        ASSERT_EQ(sent.size(), sentBefore + (c.place == 1 ? 1 : 0));
+        if (c.place == 1) {
+            EXPECT_EQ(sent.back().className, "HighScore3");
+            EXPECT_EQ(sent.back().score, c.score);
+        }
+    }
+}
+
+TEST(Results, LabelsAndFontsFollowTheLanguage) {
+    const struct {
+        int sub;
+        const char* font;
+        const char* back;
+        const char* best;
+        const char* place;
+    } cases[] = {{0, "jp_font", "もどる", "自己ベスト更新", "1位"},
+                 {1, "jp_font", "Return", "Best score", "No.1"},
+                 {2, "ch_font", "返回", "個人高分更新", "第一名"},
+                 {3, "ch_font2", "返回", "个人高分更新", "第一名"},
+                 {4, "ko_font", "돌아가기", "자기 베스트 업데이트", "1위"}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.sub);
+        auto h = resultsAfter({.score = 15000, .mode = 3, .sub = c.sub});
+        h->run(1.1f);
+        EXPECT_EQ(text(*h, "Results/Buttons/Return/Label"), c.back);
+        EXPECT_EQ(text(*h, "Results/Best/Ribbon/Caption"), c.best);
+        EXPECT_EQ(text(*h, "Results/Best/Place"), c.place);
+        for (const char* path :
+             {"Results/Best/Ribbon/Caption", "Results/Best/Place", "Results/Bubble/RankTitle", "Results/Bubble/Comment",
+              "Results/Buttons/Return/Label", "Results/Buttons/Ranking/Label", "Results/Buttons/Share/Label",
+              "Results/ShareHint", "Results/ModeText"})
+            EXPECT_EQ(h->find(path)->get<Label>()->font.name, c.font) << path;
+        // The curse mode's comment and play-time caption are white.
+        EXPECT_EQ(h->find("Results/Bubble/Comment")->get<Label>()->color, Color::rgba8(255, 255, 255));
+        EXPECT_EQ(h->find("Results/TimeCaption")->get<Label>()->color, Color::rgba8(255, 255, 255));
+    }
+}
+
+TEST(Results, ReturnReloadsTheSceneWithTheRunResetAndTheSaveKept) {
+    auto h = resultsAfter({.score = 21000, .playTime = 80.f, .mode = 1});
+    nextDrawOfTen(*h, false);  // no video this time
+    GameManager* before = GameManager::Instance();
+    before->WaraCrear = true;
+    h->run(0.2f);  // mid count-up: the return works at once
+    h->tap(h->find("Results/Buttons/Return"));
+    h->frames(2);
+
+    ASSERT_TRUE(reloaded(*h, before));
+    GameManager* gm = GameManager::Instance();
+    EXPECT_EQ(gm->Score, 0);
+    EXPECT_EQ(gm->play_time, 0.f);
+    EXPECT_FALSE(gm->WaraCrear);
+    EXPECT_EQ(gm->hiscore[3], 21000);
+    EXPECT_EQ(gm->still[3], 1);
+    EXPECT_EQ(gm->ads, 1);
+    EXPECT_EQ(gm->mode, 0);  // the mode as saved by the title, not as the test set it
+    EXPECT_FALSE(h->find("Ads/Video")->activeSelf());
+    // The title is back with a new banner at the bottom.
+    EXPECT_TRUE(h->find("Title")->activeSelf());
+    auto* banner = h->find("Ads")->get<grimpaw::AdMob>()->bannerView.get();
+    ASSERT_TRUE(banner && banner->IsVisible());
+    EXPECT_FLOAT_EQ(banner->view()->t.pos.y, -kCanvasH / 2 + banner->view()->t.size.y / 2);
+}
+
+TEST(Results, ReturnOffersTheVideoOneTimeInTenAndAtTheEleventhReturnForCertain) {
+    const struct {
+        int adsBefore;
+        bool drawZero;
+        bool video;
+    } cases[] = {{0, false, false}, {0, true, true}, {9, false, false}, {9, true, true}, {10, false, true}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.adsBefore << " " << c.drawZero);
+        auto h = resultsAfter({.score = 800}, {{"ADS", c.adsBefore}});
+        GameManager* before = GameManager::Instance();
+        // A video that fails at once keeps this test to the offer itself.
+        grimpaw::ads::Advertisement::SetTestResult(grimpaw::ads::ShowResult::Failed);
+        nextDrawOfTen(*h, c.drawZero);
+        h->find("Results")->get<Clear>()->Click(0);
+        // The counter is saved at every change: one more return, or a fresh start after a video.
+        EXPECT_EQ(savedInt(*h, "ADS"), c.video ? 0 : c.adsBefore + 1);
+        EXPECT_EQ(h->find("Ads/Video")->activeSelf(), c.video);
+        h->frames(1);
+        EXPECT_TRUE(reloaded(*h, before));  // straight away, or through the (failed) video
+        grimpaw::ads::Advertisement::SetTestResult({});
+    }
+}
+
+TEST(Results, TheBannerLeavesWithTheRunStartAndComesBackWithTheTitle) {
+    Harness h(saveDir({}, 1), 7);
+    h.load("Game");
+    h.frames(1);
+    auto banner = [&] { return h.find("Ads")->get<grimpaw::AdMob>()->bannerView.get(); };
+    ASSERT_TRUE(banner()->IsVisible());
+    GameManager* before = GameManager::Instance();
+
+    h.tap(h.find("Title/Buttons/Start"));
+    h.run(4.f);
+    EXPECT_TRUE(banner()->IsDestroyed());
+    EXPECT_EQ(h.e().find("AdBanner"), nullptr);
+
+    // The run ends: the hand-over shows the results, whose buttons are free of any banner.
+    before->Score = 5000;
+    before->Ranking();
+    h.run(1.2f);
+    ASSERT_TRUE(h.find("Results")->activeSelf());
+    EXPECT_EQ(screen(h).still, 1);
+    h.tap(h.find("Results/Buttons/Return"));
+    h.frames(2);
+    ASSERT_TRUE(reloaded(h, before));
+    EXPECT_TRUE(banner()->IsVisible());
+    EXPECT_EQ(GameManager::Instance()->still[1], 1);
+}
+
+TEST(Results, RewardedVideoEndsInTheTitleWhateverItsResult) {
+    const struct {
+        const char* name;
+        std::optional<grimpaw::ads::ShowResult> forced;
+        bool skip;
+        const char* log;
+    } cases[] = {{"finished", {}, false, "The ad was successfully shown."},
+                 {"skipped", {}, true, "The ad was skipped before reaching the end."},
+                 {"failed", grimpaw::ads::ShowResult::Failed, false, "The ad failed to be shown."}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // At 10 returns since the last video, the next return shows one for certain.
+        auto h = resultsAfter({.score = 800}, {{"ADS", 10}});
+        GameManager* before = GameManager::Instance();
+        grimpaw::ads::Advertisement::SetTestResult(c.forced);
+        h->tap(h->find("Results/Buttons/Return"));
+        h->frames(1);
+        if (!c.forced) {
+            EXPECT_TRUE(h->find("Ads/Video")->activeSelf());
+            EXPECT_EQ(before->ads, 0);
+            EXPECT_EQ(savedInt(*h, "ADS"), 0);
+            ASSERT_TRUE(grimpaw::ads::Advertisement::IsShowing());
+            h->run(1.5f);
+            EXPECT_FALSE(reloaded(*h, before));  // the video plays on
+            if (c.skip) h->tap(h->e().find("AdVideo/Skip"));
+            else h->run(4.f);
+            h->frames(2);
+        }
+        EXPECT_TRUE(h->logged(c.log));
+        ASSERT_TRUE(reloaded(*h, before));
+        EXPECT_EQ(GameManager::Instance()->ads, 0);
+        EXPECT_FALSE(grimpaw::ads::Advertisement::IsShowing());
+    }
+}
+
+TEST(Results, WithoutAReadyVideoTheAdPanelLeadsBackByItsButton) {
+    // No game identifier in this build's configuration: the video SDK has nothing to show.
+    auto h = resultsAfter({.score = 800}, {{"ADS", 10}});
+    h->e().config->adVideoGameId.clear();
+    GameManager* before = GameManager::Instance();
+    h->tap(h->find("Results/Buttons/Return"));
+    h->run(8.f);
+    EXPECT_TRUE(h->find("Ads/Video")->activeSelf());
+    EXPECT_FALSE(grimpaw::ads::Advertisement::IsShowing());
+    h->tap(h->find("Ads/Video/Close"));
+    h->frames(2);
+    EXPECT_TRUE(reloaded(*h, before));
+}
+
+TEST(Results, RankingAndShareButtonsOpenTheirPanels) {
+    auto h = resultsAfter({.score = 12345, .playTime = 60.f, .sub = 1});
+    h->tap(h->find("Results/Buttons/Ranking"));
+    h->frames(1);
+    EXPECT_TRUE(h->find("Ranking")->activeSelf());
+    EXPECT_EQ(text(*h, "Ranking/Heading"), "Score ranking");
+    EXPECT_EQ(text(*h, "Ranking/Tabs/Btn5/Label"), "Self record");
+    h->tap(h->find("Ranking/Back"));
+    h->frames(1);
+    EXPECT_FALSE(h->find("Ranking")->activeSelf());
+
+    h->tap(h->find("Results/Buttons/Share"));
+    h->frames(1);
+    EXPECT_TRUE(h->find("Share")->activeSelf());
+    EXPECT_FALSE(h->find("Results")->activeSelf());
+    EXPECT_EQ(text(*h, "Share/Card/Score"),
+              "<color=#FEFFD7>Score…12,345</color>\n<size=40>Play time…60.0sec</size>");
+    h->run(1.6f);
+    EXPECT_TRUE(h->find("Results")->activeSelf());
+    EXPECT_FALSE(h->find("Share")->activeSelf());
+}
+
+// Screens of the results in every language and rank, and the ad panels, as PNG files:
+//   GRIMPAW_SHOTS_DIR=DIR grimpaw_tests --gtest_also_run_disabled_tests --gtest_filter='Results.DISABLED_*'
+TEST(Results, DISABLED_Screenshots) {
+    const char* out = std::getenv("GRIMPAW_SHOTS_DIR");
+    ASSERT_NE(out, nullptr);
+    std::string dir = out;
+    const int scores[4] = {3210, 7777, 15000, 25000};
+    for (int sub = 0; sub < 5; ++sub)
+        for (int still = 0; still < 4; ++still) {
+            auto h = resultsAfter({.score = scores[still], .playTime = 74.3f, .mode = still == 3 ? 3 : still, .sub = sub},
+                                  {{"HIS11", 2000}, {"HIS21", 9000}, {"HIS31", 14000}}, 7, true);
+            h->run(2.f);
+            std::string name = dir + "/results_" + std::to_string(sub) + "_" + std::to_string(still);
+            EXPECT_TRUE(h->e().renderer->savePNG(name + ".png"));
+            if (still == 0) {
+                h->tap(h->find("Results/Buttons/Ranking"));
+                h->frames(2);
+                EXPECT_TRUE(h->e().renderer->savePNG(dir + "/ranking_" + std::to_string(sub) + ".png"));
+                h->find("Ranking")->SetActive(false);
+                h->tap(h->find("Results/Buttons/Share"));
+                h->frames(2);
+                EXPECT_TRUE(h->e().renderer->savePNG(dir + "/share_" + std::to_string(sub) + ".png"));
+            }
+        }
+    {
+        auto h = resultsAfter({.score = 800}, {{"ADS", 10}}, 7, true);
+        h->tap(h->find("Results/Buttons/Return"));
+        h->run(2.f);
+        EXPECT_TRUE(h->e().renderer->savePNG(dir + "/ad_video.png"));
+    }
+    {
+        auto h = resultsAfter({.score = 800}, {{"ADS", 10}}, 7, true);
+        h->e().config->adVideoGameId.clear();
+        h->tap(h->find("Results/Buttons/Return"));
+        h->run(1.f);
+        EXPECT_TRUE(h->e().renderer->savePNG(dir + "/ad_panel.png"));
+    }
+    {
+        Harness h(saveDir({}, 0), 7, true);
+        h.load("Game");
+        h.frames(2);
+        EXPECT_TRUE(h.e().renderer->savePNG(dir + "/title_banner.png"));
+    }
+}
