@@ -1,0 +1,24 @@
+// The boot screen: loads the main scene "Game" in the background while a bar shows how far the
+// loading (scene data, fonts, pictures, sounds) has come, then lets the scene switch happen.
+#pragma once
+#include <memory>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace grimpaw {
+
+class Loading : public gp::ComponentT<Loading> {
+public:
+    static constexpr const char* kTypeName = "Loading";
+    std::shared_ptr<gp::AsyncLoad> async;  // the pending load of "Game"
+    gp::Slider* Slider = nullptr;          // the progress bar, 0..1
+    static constexpr const char* kMainScene = "Game";
+
+    void bind(gp::Binder& b) override;
+    bool call(std::string_view m, const gp::Arg& a) override;
+    void Start() override;
+    gp::Routine LoadScene();
+};
+
+}  // namespace grimpaw

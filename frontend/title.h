@@ -1,0 +1,132 @@
+// The title screen and its menus: Oping drives the screen (start, mode, gallery, ranking, menu,
+// name, language, website, completion picture, button hover); Sub_Oping_menu and
+// Sub_Oping_CreaPic write the menu's and the credits' texts; BigCat_OP gives each big cat a
+// random face; FadeCover is the dark cover that hides the switch from the title to the run.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/tween.h"
+#include "platform/ui.h"
+
+namespace grimpaw {
+
+class AdMob;
+class Sub_Oping_menu;
+class Sub_Oping_CreaPic;
+
+class Oping : public gp::ComponentT<Oping> {
+public:
+    static constexpr const char* kTypeName = "Oping";
+
+    // Panels and objects of the main scene.
+    gp::GameObject* sine_1 = nullptr;      // the run panel
+    gp::GameObject* sine_1_UI = nullptr;   // the run's on-screen interface
+    gp::GameObject* sine_2 = nullptr;      // the endings gallery
+    gp::GameObject* sine_3 = nullptr;      // the story
+    gp::GameObject* sine_4 = nullptr;      // the ranking view
+    gp::GameObject* sine_5 = nullptr;      // the completion picture with the credits
+    gp::GameObject* Op = nullptr;          // the title screen itself
+    gp::GameObject* OpBTN = nullptr;       // the title buttons
+    gp::GameObject* Cat = nullptr;         // the title's cat picture
+    gp::GameObject* BIGCat = nullptr;      // template of one big cat
+    gp::GameObject* BIGCat_plice = nullptr;
+    gp::GameObject* GoogleAD = nullptr;    // carries the banner (AdMob)
+    grimpaw::AdMob* CashGoogle = nullptr;  // the banner component, found at start
+    gp::GameObject* BannerBlack = nullptr; // dark strip behind the banner
+    gp::GameObject* OpingFade = nullptr;   // cover shown when a run starts
+    gp::Image* ModeBTN_color = nullptr;    // mode button background; its colour marks the mode
+    std::vector<gp::GameObject*> btn = std::vector<gp::GameObject*>(5, nullptr);
+    gp::GameObject* MenuCanvas = nullptr;
+    int story = 0;                         // the story flag, copied when a run starts
+    gp::InputField* inputField = nullptr;  // the player-name field
+    gp::Label* text = nullptr;             // shows the typed name
+    grimpaw::Sub_Oping_menu* Sub_Oping_menu = nullptr;
+    grimpaw::Sub_Oping_CreaPic* Sub_Oping_CreaPic = nullptr;
+
+    static constexpr gp::Color kModeRed{200 / 255.f, 0, 0, 1};
+    static constexpr gp::Color kModePurple{130 / 255.f, 30 / 255.f, 100 / 255.f, 1};
+
+    void bind(gp::Binder& b) override;
+    bool call(std::string_view m, const gp::Arg& a) override;
+    void Start() override;
+
+    void Game();
+    gp::Routine Start_go();
+    void Suti();
+    void Msentaku();
+    void Ranking();
+    void Menu();
+    void Menu_();
+    void Vetchwood();
+    void InputText();
+    void InputTextEnter();
+    void Sub();
+    void Huru();
+    void Huru_();
+    void OnMaus(int num);
+    void OutMaus(int num);
+
+private:
+    void bigCatBurst();
+};
+
+// The menu's texts in the current language.
+class Sub_Oping_menu : public gp::ComponentT<Sub_Oping_menu> {
+public:
+    static constexpr const char* kTypeName = "Sub_Oping_menu";
+    gp::Label* menu = nullptr;     // heading
+    gp::Label* names = nullptr;    // caption of the name field
+    gp::Label* sub = nullptr;      // caption of the language button
+    gp::Label* create = nullptr;   // caption of the makers' website button
+    gp::Label* setumei = nullptr;  // contact line
+    void bind(gp::Binder& b) override;
+    bool call(std::string_view m, const gp::Arg& a) override;
+    void TextChange();
+};
+
+// The texts of the completion picture: thanks, credits and the hint for going back.
+class Sub_Oping_CreaPic : public gp::ComponentT<Sub_Oping_CreaPic> {
+public:
+    static constexpr const char* kTypeName = "Sub_Oping_CreaPic";
+    gp::Label* mess = nullptr;
+    gp::Label* creator = nullptr;  // rich text
+    gp::Label* retruns = nullptr;
+    void bind(gp::Binder& b) override;
+    bool call(std::string_view m, const gp::Arg& a) override;
+    void TextChange();
+
+    // The people named in the credits.
+    static constexpr const char* kPlanner = "Kaede Mori";
+    static constexpr const char* kIllustrator = "Ren Aoyama";
+    // The credits text of language `sub` (empty for an unknown language).
+    static std::string creatorText(int sub);
+};
+
+// A big cat shows one of five faces, chosen when it is created.
+class BigCat_OP : public gp::ComponentT<BigCat_OP> {
+public:
+    static constexpr const char* kTypeName = "BigCat_OP";
+    std::vector<gp::SpriteRef> obake = std::vector<gp::SpriteRef>(6);
+    int face = -1;  // the face drawn, for tools and tests
+    void bind(gp::Binder& b) override;
+    void Awake() override;
+};
+
+// The title's fade cover: each time it is shown it darkens over `fadeIn` seconds, holds, then
+// clears over `fadeOut` seconds, so the switch of panels underneath happens in the dark. It
+// never takes taps. The run hides it when play begins.
+class FadeCover : public gp::ComponentT<FadeCover> {
+public:
+    static constexpr const char* kTypeName = "FadeCover";
+    float fadeIn = 0.6f;
+    float hold = 0.3f;
+    float fadeOut = 0.6f;
+    void bind(gp::Binder& b) override;
+    void OnEnable() override;
+    void OnDisable() override;
+private:
+    gp::SequencePtr seq_;
+};
+
+}  // namespace grimpaw
