@@ -1,0 +1,271 @@
+#include "frontend/story.h"
+
+#include <stdexcept>
+
+#include "platform/binder.h"
+#include "platform/engine.h"
+#include "state/game_manager.h"
+
+namespace grimpaw {
+
+namespace {
+// Lists of a fixed length in the scene data: a wrong count is a scene error naming the field.
+void expectCount(const char* field, const std::vector<gp::GameObject*>& v, size_t n) {
+    if (v.size() != n)
+        throw std::runtime_error(std::string("field '") + field + "': expected " + std::to_string(n) +
+                                 " objects, got " + std::to_string(v.size()));
+}
+}  // namespace
+
+// ---- Story ----
+
+void Story::bind(gp::Binder& b) {
+    b.ref("sine_1", sine_1);
+    b.ref("sine_1_UI", sine_1_UI);
+    b.ref("sine_3", sine_3);
+    b.ref("fade", fade);
+    b.ref("Kodoku_Setumei_text1", Kodoku_Setumei_text1);
+    b.ref("Kodoku_Setumei_text2", Kodoku_Setumei_text2);
+    b.ref("Kodoku_Setumei_text2_Pict", Kodoku_Setumei_text2_Pict);
+    b.ref("Cat1", Cat1);
+    b.ref("Cat2", Cat2);
+    b.ref("Cat3", Cat3);
+    b.ref("Maru", Maru);
+    expectCount("Maru", Maru, 5);
+    b.ref("BackTr", BackTr);
+    b.ref("hue", hue);
+    expectCount("hue", hue, 2);
+    b.value("mes", mes);
+    b.asset("nice", nice);
+}
+
+bool Story::call(std::string_view m, const gp::Arg& a) {
+    return gp::dispatch(m, a,
+                        {{"Tap", [&](const gp::Arg&) { Tap(); }},
+                         {"Stori", [&](const gp::Arg& x) { Stori(gp::argInt(x)); }},
+                         {"Tap1", [&](const gp::Arg&) { Tap1(); }},
+                         {"Sub", [&](const gp::Arg&) { Sub(); }},
+                         {"MessageText", [&](const gp::Arg&) { MessageText(); }},
+                         {"CatPrint", [&](const gp::Arg&) { CatPrint(); }},
+                         {"Play", [&](const gp::Arg&) { Play(); }}}) ||
+           Component::call(m, a);
+}
+
+// Set-up, when the story panel is first shown.
+void Story::Awake() {
+    audioSource = gameObject->get<gp::AudioPlayer>();
+    CashStory1 = Kodoku_Setumei_text1->get<gp::Typewriter>();
+    CashStory2 = Kodoku_Setumei_text2->get<gp::Typewriter>();
+    MessageText();
+    end = true;
+    num = num + 1;
+    Stori(1);
+    show(sine_1_UI, false);
+}
+
+void Story::show(gp::GameObject* o, bool on) {
+    if (o) o->SetActive(on);
+}
+
+gp::TweenPtr Story::later(float seconds, void (Story::*fn)()) {
+    // The tweening library's callbacks outlive scene objects; check this story is still there.
+    uint64_t self = serial();
+    return gp::E().tweens->delayedCall(seconds, [self, fn] {
+        if (auto* s = dynamic_cast<Story*>(gp::E().liveComponent(self))) (s->*fn)();
+    });
+}
+
+// Types message `num` on the narrative label (story 1) or the tutorial label (anything else).
+void Story::Stori(int story) {
+    TapOk = false;
+    gp::Typewriter* tw = story == 1 ? CashStory1 : CashStory2;
+    // Taps after the last message ask for slots past the table: those type nothing.
+    const std::string& text = num >= 0 && num < (int)message.size() ? message[(size_t)num] : message[0];
+    if (tw) {
+        tw->Play(text, (float)speed, [this] {
+            TapOk = true;
+            num = num + 1;
+        });
+    }
+    if (story == 1) {
+        if (num == 2) show(hue[0], true);
+        if (num == 3) show(hue[1], true);
+    }
+}
+
+// The full-screen tap of the story panel: completes the message being typed, or moves on.
+void Story::Tap() {
+    if (num <= 5) {
+        if (TapOk) Stori(1);
+        else if (CashStory1) CashStory1->Skip();
+        return;
+    }
+    if (CatTap) return;
+    if (TapOk) Tap1();
+    else if (CashStory2) CashStory2->Skip();
+}
+
+// The tutorial step before message `num` is typed on the tutorial label.
+void Story::Tap1() {
+    switch (num) {
+        case 6:
+            show(Kodoku_Setumei_text2, true);
+            show(Kodoku_Setumei_text2_Pict, true);
+            CatTap = true;
+            doTween = later(0.5f, &Story::CatPrint);
+            break;
+        case 7:
+            if (audioSource && nice) audioSource->PlayOneShot(nice);
+            break;
+        case 8:
+            show(mark(0), true);
+            break;
+        case 11:
+            show(mark(1), true);
+            show(mark(0), false);
+            break;
+        case 12:
+            show(mark(2), true);
+            show(mark(1), false);
+            break;
+        case 13:
+            show(mark(3), true);
+            show(mark(2), false);
+            break;
+        case 14:
+            show(mark(3), false);
+            show(Cat3, true);
+            break;
+        case 16:
+            show(mark(4), true);
+            break;
+        case 17:
+            show(mark(4), false);
+            break;
+        case 19: {
+            show(BackTr, true);
+            // The flag is saved before the run opens, so a launch that ends in the last moments
+            // does not show the story again.
+            if (GameManager* gm = GameManager::Instance()) {
+                gm->story = 1;
+                gm->SaveGameData_Story();
+            }
+            doTween = later(1.5f, &Story::Play);
+            break;
+        }
+        default:
+            break;
+    }
+    Stori(2);
+}
+
+void Story::Sub() {
+    TapOk = true;
+    num = num + 1;
+}
+
+void Story::MessageText() {
+    GameManager* gm = GameManager::Instance();
+    int lang = gm ? gm->sub : 0;
+    const auto* texts = Messages(lang);
+    if (!texts) return;  // another language index leaves the table as it is
+    sub[0] = FontTag(lang);
+    for (size_t i = 0; i < texts->size(); ++i) message[i + 1] = sub[0] + (*texts)[i];
+    message[19] = "";
+}
+
+void Story::CatPrint() {
+    show(Cat1, true);
+    show(Cat2, true);
+}
+
+// Opens the run: its panel first (the run starts when it is first shown), then its interface.
+void Story::Play() {
+    show(sine_1, true);
+    show(fade, false);
+    show(sine_1_UI, true);
+    show(sine_3, false);
+}
+
+std::string Story::FontTag(int sub) {
+    switch (sub) {
+        case 2: return "<font=\"chine SDF\" material=\"chine SDF-STORY\">";
+        case 3: return "<font=\"mini-jian-caocuyuan SDF\" material=\"mini-jian-caocuyuan SDF-story\">";
+        case 4: return "<font=\"kankoku SDF\" material=\"kankoku SDF-STORY\">";
+        default: return "";
+    }
+}
+
+// ---- Story_cat ----
+
+void Story_cat::bind(gp::Binder& b) {
+    b.ref("text1", text1);
+    b.ref("text2", text2);
+    b.ref("Story", Story);
+    b.ref("cat1", cat1);
+    b.ref("cat2", cat2);
+    b.ref("arart_2Template", arart_2Template);
+    b.ref("mouse", mouse);
+    b.ref("mask", mask);
+}
+
+bool Story_cat::call(std::string_view m, const gp::Arg& a) {
+    return gp::dispatch(m, a,
+                        {{"Two", [&](const gp::Arg&) { Two(); }},
+                         {"Cat3", [&](const gp::Arg&) { Cat3(); }},
+                         {"Miss", [&](const gp::Arg& x) {
+                              gp::GameObject* const* o = std::get_if<gp::GameObject*>(&x);
+                              Miss(o ? *o : gameObject);
+                          }},
+                         {"Obake_Enter", [&](const gp::Arg&) { Obake_Enter(); }},
+                         {"Obake_Out", [&](const gp::Arg&) { Obake_Out(); }}}) ||
+           Component::call(m, a);
+}
+
+void Story_cat::Awake() { CashStory = Story->get<grimpaw::Story>(); }
+
+// A tap on the demo pair: the demo absorption the first time, a miss at cat1 afterwards.
+void Story_cat::Two() {
+    if (!CashStory) return;
+    if (!CashStory->end) {
+        Miss(cat1);
+        return;
+    }
+    if (auto* c1 = cat1->get<Story_cat>()) {
+        if (c1->text1) c1->text1->SetActive(false);
+        if (c1->text2) c1->text2->SetActive(true);
+    }
+    if (GameManager* gm = GameManager::Instance()) gm->Se();
+    CashStory->CatTap = false;
+    CashStory->Stori(2);
+    if (auto* anim = cat2->get<gp::Animator>()) {
+        anim->enabled = true;
+        anim->SetTrigger("Mini");
+    }
+    gp::E().Destroy(cat2, 3.f);
+    CashStory->end = false;
+}
+
+void Story_cat::Cat3() { Miss(gameObject); }
+
+// Miss sound, and the miss mark over `ob` for half a second.
+void Story_cat::Miss(gp::GameObject* ob) {
+    if (GameManager* gm = GameManager::Instance()) gm->Se_no();
+    if (!ob || !arart_2Template) return;
+    gp::GameObject* m = gp::E().Instantiate(arart_2Template, gameObject);
+    m->setWorldPos(ob->worldPos());
+    m->t.pos.z = 1;
+    gp::E().Destroy(m, 0.5f);
+}
+
+void Story_cat::Obake_Enter() {
+    mouse->SetActive(true);
+    mask->SetActive(true);
+}
+
+void Story_cat::Obake_Out() {
+    mouse->SetActive(false);
+    mask->SetActive(false);
+}
+
+}  // namespace grimpaw

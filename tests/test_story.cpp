@@ -1,0 +1,318 @@
+// The story and tutorial before the first run, played through the real main scene: tap the
+// panel, tap the demo cats, let time pass, look at the labels, the cats and the save data.
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "frontend/story.h"
+#include "harness.h"
+#include "platform/audio.h"
+#include "platform/input.h"
+#include "platform/render.h"
+#include "platform/store.h"
+#include "platform/text_layout.h"
+#include "platform/ui.h"
+#include "state/game_manager.h"
+
+using namespace gp;
+using namespace gp::test;
+using grimpaw::GameManager;
+using grimpaw::Story;
+
+namespace {
+
+// The main scene on a first launch in language `sub`, with the story opened by the title's start
+// button.
+struct StoryRun {
+    Harness h;
+    Story* story = nullptr;
+
+    explicit StoryRun(int sub = 0, std::string dir = {}, bool draw = false) : h(std::move(dir), 7, draw) {
+        Store& st = *h.e().store;
+        st.SetInt("STARTSUB", 1);
+        st.SetInt("SUB", sub);
+        st.Flush();
+        h.load("Game");
+        h.frames(2);
+        h.tap(h.find("Title/Buttons/Start"));
+        h.run(0.75f);
+        EXPECT_TRUE(shown("Story")) << "a first launch starts with the story";
+        EXPECT_FALSE(shown("Run"));
+        story = h.find("Story")->get<Story>();
+    }
+    GameObject* find(const std::string& p) {
+        GameObject* o = h.find(p);
+        EXPECT_NE(o, nullptr) << p;
+        return o;
+    }
+    bool shown(const std::string& p) {
+        GameObject* o = h.find(p);
+        return o && o->activeInHierarchy();
+    }
+    Label* label(int n) { return find(n == 1 ? "Story/Text1" : "Story/Text2")->get<Label>(); }
+    // A tap on the panel away from the demo cats.
+    void tapPanel() {
+        h.e().input->tapAt({0, 40});
+        h.frames(1);
+    }
+    void tap(const std::string& p) {
+        h.tap(find(p));
+        h.frames(1);
+    }
+    // Taps through the messages until message `n` is fully shown (num is then n + 1).
+    void showThrough(int n) {
+        for (int guard = 0; guard < 200 && !(story->TapOk && story->num == n + 1); ++guard) {
+            if (story->CatTap) tap("Story/Cat1");
+            else tapPanel();
+        }
+        ASSERT_TRUE(story->TapOk && story->num == n + 1) << "stuck at message " << story->num;
+    }
+    int missMarks(const std::string& cat) {
+        int n = 0;
+        for (auto& c : find(cat)->children())
+            if (c->name == "StoryMiss" && !c->destroyed()) ++n;
+        return n;
+    }
+    int shots(const std::string& clip) { return h.e().audio->shots(clip); }
+};
+
+}  // namespace
+
+TEST(Story, ATapWhileTypingShowsTheWholeMessageAndTheNextTapAdvances) {
+    StoryRun s;
+    ASSERT_EQ(s.story->num, 1);
+    EXPECT_EQ(s.label(1)->text, s.story->message[1]);
+    s.h.run(0.5f);
+    EXPECT_FALSE(s.story->TapOk);
+    EXPECT_GT(s.label(1)->visibleChars, 0) << "typing at ten letters a second";
+    EXPECT_LT(s.label(1)->visibleChars, visibleLength(s.story->message[1]));
+
+    s.tapPanel();
+    EXPECT_TRUE(s.story->TapOk);
+    EXPECT_EQ(s.story->num, 2);
+    EXPECT_EQ(s.label(1)->visibleChars, -1) << "the whole message at once";
+    EXPECT_FALSE(s.shown("Story/Hue0"));
+
+    s.tapPanel();
+    EXPECT_FALSE(s.story->TapOk);
+    EXPECT_EQ(s.story->num, 2);
+    EXPECT_EQ(s.label(1)->text, s.story->message[2]);
+    EXPECT_TRUE(s.shown("Story/Hue0")) << "the picture of message 2";
+
+    // Left alone, a message types out by itself and counts as finished.
+    s.h.run(30);
+    EXPECT_TRUE(s.story->TapOk);
+    EXPECT_EQ(s.story->num, 3);
+
+    // The tutorial label behaves the same way.
+    s.showThrough(7);
+    s.tapPanel();  // step 8: message 8 and the mark at the level
+    EXPECT_EQ(s.label(2)->text, s.story->message[8]);
+    EXPECT_TRUE(s.shown("Story/Maru0"));
+    EXPECT_FALSE(s.story->TapOk);
+    s.tapPanel();
+    EXPECT_TRUE(s.story->TapOk);
+    EXPECT_EQ(s.story->num, 9);
+    EXPECT_EQ(s.label(2)->visibleChars, -1);
+}
+
+TEST(Story, PanelTapsWaitForTheDemoAbsorptionAndASecondTapOnThePairIsAMissAtCat1) {
+    StoryRun s;
+    s.showThrough(5);
+    EXPECT_FALSE(s.shown("Story/Text2"));
+    s.tapPanel();  // step 6
+    EXPECT_TRUE(s.shown("Story/Text2"));
+    EXPECT_TRUE(s.shown("Story/Tutorial"));
+    EXPECT_TRUE(s.story->CatTap);
+    EXPECT_FALSE(s.shown("Story/Cat1")) << "the demo pair comes half a second later";
+    s.h.run(0.55f);
+    EXPECT_TRUE(s.shown("Story/Cat1"));
+    EXPECT_TRUE(s.shown("Story/Cat2"));
+
+    // Taps on the panel neither skip message 6 nor move on once it is shown.
+    int typed = s.label(2)->visibleChars;
+    s.tapPanel();
+    EXPECT_NE(s.label(2)->visibleChars, -1);
+    EXPECT_GE(s.label(2)->visibleChars, typed);
+    s.h.run(30);
+    ASSERT_TRUE(s.story->TapOk);
+    ASSERT_EQ(s.story->num, 7);
+    for (int i = 0; i < 3; ++i) s.tapPanel();
+    EXPECT_EQ(s.story->num, 7);
+    EXPECT_EQ(s.label(2)->text, s.story->message[6]);
+    EXPECT_EQ(s.shots("nice"), 0);
+
+    // The demo absorption: Cat1 shows level 2, Cat2 goes, message 7 is typed, taps count again.
+    int kie = s.shots("kie");
+    s.tap("Story/Cat2");
+    EXPECT_EQ(s.shots("kie"), kie + 1);
+    EXPECT_FALSE(s.story->CatTap);
+    EXPECT_FALSE(s.story->end);
+    EXPECT_EQ(s.label(2)->text, s.story->message[7]);
+    EXPECT_FALSE(s.shown("Story/Cat1/Lv1"));
+    EXPECT_TRUE(s.shown("Story/Cat1/Lv2"));
+    s.h.run(3.1f);
+    EXPECT_EQ(s.h.find("Story/Cat2"), nullptr) << "the absorbed cat is gone";
+
+    // Tapping the pair again is a miss at Cat1, and the tutorial does not move.
+    int miss = s.shots("miss");
+    s.tap("Story/Cat1");
+    EXPECT_EQ(s.shots("miss"), miss + 1);
+    ASSERT_EQ(s.missMarks("Story/Cat1"), 1);
+    GameObject* mark = nullptr;
+    for (auto& c : s.find("Story/Cat1")->children())
+        if (c->name == "StoryMiss") mark = c.get();
+    EXPECT_NEAR(mark->worldPos().x, s.find("Story/Cat1")->worldPos().x, 0.01f);
+    EXPECT_NEAR(mark->worldPos().y, s.find("Story/Cat1")->worldPos().y, 0.01f);
+    EXPECT_EQ(mark->t.pos.z, 1.f);
+    EXPECT_EQ(s.label(2)->text, s.story->message[7]);
+    s.h.run(0.6f);
+    EXPECT_EQ(s.missMarks("Story/Cat1"), 0) << "the miss mark lasts half a second";
+}
+
+TEST(Story, TappingThePairWhileMessage6IsTypedRestartsItAndTheNextTapPraises) {
+    StoryRun s;
+    s.showThrough(5);
+    s.tapPanel();  // step 6
+    s.h.run(0.6f);
+    ASSERT_FALSE(s.story->TapOk);
+    s.tap("Story/Cat1");
+    EXPECT_EQ(s.label(2)->text, s.story->message[6]);
+    EXPECT_EQ(s.label(2)->visibleChars, 0) << "message 6 starts over";
+    s.h.run(30);
+    EXPECT_EQ(s.story->num, 7);
+    s.tapPanel();  // step 7
+    EXPECT_EQ(s.shots("nice"), 1);
+    EXPECT_EQ(s.label(2)->text, s.story->message[7]);
+}
+
+TEST(Story, TheLoneCatMissesEveryTime) {
+    StoryRun s;
+    s.showThrough(13);
+    EXPECT_FALSE(s.shown("Story/Cat3"));
+    s.tapPanel();  // step 14
+    ASSERT_TRUE(s.shown("Story/Cat3"));
+    int miss = s.shots("miss");
+    int num = s.story->num;
+    for (int i = 1; i <= 4; ++i) {
+        s.tap("Story/Cat3");
+        EXPECT_EQ(s.shots("miss"), miss + i);
+        EXPECT_EQ(s.missMarks("Story/Cat3"), 1) << "tap " << i;
+        s.h.run(0.6f);
+        EXPECT_EQ(s.missMarks("Story/Cat3"), 0);
+    }
+    EXPECT_EQ(s.story->num, num) << "misses do not move the tutorial";
+    EXPECT_TRUE(s.shown("Story/Cat1"));
+}
+
+TEST(Story, ChineseAndKoreanMessagesStartWithTheirFontTag) {
+    struct Case {
+        int sub;
+        std::string tag;
+        std::string colour;  // the colour of the wish to curse in message 3
+    };
+    const Case cases[] = {
+        {0, "", "<color=#feffcc>"},
+        {1, "", "<color=#feffcc>"},
+        {2, "<font=\"chine SDF\" material=\"chine SDF-STORY\">", "<color=#ffffcc>"},
+        {3, "<font=\"mini-jian-caocuyuan SDF\" material=\"mini-jian-caocuyuan SDF-story\">", "<color=#ffffcc>"},
+        {4, "<font=\"kankoku SDF\" material=\"kankoku SDF-STORY\">", ""},
+    };
+    for (const Case& c : cases) {
+        StoryRun s(c.sub);
+        SCOPED_TRACE("language " + std::to_string(c.sub));
+        for (int i = 1; i <= 18; ++i) {
+            const std::string& m = s.story->message[(size_t)i];
+            ASSERT_GT(m.size(), c.tag.size()) << "message " << i;
+            EXPECT_EQ(m.substr(0, c.tag.size()), c.tag) << "message " << i;
+            EXPECT_EQ(m.find("<font", c.tag.size()), std::string::npos) << "message " << i;
+            EXPECT_GT(visibleLength(m), 0) << "message " << i;
+        }
+        EXPECT_EQ(s.story->message[19], "");
+        bool coloured = s.story->message[3].find("<color=") != std::string::npos;
+        EXPECT_EQ(coloured, !c.colour.empty());
+        if (!c.colour.empty()) EXPECT_NE(s.story->message[3].find(c.colour), std::string::npos);
+        EXPECT_EQ(s.label(1)->text, s.story->message[1]) << "message 1 is typed with its tag";
+    }
+}
+
+TEST(Story, EveryMessageIsCoveredByTheFontItIsDrawnIn) {
+    Harness h({}, 7, true);
+    for (int sub = 0; sub < 5; ++sub) {
+        const auto* texts = Story::Messages(sub);
+        ASSERT_NE(texts, nullptr);
+        for (size_t i = 0; i < texts->size(); ++i) {
+            text::Style base;
+            base.font = "jp_font";  // the labels' own font
+            for (auto& span : text::parseRich(Story::FontTag(sub) + (*texts)[i], base)) {
+                if (span.newline || span.text.empty()) continue;
+                std::string missing;
+                EXPECT_TRUE(h.e().renderer->fontCovers(span.style.font, span.text, &missing))
+                    << "language " << sub << " message " << i + 1 << " [" << span.style.font << "] lacks \""
+                    << missing << "\"";
+            }
+        }
+    }
+}
+
+TEST(Story, TheFlagIsSavedBeforeTheRunOpensAndALaterLaunchSkipsTheStory) {
+    std::string dir = tempDir("story");
+    {
+        StoryRun s(1, dir);
+        s.showThrough(18);
+        EXPECT_FALSE(s.shown("Story/BackTr"));
+        s.tapPanel();  // step 19
+        EXPECT_TRUE(s.shown("Story/BackTr"));
+        auto saved = s.h.e().store->committed();
+        ASSERT_TRUE(saved.count("STORY"));
+        EXPECT_EQ(std::get<int>(saved["STORY"]), 1) << "saved at once";
+        EXPECT_EQ(GameManager::Instance()->story, 1);
+        EXPECT_FALSE(s.shown("Run"));
+        // Impatient taps while the curtain closes type nothing and break nothing.
+        for (int i = 0; i < 15; ++i) s.tapPanel();  // a quarter of a second
+        s.h.run(1.1f);
+        EXPECT_FALSE(s.shown("Run"));
+        EXPECT_TRUE(s.shown("Story"));
+        s.h.run(0.3f);
+        EXPECT_TRUE(s.shown("Run")) << "the run opens 1.5 seconds after the last message";
+        EXPECT_FALSE(s.shown("Story"));
+        EXPECT_FALSE(s.shown("Fade"));
+    }
+    Harness again(dir);
+    again.load("Game");
+    again.frames(2);
+    EXPECT_EQ(GameManager::Instance()->story, 1) << "a later launch goes straight into the run";
+}
+
+// Screenshots of the messages with their pictures and marks in the five languages, for looking at:
+//   GRIMPAW_STORY_SHOTS=DIR grimpaw_tests --gtest_also_run_disabled_tests --gtest_filter='Story.DISABLED_*'
+TEST(Story, DISABLED_Screenshots) {
+    const char* out = std::getenv("GRIMPAW_STORY_SHOTS");
+    std::string dir = out ? out : "story-shots";
+    std::filesystem::create_directories(dir);
+    const std::set<int> wanted = {1, 3, 6, 7, 8, 11, 12, 13, 15, 16};
+    for (int sub = 0; sub < 5; ++sub) {
+        StoryRun s(sub, {}, true);
+        s.h.e().setDrawEnabled(false);  // drawn only for the pictures
+        auto shot = [&](const std::string& what) {
+            s.h.e().setDrawEnabled(true);
+            s.h.frames(1);
+            EXPECT_TRUE(s.h.e().renderer->savePNG(dir + "/story_" + std::to_string(sub) + "_" + what + ".png"));
+            s.h.e().setDrawEnabled(false);
+        };
+        s.h.run(1.0f);  // the fade cover lifts
+        for (int n = 1; n <= 16; ++n) {
+            s.showThrough(n);
+            if (n == 6) s.h.run(0.6f);  // the demo pair has come
+            if (n == 7) s.h.run(0.4f);  // the absorbed cat has shrunk away
+            if (wanted.count(n)) shot(std::to_string(n));
+            if (n == 15) {
+                s.tap("Story/Cat3");
+                shot("miss");
+            }
+        }
+        s.showThrough(18);
+        s.tapPanel();
+        shot("end");
+    }
+}
