@@ -50,6 +50,11 @@ public:
     virtual int spriteAlpha(const std::string& name, float u, float v) = 0;
     // Glyph renders done so far (a steady frame adds none: text is cached until it changes).
     uint64_t glyphRenders = 0;
+    // The caret of the focused text field in the last frame, in output pixels: the window puts
+    // the IME's candidate window there.
+    struct PixelRect { int x = 0, y = 0, w = 0, h = 0; };
+    bool caretShown = false;
+    PixelRect caretRect;
 };
 
 // The SDL renderer. `window` null = offscreen (a software renderer on a surface of w x h).
