@@ -83,11 +83,20 @@ bool noLineEnd(char32_t c) {
     return s.find(c) != std::u32string::npos;
 }
 
+bool isHangul(char32_t c) {
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xA960 && c <= 0xA97F) ||
+           (c >= 0xAC00 && c <= 0xD7FF);
+}
+
+// Chinese and Japanese may break between any two characters; Korean, like English, puts its
+// words between spaces and breaks there (a word longer than the line still breaks inside).
+bool breaksAnywhere(char32_t c) { return isCjk(c) && !isHangul(c); }
+
 bool breakBetween(char32_t prev, char32_t cur) {
     if (isSpace(cur)) return false;  // spaces stay with the word before them
     if (noLineStart(cur) || noLineEnd(prev)) return false;
     if (isSpace(prev)) return true;
-    return isCjk(prev) || isCjk(cur);
+    return breaksAnywhere(prev) || breaksAnywhere(cur);
 }
 
 // The tags the label understands; the same set plainText() strips, so character counts agree.

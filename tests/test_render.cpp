@@ -95,7 +95,7 @@ TEST(RichText, LinesBreakAtSpacesInEnglishAndAnywhereInCjk) {
         {"難易度を選んでください", {"難易度を選", "んでくださ", "い"}},
         {"あいうえお。か", {"あいうえ", "お。か"}},                   // no line starts with 。
         {"「あいう」えおか", {"「あいう」", "えおか"}},
-        {"한국어 시작 한국어", {"한국어 시", "작 한국어"}},
+        {"한국어 시작 한국", {"한국어", "시작 한국"}},        // Korean breaks at spaces
         {"one\n\ntwo", {"one", "", "two"}},
     };
     for (auto& c : cases) {
