@@ -14,14 +14,13 @@ namespace gp {
 namespace {
 constexpr float kM = Physics::kUnitsPerMetre;
 
-enum : uint16_t { CatPiece = 1, CatWall = 2, CatSensor = 4, CatLine = 8 };
+enum : uint16_t { CatPiece = 1, CatWall = 2, CatSensor = 4, CatLine = 8, CatSpecial = 16 };
 
 b2Filter filterFor(const std::string& layer) {
+    LayerBits bits = layerBits(layer);
     b2Filter f;
-    if (layer == "wall") { f.categoryBits = CatWall; f.maskBits = CatPiece; }
-    else if (layer == "sensor") { f.categoryBits = CatSensor; f.maskBits = CatPiece; }
-    else if (layer == "line") { f.categoryBits = CatLine; f.maskBits = CatPiece; }
-    else { f.categoryBits = CatPiece; f.maskBits = CatPiece | CatWall | CatSensor | CatLine; }
+    f.categoryBits = bits.category;
+    f.maskBits = bits.mask;
     return f;
 }
 
@@ -38,6 +37,14 @@ Affine relMatrix(GameObject* o, GameObject* space) {
     return m;
 }
 }  // namespace
+
+LayerBits layerBits(const std::string& layer) {
+    if (layer == "wall") return {CatWall, CatPiece | CatSpecial};
+    if (layer == "sensor") return {CatSensor, CatPiece | CatSpecial};
+    if (layer == "line") return {CatLine, CatPiece};
+    if (layer == "special") return {CatSpecial, CatPiece | CatWall | CatSensor | CatSpecial};
+    return {CatPiece, CatPiece | CatWall | CatSensor | CatLine | CatSpecial};
+}
 
 struct FixtureInfo;
 
@@ -334,6 +341,23 @@ void Physics::objectActivated(GameObject* o) {
     }
     if (r->enabled) return;
     r->enabled = true;
+    // Colliders switched off or on while the object was hidden take effect now.
+    for (auto& c : o->components())
+        if (auto* col = Impl::asCollider(c.get())) {
+            auto& fx = r->fixtures;
+            auto it = std::find_if(fx.begin(), fx.end(), [&](auto& f) { return f->collider == col; });
+            if (col->enabled && it == fx.end()) {
+                Affine m = relMatrix(o, r->space);
+                impl->buildFixture(*r, col, {m.scaleX(), m.scaleY()});
+            } else if (!col->enabled && it != fx.end()) {
+                if (!(*it)->segments.empty()) {
+                    for (auto* f : (*it)->segments) r->body->DestroyFixture(f);
+                } else if ((*it)->fixture) {
+                    r->body->DestroyFixture((*it)->fixture);
+                }
+                fx.erase(it);
+            }
+        }
     r->lastLocal = {1e30f, 0, 0};  // place it where the object is now
     impl->syncIn(*r);
     r->body->SetEnabled(true);

@@ -13,7 +13,10 @@
 //   "wall"   the jar: meets piece solids only
 //   "sensor" a piece's trigger: meets piece solids only
 //   "line"   the line above the jar: meets piece solids only
+//   "special" solid shape of a special cat: like "piece", but the line never meets it (a cat
+//            that lists what touches it must not list the line)
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +26,12 @@
 namespace gp {
 
 enum class BodyType { Static, Kinematic, Dynamic };
+
+// The collision bits of a layer (the list above): the layer's own bit, and the layers it meets.
+struct LayerBits {
+    uint16_t category, mask;
+};
+LayerBits layerBits(const std::string& layer);
 
 // Marks the object whose local space the bodies below it are simulated in. The space itself may
 // move, turn or stretch on screen (the jar does during the countdown and the straw-doll stage);

@@ -1,0 +1,619 @@
+#include "run/game_mode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/binder.h"
+#include "platform/engine.h"
+#include "platform/tween.h"
+#include "run/dressing.h"
+#include "run/run_texts.h"
+#include "run/spawner.h"
+#include "state/game_manager.h"
+#include "state/game_mode_2.h"
+
+namespace grimpaw {
+
+namespace {
+
+struct ModeParams {
+    int kind;
+    float timeAdd;
+    float tuika;
+    int kodoku;
+    int conboBonasu;
+    int cleaKodoku;
+    int kodokuSub;
+};
+constexpr ModeParams kModes[4] = {
+    {3, 0.8f, 1.5f, 240, 2, 2, 10},
+    {4, 0.8f, 1.2f, 60, 5, 4, 5},
+    {5, 1.8f, 0.8f, 20, 10, 5, 5},
+    {4, 1.8f, 0.8f, 60, 10, 5, 10},
+};
+
+gp::Label* labelOf(gp::GameObject* o) { return o ? o->get<gp::Label>() : nullptr; }
+void show(gp::GameObject* o, bool on) {
+    if (o) o->SetActive(on);
+}
+
+}  // namespace
+
+// ---------------- texts ----------------
+
+std::string Game_mode::modeName(int mode, int sub) {
+    static const char* names[4][5] = {
+        {"普通", "Easy", "簡單", "简单", "이지"},
+        {"憤怒", "Normal", "普通", "普通", "노말"},
+        {"殺意", "Difficult", "困難", "困难", "하드"},
+        {"怨毒", "Curse", "詛咒", "诅咒", "저주"},
+    };
+    if (mode < 0 || mode > 3 || sub < 0 || sub > 4) return {};
+    return names[mode][sub];
+}
+
+std::string Game_mode::startLabel(int sub) {
+    static const char* labels[5] = {"ゲーム\nスタート", "Game\nStart", "遊戲\n開始", "游戏\n开始", "게임\n시작"};
+    if (sub < 0 || sub > 4) return {};
+    return labels[sub];
+}
+
+char Game_mode::rankOf(int score) {
+    if (score >= 20000) return 'S';
+    if (score >= 10000) return 'A';
+    if (score >= 5000) return 'B';
+    return 'C';
+}
+
+std::string Game_mode::rankText(int score, int sub) {
+    // Rows S, A, B, C; the Japanese rank C has no space, as it always had.
+    static const char* texts[4][5] = {
+        {"ランク S", "Rank S", "S評價", "S评价", "순위 S"},
+        {"ランク A", "Rank A", "A評價", "A评价", "순위 A"},
+        {"ランク B", "Rank B", "B評價", "B评价", "순위 B"},
+        {"ランクC", "Rank C", "C評價", "C评价", "순위 C"},
+    };
+    if (sub < 0 || sub > 4) return {};
+    char r = rankOf(score);
+    int row = r == 'S' ? 0 : r == 'A' ? 1 : r == 'B' ? 2 : 3;
+    return texts[row][sub];
+}
+
+std::string Game_mode::withSeparators(int v) {
+    std::string digits = std::to_string(v < 0 ? -(long long)v : (long long)v);
+    std::string out;
+    int n = (int)digits.size();
+    for (int i = 0; i < n; ++i) {
+        out += digits[(size_t)i];
+        if ((n - i - 1) % 3 == 0 && i != n - 1) out += ',';
+    }
+    return v < 0 ? "-" + out : out;
+}
+
+// ---------------- scene data ----------------
+
+void Game_mode::bind(gp::Binder& b) {
+    b.ref("OpingFade", OpingFade, false);
+    b.ref("timeTemplate", timeTemplate);
+    b.ref("ScoreAddTemplate", ScoreAddTemplate);
+    b.ref("TimePlice", TimePlice);
+    b.ref("TimeText", TimeText);
+    b.ref("ScoreText", ScoreText);
+    b.ref("count_1", count_1);
+    b.ref("count_2", count_2);
+    b.ref("count_3", count_3);
+    b.ref("count_0", count_0);
+    b.ref("count_4", count_4);
+    b.ref("count_5", count_5);
+    b.ref("Mode_text", Mode_text);
+    b.ref("Image_aut", Image_aut);
+    b.ref("Image_aut_sub", Image_aut_sub);
+    b.ref("Max_kodoku_bar", Max_kodoku_bar);
+    b.ref("scoreTable", scoreTable);
+    b.ref("EndArart", EndArart);
+    b.ref("BG_color", BG_color);
+    b.ref("Bin", Bin);
+    b.ref("Senri", Senri);
+    b.ref("Dokunokiri", Dokunokiri);
+    b.ref("Wara", Wara);
+    b.ref("Rank", Rank);
+    b.value("play_time", play_time);
+    b.value("play_time_sub", play_time_sub);
+    b.value("Max_kodoku_count", Max_kodoku_count);
+    b.value("clea_kodoku_count", clea_kodoku_count);
+    b.asset("Mode1Music", Mode1Music);
+    b.asset("Mode2Music", Mode2Music);
+    b.asset("Mode3Music", Mode3Music);
+    b.asset("Mode4Music1", Mode4Music1);
+    b.asset("Mode4Music2", Mode4Music2);
+    b.asset("Mode4Music3", Mode4Music3);
+    b.asset("time_add", time_add);
+    b.asset("nyan", nyan);
+    b.asset("se_kodoku", se_kodoku);
+    b.asset("se_arart_5_1", se_arart_5_1);
+    b.asset("se_arart_5_2", se_arart_5_2);
+    b.asset("cout_down", cout_down);
+    b.asset("game_start", game_start);
+    b.asset("se_kodoku_", se_kodoku_);
+}
+
+bool Game_mode::call(std::string_view m, const gp::Arg& a) {
+    using gp::Arg;
+    return gp::dispatch(
+               m, a,
+               {{"Count3", [&](const Arg&) { Count3(); }},
+                {"Count2", [&](const Arg&) { Count2(); }},
+                {"Count1", [&](const Arg&) { Count1(); }},
+                {"Count0", [&](const Arg&) { Count0(); }},
+                {"CreateNewObake", [&](const Arg&) { CreateNewObake(); }},
+                {"Over", [&](const Arg& x) { Over(gp::argInt(x)); }},
+                {"Count_0", [&](const Arg&) { StartCoroutine(Count_0()); }},
+                {"Count_0_", [&](const Arg&) { StartCoroutine(Count_0_()); }},
+                {"Kodoku_taim", [&](const Arg&) { StartCoroutine(Kodoku_taim()); }},
+                {"Endarart0", [&](const Arg&) { Endarart0(); }},
+                {"Endarart1", [&](const Arg&) { Endarart1(); }},
+                {"Endarart2", [&](const Arg&) { Endarart2(); }},
+                {"C_kodoku", [&](const Arg&) { C_kodoku(); }},
+                {"C1", [&](const Arg&) { C1(); }},
+                {"Sitakesi", [&](const Arg&) { Sitakesi(); }},
+                {"Flag", [&](const Arg&) { Flag(); }},
+                {"Atari_hante", [&](const Arg&) { Atari_hante(); }},
+                {"Score_UP", [&](const Arg& x) { Score_UP(gp::argInt(x)); }},
+                {"Addtime", [&](const Arg& x) { Addtime(gp::argFloat(x)); }},
+                {"Subtime", [&](const Arg& x) { Subtime(gp::argFloat(x)); }},
+                {"MaxKodokuBar", [&](const Arg& x) { MaxKodokuBar(gp::argInt(x)); }},
+                {"MaxKodokuBar_", [&](const Arg&) { MaxKodokuBar_(); }},
+                {"Al", [&](const Arg&) { Al(); }},
+                {"Se_all", [&](const Arg&) { Se_all(); }},
+                {"Se_kodoku", [&](const Arg&) { Se_kodoku(); }},
+                {"WaraningyouGamen", [&](const Arg&) { WaraningyouGamen(); }},
+                {"WaraningyouGamen2", [&](const Arg&) { WaraningyouGamen2(); }},
+                {"WaraningyouGamen3", [&](const Arg&) { WaraningyouGamen3(); }},
+                {"WaraningyouGamen4", [&](const Arg&) { WaraningyouGamen4(); }},
+                {"DokunokiriEnd", [&](const Arg&) { DokunokiriEnd(); }}}) ||
+           gp::Component::call(m, a);
+}
+
+void Game_mode::shot(const gp::AudioClip& c) {
+    if (audioSource) audioSource->PlayOneShot(c);
+}
+
+// ---------------- start-up and countdown ----------------
+
+void Game_mode::OnEnable() {
+    if (startedUp_) return;
+    startedUp_ = true;
+    startUp();
+}
+
+void Game_mode::startUp() {
+    GameManager* gm = GameManager::Instance();
+    Game_mode_2* texts = Game_mode_2::Instance();
+    int sub = gm ? gm->sub : 0;
+    gp::FontRef font = texts ? texts->font(sub) : gp::FontRef{"jp_font"};
+
+    audioSource = gameObject->get<gp::AudioPlayer>();
+    scoreText = labelOf(ScoreText);
+    Sen = Image_aut ? Image_aut->get<gp::Collider>() : nullptr;
+    timeText = labelOf(TimeText);
+    timeTemplateText = timeTemplate ? timeTemplate->get<Time_text>() : nullptr;
+    CashRank = labelOf(Rank);
+
+    if (sub >= 0 && sub < (int)Image_aut_sub.size()) show(Image_aut_sub[(size_t)sub], true);
+
+    if (CashRank && sub >= 0 && sub <= 4) {
+        CashRank->SetText(startLabel(sub));
+        CashRank->font = font;
+    }
+    if (auto* l = labelOf(Mode_text)) l->font = font;
+
+    mode = gm ? gm->mode : 0;
+    const ModeParams& p = kModes[std::clamp(mode, 0, 3)];
+    mode_kind = p.kind;
+    mode_time_add = p.timeAdd;
+    mode_add_score = 10;
+    mode_tuika = p.tuika;
+    mode_kodoku = p.kodoku;
+    mode_conbo_bonasu = p.conboBonasu;
+    clea_kodoku = p.cleaKodoku;
+    MaxKodoku_sub = p.kodokuSub;
+    if (mode == 3) {
+        gp::Color red = gp::Color::rgba8(217, 42, 42, 255);
+        if (auto* img = Bin ? Bin->get<gp::Image>() : nullptr) img->color = red;
+        if (auto* img = Max_kodoku_bar ? Max_kodoku_bar->get<gp::Image>() : nullptr) img->color = red;
+        show(Dokunokiri, true);
+    }
+
+    if (auto* l = labelOf(Mode_text); l && sub >= 0 && sub <= 4) {
+        l->SetText(modeName(mode, sub));
+        l->font = font;
+    }
+
+    MaxKodokuBar(0);
+    show(count_3, true);
+    shot(cout_down);
+    if (Senri) gp::E().tweens->move(Senri, {167, -72, Senri->t.pos.z}, 0.4f)->setEase(gp::Ease::OutCubic);
+
+    // The countdown runs on the tweening library's one-shot callbacks.
+    uint64_t me = serial();
+    auto later = [me](float s, void (Game_mode::*step)()) {
+        gp::E().tweens->delayedCall(s, [me, step] {
+            if (auto* c = dynamic_cast<Game_mode*>(gp::E().liveComponent(me))) (c->*step)();
+        });
+    };
+    later(0.8f, &Game_mode::Count3);
+    later(1.8f, &Game_mode::Count2);
+    later(2.8f, &Game_mode::Count1);
+    later(5.5f, &Game_mode::Count0);
+}
+
+void Game_mode::Count3() {
+    shot(cout_down);
+    show(count_3, false);
+    show(count_2, true);
+    BinR = Bin;
+    if (Bin) {
+        gp::E().tweens->move(Bin, {0, -76, Bin->t.pos.z}, 0.5f);
+        gp::E().tweens->scale(Bin, gp::Vec3{1, 1.1f, Bin->t.scale.z}, 1.f);
+    }
+}
+
+void Game_mode::Count2() {
+    shot(cout_down);
+    show(count_2, false);
+    show(count_1, true);
+    if (Image_aut) {
+        gp::E().tweens->scale(Image_aut, gp::Vec3{1, 1, Image_aut->t.scale.z}, 0.8f);
+        gp::E().tweens->rotate(Image_aut, {0, 0, 0}, 0.8f);
+    }
+}
+
+void Game_mode::Count1() {
+    show(OpingFade, false);
+    shot(game_start);
+    show(count_0, true);
+    show(count_1, false);
+    start = true;
+    CreateNewObake();
+    show(count_0, false);
+    if (audioSource) {
+        static constexpr gp::AudioClip Game_mode::*music[4] = {&Game_mode::Mode1Music, &Game_mode::Mode2Music,
+                                                               &Game_mode::Mode3Music, &Game_mode::Mode4Music1};
+        audioSource->clip = this->*music[std::clamp(mode, 0, 3)];
+        audioSource->Play();
+    }
+    Score_UP(0);
+}
+
+void Game_mode::Count0() {
+    if (Image_aut) Image_aut->setTag("Aut");
+}
+
+void Game_mode::CreateNewObake() {
+    if (!WaraStart)
+        if (Game1* g = Game1::Instance())
+            for (int i = 0; i < Max_OBAKE; ++i) g->CreateObake(mode_kind);
+    if (mode != 0) Invoke("C1", 3.5f);
+}
+
+// ---------------- the frame ----------------
+
+void Game_mode::census() {
+    auto& e = gp::E();
+    tagObjects0 = e.FindGameObjectsWithTag("Obake_0");
+    tagObjects1 = e.FindGameObjectsWithTag("Obake_1");
+    tagObjects2 = e.FindGameObjectsWithTag("Obake_2");
+    tagObjects3 = e.FindGameObjectsWithTag("Obake_3");
+    tagObjects4 = e.FindGameObjectsWithTag("Obake_4");
+}
+
+void Game_mode::Update() {
+    if (WaraStart || !start) return;
+    float dt = gp::E().clock.dt;
+    time -= dt;
+    play_time_sub += dt;
+    play_time += dt;
+    if (time < 0) {
+        if (timeText) timeText->SetText("END");
+        StartCoroutine("Count_0");
+        return;
+    }
+    if (timeText) timeText->SetText(std::to_string(std::lround(time)));
+    count += dt;
+    count_obj += dt;
+    count_tuika += dt;
+
+    if (count >= mode_tuika) {
+        if (Game1* g = Game1::Instance()) g->CreateObake(mode_kind);
+        count = 0;
+    }
+
+    if (count_obj >= 3) {
+        census();
+        size_t n = tagObjects0.size() + tagObjects1.size() + tagObjects2.size() + tagObjects3.size() +
+                   tagObjects4.size();
+        if (n < 20) {
+            if (Sen) Sen->SetEnabled(false);
+            if (Game1* g = Game1::Instance()) {
+                int k = all_clea ? 35 : 15;
+                for (int i = 0; i < k; ++i) g->CreateObake(mode_kind);
+            }
+            Invoke("Sitakesi", 2.5f);
+            Invoke("Flag", 2.5f);
+            Invoke("Atari_hante", 4.f);
+        }
+        if (n > 100) {
+            int k = gp::E().random.range(1, 10);
+            for (int i = 0; i < k; ++i) C_kodoku();
+        }
+        // In float steps of 0.1 the interval lands just below 0.3 and stays there.
+        if (count_tuika >= 10 && mode_tuika > 0.3f) {
+            mode_tuika -= 0.1f;
+            count_tuika = 0;
+        }
+        if (play_time_sub >= 220) {
+            if (mode_kind == 3 || mode_kind == 4) mode_kodoku = 20;
+            mode_kind = 5;
+            mode_conbo_bonasu = 20;
+            clea_kodoku = 10;
+        }
+    }
+
+    if (time <= 1.5f) Endarart2();
+    else if (time <= 2.5f) Endarart1();
+    else if (time <= 3.5f) Endarart0();
+    else last_count = 0;
+}
+
+// ---------------- alarms ----------------
+
+static void alarm(Game_mode& g, int number, size_t entry) {
+    if (g.last_count == number) return;
+    g.last_count = number;
+    if (g.audioSource) g.audioSource->PlayOneShot(g.cout_down);
+    for (size_t i = 0; i < g.EndArart.size(); ++i) show(g.EndArart[i], i == entry);
+}
+void Game_mode::Endarart0() { alarm(*this, 3, 0); }
+void Game_mode::Endarart1() { alarm(*this, 2, 1); }
+void Game_mode::Endarart2() { alarm(*this, 1, 2); }
+
+// ---------------- chain-clear cats and the line ----------------
+
+void Game_mode::C_kodoku() {
+    if (clea_kodoku >= clea_kodoku_count) {
+        shot(se_kodoku_);
+        if (Game1* g = Game1::Instance()) g->ClearKodoku();
+    }
+}
+
+void Game_mode::C1() {
+    int n = gp::E().random.range(clea_kodoku - 3, clea_kodoku);
+    shot(se_kodoku_);
+    for (int i = 0; i < n; ++i)
+        if (clea_kodoku >= clea_kodoku_count)
+            if (Game1* g = Game1::Instance()) g->ClearKodoku();
+}
+
+void Game_mode::Sitakesi() {
+    int n = mode == 2 ? 5 : gp::E().random.range(1, 3);
+    for (int i = 0; i < n; ++i) C_kodoku();
+}
+
+void Game_mode::Flag() { all_clea = false; }
+
+void Game_mode::Atari_hante() {
+    if (Sen) Sen->SetEnabled(true);
+}
+
+void Game_mode::Over(int num) {
+    if (!over) return;
+    if (num == 1) {
+        over = false;
+        StartCoroutine("Count_0_");
+    } else if (num == 2) {
+        StartCoroutine("Kodoku_taim");
+    }
+}
+
+gp::Routine Game_mode::Kodoku_taim() {
+    if (Sen) Sen->SetEnabled(false);
+    co_await gp::Wait(2.f);
+    if (Sen) Sen->SetEnabled(true);
+}
+
+gp::Routine Game_mode::Count_0() {
+    shot(game_start);
+    show(count_4, true);
+    start = false;
+    co_await gp::Wait(2.f);
+    co_await gp::Wait(1.f);
+    if (GameManager* gm = GameManager::Instance()) gm->Ranking();
+}
+
+gp::Routine Game_mode::Count_0_() {
+    if (timeText) timeText->SetText("END");
+    shot(game_start);
+    show(count_5, true);
+    show(count_1, false);
+    show(count_2, false);
+    show(count_3, false);
+    start = false;
+    co_await gp::Wait(2.f);
+    co_await gp::Wait(1.f);
+    if (GameManager* gm = GameManager::Instance()) gm->Ranking();
+}
+
+// ---------------- score, play time, bonus bar ----------------
+
+void Game_mode::Score_UP(int score) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    int target = gm->Score + score * mode_add_score;
+    uint64_t gmSerial = gm->serial(), me = serial();
+    auto live = [gmSerial] { return dynamic_cast<GameManager*>(gp::E().liveComponent(gmSerial)); };
+    gp::E().tweens->toInt(
+        [live] {
+            auto* g = live();
+            return g ? g->Score : 0;
+        },
+        [live, me](int v) {
+            auto* g = live();
+            if (!g) return;
+            g->Score = v;
+            if (auto* c = dynamic_cast<Game_mode*>(gp::E().liveComponent(me)); c && c->scoreText)
+                c->scoreText->SetText(withSeparators(v));
+        },
+        target, 0.4f);
+    if (!WaraStart) {
+        UpScoreText(score);
+        Hukidashi();
+    }
+}
+
+void Game_mode::UpScoreText(int score) {
+    if (!ScoreAddTemplate || !scoreTable) return;
+    int h = score / 2;
+    auto& e = gp::E();
+    for (int i = 0; i < h - 1; ++i) {
+        gp::GameObject* o = e.Instantiate(ScoreAddTemplate, scoreTable);
+        float x = e.random.range(180.f, 200.f);
+        float y = e.random.range(0.f, 50.f);
+        o->t.pos = {x, y, 1};
+        float s = e.random.range(0.4f, 0.7f);
+        o->t.scale = {s, s, o->t.scale.z};
+        e.tweens->scale(o, gp::Vec3{0, 0, o->t.scale.z}, 2.5f);
+        e.Destroy(o, 2.5f);
+    }
+}
+
+void Game_mode::Hukidashi() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !CashRank || gm->sub < 0 || gm->sub > 4) return;
+    CashRank->SetText(rankText(gm->Score, gm->sub));
+}
+
+static void floatLabel(Game_mode& g) {
+    if (!g.timeTemplate || !g.TimePlice) return;
+    auto& e = gp::E();
+    gp::GameObject* o = e.Instantiate(g.timeTemplate, g.TimePlice);
+    float x = e.random.range(0.f, 105.f);
+    float y = e.random.range(-500.f, -445.f);
+    o->t.pos = {x, y, 1};
+    o->t.scale = {1, 1, o->t.scale.z};
+    e.Destroy(o, 1.f);
+}
+
+void Game_mode::Addtime(float t) {
+    time += mode_time_add * t;
+    shot(time_add);
+    if (timeTemplateText) timeTemplateText->Naiyou(t);
+    floatLabel(*this);
+}
+
+void Game_mode::Subtime(float t) {
+    time -= mode_time_add * t;
+    if (timeTemplateText) timeTemplateText->Naiyou_(t);
+    floatLabel(*this);
+}
+
+void Game_mode::MaxKodokuBar(int add) {
+    Max_kodoku_count += add;
+    if (!Max_kodoku_bar) return;
+    float f = std::min((float)Max_kodoku_count / (float)mode_kodoku, 1.f);
+    gp::E().tweens->scaleX(Max_kodoku_bar, f, 1.f);
+}
+
+void Game_mode::MaxKodokuBar_() {
+    if (Max_kodoku_bar) gp::E().tweens->scaleX(Max_kodoku_bar, 0, 2.f);
+}
+
+void Game_mode::MaxDokumusi(int level, gp::GameObject* ob) {
+    shot(nyan);
+    if (Game2* g = Game2::Instance()) g->MaxKodoku(ob);
+    MaxKodokuBar(level);
+    GameManager* gm = GameManager::Instance();
+    if (Max_kodoku_count >= mode_kodoku && mode == 3 && gm && !gm->WaraCrear) {
+        enterStrawDoll();
+        return;
+    }
+    if (Max_kodoku_count < mode_kodoku) return;
+    shot(se_kodoku_);
+    C_kodoku();
+    Invoke("Al", 1.f);
+    Invoke("Atari_hante", 3.f);
+    Max_kodoku_count = 0;
+    Invoke("MaxKodokuBar_", 1.f);
+}
+
+void Game_mode::Al() {
+    shot(se_arart_5_1);
+    if (Game1* g = Game1::Instance()) g->AllKodoku();
+}
+
+void Game_mode::Se_all() {
+    all_clea = true;
+    if (Sen) Sen->SetEnabled(false);
+    shot(se_arart_5_1);
+    shot(se_arart_5_2);
+    if (Game2* g = Game2::Instance()) g->ZenkesiArart();
+    mode_kodoku += MaxKodoku_sub;
+    Invoke("Atari_hante", 10.f);
+}
+
+void Game_mode::Se_kodoku() { shot(se_kodoku); }
+
+// ---------------- the straw-doll stage ----------------
+
+void Game_mode::enterStrawDoll() {
+    WaraStart = true;
+    if (audioSource) audioSource->Stop();
+    if (Wara) {
+        Wara->SetActive(true);
+        // The stage starts by itself the first time it is shown; later entries restart it.
+        if (WaraSecond)
+            for (auto& c : Wara->components())
+                if (c->call("Start_", {})) break;
+    }
+    Max_kodoku_count = 0;
+    Invoke("MaxKodokuBar_", 1.f);
+}
+
+void Game_mode::WaraningyouGamen() {
+    show(Bin, false);
+    show(Image_aut, false);
+    if (auto* s = Senri ? Senri->get<Gamemode_Senri>() : nullptr) s->Al(200);
+}
+
+void Game_mode::WaraningyouGamen2() {
+    if (!audioSource) return;
+    audioSource->clip = Mode4Music2;
+    audioSource->Play();
+}
+
+void Game_mode::WaraningyouGamen3() {
+    if (audioSource) audioSource->Stop();
+    shot(game_start);
+    show(Bin, true);
+    if (auto* s = Senri ? Senri->get<Gamemode_Senri>() : nullptr) s->Al(100);
+}
+
+void Game_mode::DokunokiriEnd() {
+    show(Dokunokiri, false);
+    if (auto* s = Senri ? Senri->get<Gamemode_Senri>() : nullptr) s->Face();
+    if (auto* b = BG_color ? BG_color->get<Back>() : nullptr) b->WaraCrea();
+    if (auto* img = Bin ? Bin->get<gp::Image>() : nullptr) img->color = gp::Color{1, 1, 1, 1};
+}
+
+void Game_mode::WaraningyouGamen4() {
+    show(Image_aut, true);
+    WaraStart = false;
+    GameManager* gm = GameManager::Instance();
+    if (audioSource) {
+        audioSource->clip = gm && gm->WaraCrear ? Mode4Music3 : Mode4Music1;
+        audioSource->Play();
+    }
+    WaraSecond = true;
+}
+
+}  // namespace grimpaw

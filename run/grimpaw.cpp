@@ -1,0 +1,217 @@
+#include "run/grimpaw.h"
+
+#include <algorithm>
+
+#include "platform/binder.h"
+#include "platform/engine.h"
+#include "run/game_mode.h"
+#include "run/spawner.h"
+#include "state/game_manager.h"
+
+namespace grimpaw {
+
+void Grimpaw::bind(gp::Binder& b) {
+    b.asset("obake", obake);
+    b.ref("mouse", mouse, false);
+    b.ref("mask", mask, false);
+    b.value("level", level);
+    b.ref("level_text", level_text);
+    b.value("max_kodoku", max_kodoku);
+    // Set on creation, remapped in copies.
+    b.ref("Game_mode_", Game_mode_, false);
+}
+
+bool Grimpaw::call(std::string_view m, const gp::Arg& a) {
+    using gp::Arg;
+    return gp::dispatch(m, a,
+                        {{"TouchObake", [&](const Arg&) { TouchObake(); }},
+                         {"Obake_Enter", [&](const Arg&) { Obake_Enter(); }},
+                         {"Obake_Out", [&](const Arg&) { Obake_Out(); }},
+                         {"SetKind", [&](const Arg& x) { SetKind(gp::argInt(x)); }},
+                         {"Loop", [&](const Arg&) { StartCoroutine(Loop()); }},
+                         {"Cat_Clear", [&](const Arg&) { Cat_Clear(); }},
+                         {"Cat_Clear_", [&](const Arg&) { StartCoroutine(Cat_Clear_()); }}}) ||
+           gp::Component::call(m, a);
+}
+
+gp::Image* Grimpaw::image() const {
+    if (auto* i = gameObject->get<gp::Image>()) return i;
+    for (auto& c : gameObject->children())
+        if (auto* i = c->get<gp::Image>()) return i;
+    return nullptr;
+}
+
+void Grimpaw::showLevel() {
+    if (auto* l = level_text ? level_text->get<gp::Label>() : nullptr) l->SetText(std::to_string(level));
+}
+
+void Grimpaw::Awake() {
+    if (GameManager* gm = GameManager::Instance()) mode = gm->mode;
+    Game_mode_ = gameObject->root();
+    CashGameMode = Game_mode_->get<Game_mode>();
+}
+
+void Grimpaw::SetKind(int kind) {
+    if (kind >= 0 && kind < (int)obake.size())
+        if (auto* img = image()) img->sprite = obake[(size_t)kind];
+    Ckind = kind;
+    GameManager* gm = GameManager::Instance();
+    if (gm) mode = gm->mode;
+    switch (mode) {
+        case 0: level = 2; break;
+        case 1: level = 3; break;
+        case 2: level = 2; break;
+        case 3: level = gp::E().random.range(2, 4); break;
+        default: break;
+    }
+    if (gm && gm->Score > 30000) level = 2;
+    if (gm && gm->Score > 50000) level = 1;
+    showLevel();
+    gameObject->setTag("Obake_" + std::to_string(kind));
+}
+
+// ---- neighbours and the line ----
+
+void Grimpaw::OnContactBegin(const gp::Contact& c) {
+    if (disable) return;
+    if (c.tag() == gameObject->tag() && std::find(Cat_List.begin(), Cat_List.end(), c.other) == Cat_List.end())
+        Cat_List.push_back(c.other);
+    if (c.tag() == "Aut" && CashGameMode) CashGameMode->Over(max_kodoku ? 1 : 2);
+}
+
+void Grimpaw::OnContactEnd(const gp::Contact& c) {
+    if (disable) return;
+    auto it = std::find(Cat_List.begin(), Cat_List.end(), c.other);
+    if (it != Cat_List.end()) Cat_List.erase(it);
+}
+
+void Grimpaw::OnEnable() {
+    // Shown again after its jar was hidden: every contact ended meanwhile and is reported anew.
+    Cat_List.clear();
+    if (chainCut_) {
+        chainCut_ = false;
+        StartCoroutine(Loop());  // finds no neighbour and pays out what the cut chain earned
+    }
+}
+
+void Grimpaw::OnDisable() {
+    // Hiding stops this Grimpaw's routines. Finish what they had begun rather than leave
+    // half-absorbed neighbours (level 0, "Mini" played) or itself half-cleared in the jar.
+    absorbing_.finishAll();
+    if (loops_ > 0) {
+        loops_ = 0;
+        chainCut_ = true;
+    }
+    if (clearing_) {
+        clearing_ = false;
+        gp::E().Destroy(gameObject);
+    }
+}
+
+// ---- the tap and the chain ----
+
+void Grimpaw::TouchObake() {
+    if (disable) return;
+    Add_time = 0;
+    conbo = 0;
+    Add_Score = 0;
+    level_plse = 0;
+    if (!Cat_List.empty()) {
+        StartCoroutine(Loop());
+    } else if (Game2* g = Game2::Instance()) {
+        g->Miss(gameObject);
+    }
+}
+
+void Grimpaw::Obake_Enter() {
+    if (mouse) mouse->SetActive(true);
+    if (mask) mask->SetActive(true);
+}
+
+void Grimpaw::Obake_Out() {
+    if (mouse) mouse->SetActive(false);
+    if (mask) mask->SetActive(false);
+}
+
+gp::Routine Grimpaw::Loop() {
+    ++loops_;
+    for (;;) {
+        Pos();
+        if (Cat_List.empty() || turn_end) {
+            --loops_;
+            Pos_Add();
+            turn_end = false;
+            co_return;
+        }
+        co_await gp::Wait(0.45f);
+    }
+}
+
+void Grimpaw::Pos() {
+    disable = true;
+    if (!Cat_List.empty()) {
+        if (GameManager* gm = GameManager::Instance()) gm->Se();
+        std::vector<gp::GameObject*> list = Cat_List;
+        for (gp::GameObject* obj : list) StartCoroutine(DestroyObj(obj));
+    } else {
+        turn_end = true;
+    }
+    disable = false;
+}
+
+gp::Routine Grimpaw::DestroyObj(gp::GameObject* obj) {
+    if (Cat_List.empty() || !obj) co_return;
+    uint64_t s = obj->serial();
+    fireTrigger(obj, "Mini");
+    if (auto* g = obj->get<Grimpaw>()) {
+        int L = g->level;
+        level_plse = L;
+        level += L;
+        g->level = 0;
+    }
+    showLevel();
+    float sc = std::min(1.05f + 0.05f * (float)level, 2.5f);
+    gameObject->t.scale = {sc, sc, 1};
+    ++conbo;
+    ++Add_Score;
+    Add_time += 0.3f;
+    absorbing_.add(obj);
+    co_await gp::Wait(0.2f);
+    absorbing_.done(s);
+    if (Cat_List.empty()) co_return;  // it stays, at level 0, showing its old number
+    // Hidden now (its contacts end, which takes it off Cat_List), destroyed at the end of the frame.
+    PendingRemovals::removeNow(s);
+}
+
+void Grimpaw::Pos_Add() {
+    if (!CashGameMode) return;
+    if (Add_time >= 0.1f) CashGameMode->Addtime(Add_time);
+    if (conbo >= 2)
+        if (Game2* g = Game2::Instance()) g->Se_com(conbo, gameObject);
+    int score = Add_Score + CashGameMode->mode_conbo_bonasu * conbo;
+    Add_Score = score;
+    CashGameMode->Score_UP(score);
+    disable = true;
+    if (level >= 10 && max_kodoku) Cat_Clear();
+    disable = false;
+}
+
+// ---- the level-10 clear ----
+
+void Grimpaw::Cat_Clear() {
+    if (CashGameMode) CashGameMode->Addtime(1.5f);
+    StartCoroutine("Cat_Clear_");
+}
+
+gp::Routine Grimpaw::Cat_Clear_() {
+    max_kodoku = false;
+    clearing_ = true;
+    if (CashGameMode) CashGameMode->MaxDokumusi(level, gameObject);
+    fireTrigger(gameObject, "Mini");
+    co_await gp::Wait(2.f);
+    clearing_ = false;
+    // Hidden now, destroyed at the end of the frame (its own routines end with the hiding).
+    PendingRemovals::removeNow(gameObject->serial());
+}
+
+}  // namespace grimpaw

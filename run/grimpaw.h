@@ -1,0 +1,74 @@
+// Grimpaw: the playing piece, a cat ghost of one of five kinds with its level on the belly. It
+// keeps the touching Grimpaws of its own kind; a tap absorbs them in a chain (in waves, while new
+// neighbours keep touching), hands score and play time to the run controller, and a Grimpaw that
+// reaches level 10 clears itself into the bonus bar. Touching the line ends the run.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/ui.h"
+#include "run/removals.h"
+
+namespace grimpaw {
+
+class Game_mode;
+
+class Grimpaw : public gp::ComponentT<Grimpaw> {
+public:
+    static constexpr const char* kTypeName = "Grimpaw";
+
+    gp::GameObject* Game_mode_ = nullptr;  // root of its hierarchy (carries the run controller)
+    std::vector<gp::SpriteRef> obake;      // kind pictures
+    gp::GameObject* mouse = nullptr;
+    gp::GameObject* mask = nullptr;
+    int level = 0;
+    gp::GameObject* level_text = nullptr;
+    int level_plse = 0;
+    int Ckind = 0;
+    int syurui = 0;
+    std::vector<gp::GameObject*> Cat_List;  // touching Grimpaws of the same kind, in contact order
+    gp::Contact collision;
+    int mode = 0;
+    int mode_kind = 0;
+    float mode_time_add = 0;
+    int mode_add_score = 0;
+    int conbo = 0;
+    int Add_Score = 0;
+    float Add_time = 0;
+    bool disable = false;
+    bool max_kodoku = true;
+    bool turn_end = false;
+    Game_mode* CashGameMode = nullptr;
+
+    void bind(gp::Binder& b) override;
+    bool call(std::string_view m, const gp::Arg& a) override;
+    void Awake() override;  // on creation
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnContactBegin(const gp::Contact& c) override;
+    void OnContactEnd(const gp::Contact& c) override;
+
+    void SetKind(int kind);
+    void TouchObake();
+    void Obake_Enter();
+    void Obake_Out();
+    gp::Routine Loop();
+    void Pos();
+    void Pos_Add();
+    gp::Routine DestroyObj(gp::GameObject* obj);
+    void Cat_Clear();
+    gp::Routine Cat_Clear_();
+
+    // The picture whose sprite shows the kind (on the object or its picture child).
+    gp::Image* image() const;
+    void showLevel();
+
+private:
+    PendingRemovals absorbing_;  // neighbours absorbed whose removal step has not come yet
+    int loops_ = 0;              // chains running on this Grimpaw
+    bool chainCut_ = false;      // a chain was cut short by hiding: it pays out when shown again
+    bool clearing_ = false;      // in its level-10 clear
+};
+
+}  // namespace grimpaw

@@ -1,0 +1,55 @@
+// Small text components of a run: the floating seconds label, the combo count, the rank bubble's
+// Japanese rank, and the captions of the run's own displays (time-up, line end, all-clear).
+#pragma once
+#include <string>
+
+#include "platform/object.h"
+#include "platform/ui.h"
+
+namespace grimpaw {
+
+// The floating label that shows seconds gained or lost.
+class Time_text : public gp::ComponentT<Time_text> {
+public:
+    static constexpr const char* kTypeName = "Time_text";
+    gp::Label* text = nullptr;
+    void bind(gp::Binder& b) override;
+    void Naiyou(float num);   // gained: pink "＋0.6sec"
+    void Naiyou_(float num);  // lost: blue "－1sec"
+    // num in the general format of up to seven significant digits (0.3, 0.9, 1.5, 1).
+    static std::string number(float num);
+};
+
+// The count on the combo alert.
+class Text_arart1 : public gp::ComponentT<Text_arart1> {
+public:
+    static constexpr const char* kTypeName = "Text_arart1";
+    gp::Label* text = nullptr;
+    void bind(gp::Binder& b) override;
+    void Count(int num);
+};
+
+// The speech bubble's rank in Japanese, for a control or animation that asks for it.
+class GameHukidasi : public gp::ComponentT<GameHukidasi> {
+public:
+    static constexpr const char* kTypeName = "GameHukidasi";
+    gp::GameObject* rank_hukidasi = nullptr;
+    gp::Label* Htext = nullptr;
+    void bind(gp::Binder& b) override;
+    void Start() override;
+    bool call(std::string_view m, const gp::Arg& a) override;
+    void Hukidasi();
+};
+
+// A caption of one of the run's displays, written in the player's language (with its font) each
+// time the display is shown. `caption`: "timeup", "lineend", "allclear".
+class RunCaption : public gp::ComponentT<RunCaption> {
+public:
+    static constexpr const char* kTypeName = "RunCaption";
+    std::string caption;
+    void bind(gp::Binder& b) override;
+    void OnEnable() override;
+    static std::string text(const std::string& caption, int sub);
+};
+
+}  // namespace grimpaw

@@ -1,0 +1,53 @@
+// Game1, the spawner: Grimpaws, chain-clear cats and all-clear cats, created from their templates
+// in the jar's spawn area at random places. Game2, the alerts: the combo alert, the miss mark, the
+// full-level mark and the all-clear alert, with their sounds (and the miss penalty).
+#pragma once
+#include "platform/object.h"
+#include "platform/ui.h"
+#include "state/singleton.h"
+
+namespace grimpaw {
+
+class Game_mode;
+
+class Game1 : public gp::ComponentT<Game1, SingletonBehaviour<Game1>> {
+public:
+    static constexpr const char* kTypeName = "Game1";
+    gp::GameObject* CatPlice = nullptr;
+    gp::GameObject* obakeTemplate = nullptr;
+    gp::GameObject* obakeTemplate_clear = nullptr;
+    gp::GameObject* obakeTemplate_all = nullptr;
+    int mode_kind = 0;
+    gp::GameObject* parent = nullptr;
+    Game_mode* CashGameMode = nullptr;
+
+    void bind(gp::Binder& b) override;
+    void Awake() override;  // the creation check, then on creation
+    void CreateObake(int mode_kind);
+    void ClearKodoku();
+    void AllKodoku();
+};
+
+class Game2 : public gp::ComponentT<Game2, SingletonBehaviour<Game2>> {
+public:
+    static constexpr const char* kTypeName = "Game2";
+    gp::GameObject* arart_1Template = nullptr;  // combo alert
+    gp::GameObject* arart_2Template = nullptr;  // miss mark
+    gp::GameObject* arart_3Template = nullptr;  // full-level mark
+    gp::GameObject* arart_5Template = nullptr;  // all-clear alert
+    gp::AudioPlayer* audioSource = nullptr;
+    gp::AudioClip miss, syakin;
+    gp::GameObject* parent = nullptr;
+
+    void bind(gp::Binder& b) override;
+    void Awake() override;
+    void Se_com(int conbo, gp::GameObject* ob);
+    void Miss(gp::GameObject* ob);
+    void MaxKodoku(gp::GameObject* ob);
+    void ZenkesiArart();
+
+private:
+    gp::GameObject* markAt(gp::GameObject* tmpl, gp::GameObject* ob);
+};
+
+}  // namespace grimpaw

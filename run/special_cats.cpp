@@ -1,0 +1,132 @@
+#include "run/special_cats.h"
+
+#include <algorithm>
+
+#include "platform/binder.h"
+#include "platform/engine.h"
+#include "run/game_mode.h"
+#include "run/spawner.h"
+
+namespace grimpaw {
+
+// ---------------- chain-clear cat ----------------
+
+void ClearKodoku::bind(gp::Binder& b) { b.ref("Game_mode_", Game_mode_, false); }
+
+bool ClearKodoku::call(std::string_view m, const gp::Arg& a) {
+    return gp::dispatch(m, a, {{"Tap_clear", [&](const gp::Arg&) { Tap_clear(); }}}) || gp::Component::call(m, a);
+}
+
+void ClearKodoku::Awake() {
+    Game_mode_ = gameObject->root();
+    CashGameMode = Game_mode_->get<Game_mode>();
+}
+
+void ClearKodoku::OnEnable() {
+    // Shown again after its jar was hidden: the contacts are reported anew.
+    Cat_List.clear();
+}
+
+void ClearKodoku::OnDisable() { removing_.finishAll(); }
+
+void ClearKodoku::OnContactBegin(const gp::Contact& c) { Cat_List.push_back(c.other); }
+
+void ClearKodoku::OnContactEnd(const gp::Contact& c) {
+    auto it = std::find(Cat_List.begin(), Cat_List.end(), c.other);
+    if (it != Cat_List.end()) Cat_List.erase(it);
+}
+
+void ClearKodoku::Tap_clear() {
+    if (CashGameMode) {
+        CashGameMode->clea_kodoku_count -= 1;
+        CashGameMode->Se_kodoku();
+    }
+    Add_time = 0;
+    score = 0;
+    std::vector<gp::GameObject*> list = Cat_List;
+    for (gp::GameObject* obj : list) StartCoroutine(DestroyObj(obj));
+    fireTrigger(gameObject, "Kie");
+    gp::E().Destroy(gameObject, 1.f);
+    if (CashGameMode) {
+        CashGameMode->Score_UP(score);
+        CashGameMode->Addtime(Add_time);
+    }
+}
+
+gp::Routine ClearKodoku::DestroyObj(gp::GameObject* obj) {
+    uint64_t s = obj->serial();
+    fireTrigger(obj, "Mini");
+    Add_time += 0.5f;
+    score += 1;
+    removing_.add(obj);
+    co_await gp::Wait(0.2f);
+    removing_.done(s);
+    PendingRemovals::removeNow(s);
+}
+
+// ---------------- all-clear cat ----------------
+
+void Grimpaw_all::bind(gp::Binder& b) {
+    b.ref("Game_mode_", Game_mode_, false);
+    b.ref("CatPlice", CatPlice, false);
+}
+
+bool Grimpaw_all::call(std::string_view m, const gp::Arg& a) {
+    return gp::dispatch(m, a, {{"Tap_clear", [&](const gp::Arg&) { Tap_clear(); }}}) || gp::Component::call(m, a);
+}
+
+void Grimpaw_all::Awake() {
+    Game_mode_ = gameObject->root();
+    CashGameMode = Game_mode_->get<Game_mode>();
+    if (Game1* g = Game1::Instance()) CatPlice = g->CatPlice;
+}
+
+void Grimpaw_all::OnDisable() {
+    // Its own removal must not cut short the removal of what it collected.
+    removing_.finishAll();
+}
+
+void Grimpaw_all::Tap_clear() {
+    if (CashGameMode) {
+        CashGameMode->clea_kodoku_count = 0;
+        CashGameMode->Se_all();
+    }
+    Add_time = 0;
+    score = 0;
+    if (CatPlice)
+        for (auto& c : CatPlice->children()) {
+            Cat_List.push_back(c.get());
+            listSerials_.push_back(c->serial());
+        }
+    std::vector<gp::GameObject*> list = Cat_List;
+    std::vector<uint64_t> serials = listSerials_;
+    for (size_t i = 0; i < list.size(); ++i) StartCoroutine(DestroyObj(list[i], serials[i]));
+    fireTrigger(gameObject, "tap");
+    gp::E().Destroy(gameObject, 1.f);
+    if (CashGameMode) {
+        CashGameMode->Score_UP(score);
+        CashGameMode->Addtime(Add_time);
+    }
+}
+
+gp::Routine Grimpaw_all::DestroyObj(gp::GameObject* obj, uint64_t s) {
+    // An entry of an earlier tap may be gone by now: it still counts, but there is nothing to touch.
+    gp::GameObject* o = gp::E().liveObject(s);
+    if (o && o == obj) {
+        fireTrigger(o, o->tag() == "Obake_clea" ? "Kie" : "Mini");
+        if (o != gameObject) removing_.add(o);
+    }
+    score += 1;
+    Add_time += 0.1f;
+    co_await gp::Wait(0.2f);
+    if (s == gameObject->serial()) {
+        // Its own entry: destroyed at the end of this frame (hidden first), so that the removal
+        // steps of the entries after it, due in this same pass, still run.
+        gp::E().Destroy(gameObject);
+        co_return;
+    }
+    removing_.done(s);
+    PendingRemovals::removeNow(s);
+}
+
+}  // namespace grimpaw

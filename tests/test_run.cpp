@@ -1,0 +1,867 @@
+// The run, played headless on the real main scene: countdown, clocks, drops, chains, the bonus
+// bar, the special cats, the straw-doll hand-over and both endings.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "harness.h"
+#include "platform/audio.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/store.h"
+#include "platform/ui.h"
+#include "run/game_mode.h"
+#include "run/grimpaw.h"
+#include "run/spawner.h"
+#include "run/special_cats.h"
+#include "state/game_manager.h"
+
+using namespace gp;
+using namespace gp::test;
+using namespace grimpaw;
+
+namespace {
+
+// A run started from the title's start button, on a save prepared beforehand.
+struct RunPlay {
+    Harness h;
+    GameManager* gm = nullptr;
+    Game_mode* run = nullptr;
+    double t0 = 0;  // when the run panel was shown
+
+    explicit RunPlay(int mode, int sub = 0, bool draw = false, uint64_t seed = 7) : h(std::string{}, seed, draw) {
+        Store& st = *h.e().store;
+        st.SetInt("STARTSUB", 1);
+        st.SetInt("SUB", sub);
+        st.SetInt("STORY", 1);
+        st.SetInt("MODE", mode);
+        st.Flush();
+        if (draw) h.e().setDrawEnabled(false);  // drawn only for screenshots
+        h.load("Game");
+        h.frames(2);
+        gm = GameManager::Instance();
+        h.tap(h.find("Title/Buttons/Start"));
+        GameObject* panel = h.find("Run");
+        for (int i = 0; i < 120 && !panel->activeSelf(); ++i) h.frames(1);
+        t0 = h.e().clock.time;
+        run = panel->get<Game_mode>();
+    }
+    // Steps frames until `s` seconds after the run panel was shown.
+    void until(double s) {
+        while (h.e().clock.time < t0 + s - 1e-6) h.frames(1);
+    }
+    int shots(const std::string& clip) { return h.e().audio->shots(clip); }
+    GameObject* find(const std::string& p) {
+        GameObject* o = h.find(p);
+        EXPECT_NE(o, nullptr) << p;
+        return o;
+    }
+    std::string text(const std::string& p) { return find(p)->get<Label>()->text; }
+    GameObject* catPlice() { return h.find("Run/Bin/CatPlice"); }
+    size_t census() {
+        size_t n = 0;
+        for (int k = 0; k < 5; ++k) n += h.e().FindGameObjectsWithTag("Obake_" + std::to_string(k)).size();
+        return n;
+    }
+    // Stops the per-frame step (as the straw-doll stage does), for a jar laid out by hand.
+    void freeze() { run->WaraStart = true; }
+    void clearJar() {
+        for (auto& c : catPlice()->children()) h.e().Destroy(c.get());
+        h.frames(1);
+    }
+    // A Grimpaw of `kind` and `level` at (x, y) of the jar.
+    Grimpaw* piece(int kind, int level, float x, float y) {
+        Game1::Instance()->CreateObake(kind + 1);
+        GameObject* o = catPlice()->children().back().get();
+        Grimpaw* g = o->get<Grimpaw>();
+        g->SetKind(kind);
+        g->level = level;
+        g->showLevel();
+        o->t.pos = {x, y, 0};
+        return g;
+    }
+    void shot(const std::string& name) {
+        h.e().setDrawEnabled(true);
+        h.frames(1);
+        h.e().renderer->savePNG("/tmp/runshots/" + name + ".png");
+        h.e().setDrawEnabled(false);
+    }
+};
+
+constexpr float kFloor = -335.f + 27.f;  // centre of a first-size Grimpaw resting on the jar's floor
+
+bool alive(Harness& h, uint64_t serial) { return h.e().liveObject(serial) != nullptr; }
+
+// Children of the run panel that are copies of `name` (the alerts).
+int alerts(RunPlay& r, const std::string& name) {
+    int n = 0;
+    for (auto& c : r.find("Run")->children())
+        if (c->name == name && c->activeSelf()) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(RunPhysics, GrimpawsSettleInASecondAndAHundredFillTheJarToTheLine) {
+    RunPlay r(0);
+    r.freeze();
+    Grimpaw* one = r.piece(0, 2, 0, 270);
+    r.h.run(1.0f);
+    EXPECT_NEAR(one->gameObject->t.pos.y, kFloor, 3.f);
+    EXPECT_LT(std::fabs(one->gameObject->get<Rigidbody>()->velocity().y), 20.f);
+    r.clearJar();
+
+    // A hundred dropped as the spawner drops them, at the top of the jar.
+    for (int i = 0; i < 100; ++i) {
+        Game1::Instance()->CreateObake(3);
+        r.h.frames(3);
+    }
+    r.h.run(3.f);
+    float top = -1e9f;
+    for (auto& c : r.catPlice()->children()) top = std::max(top, c->t.pos.y + 27.f);
+    EXPECT_NEAR(top, r.find("Run/Bin/Line")->t.pos.y, 30.f);
+
+    // A Grimpaw grows with its level, and its shapes with it.
+    Grimpaw* g = r.piece(1, 2, 0, 200);
+    g->gameObject->t.scale = {2.5f, 2.5f, 1};
+    r.h.run(1.f);
+    for (auto& c : r.catPlice()->children())
+        if (c.get() != g->gameObject && c->activeSelf()) {
+            float dx = c->t.pos.x - g->gameObject->t.pos.x, dy = c->t.pos.y - g->gameObject->t.pos.y;
+            EXPECT_GT(std::sqrt(dx * dx + dy * dy), 27 * 2.5f + 27 - 6) << "a piece inside the grown one";
+        }
+}
+
+TEST(RunTimeline, CountdownPlayAlarmsAndTimeOutInEveryMode) {
+    struct Case {
+        int mode;
+        const char* music;
+        const char* name;
+        int kinds;
+    };
+    const Case cases[] = {{0, "music_mode1", "普通", 3}, {1, "music_mode2", "憤怒", 4},
+                          {2, "music_mode3", "殺意", 5}, {3, "music_mode4_1", "怨毒", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        RunPlay r(c.mode);
+        EXPECT_TRUE(r.find("Run/Count3")->activeSelf());
+        EXPECT_EQ(r.shots("cout_down"), 1);
+        EXPECT_EQ(r.text("Run/Hud/Bubble/Rank"), "ゲーム\nスタート");
+        EXPECT_EQ(r.text("Run/Hud/ModeBadge/ModeName"), c.name);
+        EXPECT_EQ(r.find("Run/Fog")->activeSelf(), c.mode == 3);
+        EXPECT_EQ(r.find("Run/Bin")->get<Image>()->color == Color::rgba8(217, 42, 42), c.mode == 3);
+
+        r.until(1.0);
+        EXPECT_TRUE(r.find("Run/Count2")->activeSelf());
+        r.until(2.75);
+        EXPECT_TRUE(r.find("Run/Count1")->activeSelf());
+        EXPECT_FALSE(r.run->start);
+        EXPECT_EQ(r.census(), 0u);
+        EXPECT_EQ(r.shots("cout_down"), 3);
+
+        // Play begins at 2.8 s with thirty Grimpaws and the mode's music.
+        r.until(2.85);
+        EXPECT_TRUE(r.run->start);
+        EXPECT_EQ(r.census(), 30u);
+        EXPECT_FALSE(r.find("Run/Count1")->activeSelf());
+        EXPECT_FALSE(r.h.find("Fade")->activeSelf());
+        EXPECT_EQ(r.h.e().audio->musicStarts[c.music], 1);
+        EXPECT_EQ(r.text("Run/Hud/Bubble/Rank"), "ランクC");
+        EXPECT_EQ(r.text("Run/Hud/ScorePlate/ScoreText"), "0");
+
+        // The line reports Grimpaws only from 5.5 s; a touch before that does nothing.
+        r.until(4.0);
+        r.piece(0, 2, 0, 330);
+        r.h.frames(3);
+        EXPECT_TRUE(r.run->over);
+        EXPECT_TRUE(r.run->start);
+        r.until(5.45);
+        EXPECT_NE(r.find("Run/Bin/Line")->tag(), "Aut");
+        r.until(5.55);
+        EXPECT_EQ(r.find("Run/Bin/Line")->tag(), "Aut");
+
+        // Alarms at 3.5, 2.5 and 1.5 seconds left, one tick each.
+        r.until(2.8 + 21.45);
+        EXPECT_EQ(r.shots("cout_down"), 3);
+        const char* alarms[3] = {"Run/Hud/Alarm3", "Run/Hud/Alarm2", "Run/Hud/Alarm1"};
+        for (int i = 0; i < 3; ++i) {
+            r.until(2.8 + 21.55 + i);
+            EXPECT_EQ(r.shots("cout_down"), 4 + i);
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(r.find(alarms[k])->activeSelf(), k == i) << i << k;
+        }
+
+        // Only the mode's kinds ever fell.
+        std::set<std::string> tags;
+        for (auto& o : r.catPlice()->children()) tags.insert(o->tag());
+        tags.erase("Obake_clea");
+        EXPECT_EQ((int)tags.size(), c.kinds);
+
+        // Time-out 25 s after play began, the results 3 s later.
+        r.until(2.8 + 24.95);
+        EXPECT_TRUE(r.run->start);
+        r.until(2.8 + 25.05);
+        EXPECT_FALSE(r.run->start);
+        EXPECT_EQ(r.text("Run/Hud/TimePlate/TimeText"), "END");
+        EXPECT_TRUE(r.find("Run/TimeUp")->activeSelf());
+        EXPECT_EQ(r.text("Run/TimeUp/Caption"), "タイムアップ！");
+        EXPECT_EQ(r.shots("game_start"), 2);
+        if (c.mode == 0) {
+            // A Grimpaw at the line before the results: the line's display too, the results once.
+            r.until(2.8 + 26);
+            r.piece(0, 2, 0, 330);
+            r.h.frames(3);
+            EXPECT_TRUE(r.find("Run/LineEnd")->activeSelf());
+            EXPECT_EQ(r.shots("game_start"), 3);
+        }
+        r.until(2.8 + 27.95);
+        EXPECT_TRUE(r.find("Run")->activeSelf());
+        r.until(2.8 + 28.05);
+        EXPECT_FALSE(r.find("Run")->activeSelf());
+        EXPECT_TRUE(r.h.find("Results")->activeSelf());
+        EXPECT_NEAR(r.gm->play_time, 25.f, 0.02f);
+        r.until(2.8 + 31);
+        EXPECT_EQ(r.shots("Hit"), 1);
+    }
+}
+
+// The worked example: a level-2 Grimpaw touching two of its kind, levels 2 and 3.
+TEST(RunChain, TapAbsorbsTouchingNeighboursAndPaysAtTheEnd) {
+    RunPlay r(0);
+    r.until(0.3);
+    Grimpaw* g = r.piece(0, 2, 0, kFloor);
+    Grimpaw* a = r.piece(0, 2, -54, kFloor);
+    Grimpaw* b = r.piece(0, 3, 54, kFloor);
+    Grimpaw* other = r.piece(1, 2, 0, kFloor + 54);  // touching, but of another kind
+    r.h.run(0.3f);
+    EXPECT_EQ(std::set<GameObject*>(g->Cat_List.begin(), g->Cat_List.end()),
+              (std::set<GameObject*>{a->gameObject, b->gameObject}));
+    uint64_t sa = a->gameObject->serial(), sb = b->gameObject->serial();
+
+    r.h.tap(g->gameObject);
+    r.h.frames(1);
+    EXPECT_EQ(g->level, 7);
+    EXPECT_EQ(g->level_text->get<Label>()->text, "7");
+    EXPECT_NEAR(g->gameObject->t.scale.x, 1.40f, 1e-5f);
+    EXPECT_EQ(g->conbo, 2);
+    EXPECT_NEAR(g->Add_time, 0.6f, 1e-6f);
+    EXPECT_EQ(a->level, 0);
+    EXPECT_EQ(r.shots("kie"), 1);
+    EXPECT_EQ(a->gameObject->find("Body")->get<Animator>()->fired, std::vector<std::string>{"Mini"});
+
+    // Hidden 0.2 s later, destroyed at the end of that frame.
+    r.h.run(0.2f);
+    EXPECT_FALSE(alive(r.h, sa));
+    EXPECT_FALSE(alive(r.h, sb));
+
+    // At the next pass the list is empty: the chain pays out.
+    float time0 = r.run->time;
+    r.h.run(0.27f);
+    EXPECT_NEAR(r.run->time, time0 + 0.8f * 0.6f, 1e-4f);
+    EXPECT_EQ(r.shots("time_add"), 1);
+    EXPECT_EQ(alerts(r, "AlertCombo"), 1);
+    EXPECT_EQ(r.find("Run/AlertCombo/count")->get<Label>()->text, "2");
+    EXPECT_EQ(r.shots("syakin"), 1);
+    EXPECT_EQ(r.text("#TimeFloat"), "<color=#ffb8d1>＋0.6sec</color>");
+    r.h.run(0.45f);
+    EXPECT_EQ(r.gm->Score, 10 * (2 + 2 * 2));
+    EXPECT_EQ(r.text("Run/Hud/ScorePlate/ScoreText"), "60");
+    EXPECT_TRUE(g->gameObject->activeSelf());
+    EXPECT_EQ(other->level, 2);
+    r.h.run(2.2f);
+    EXPECT_EQ(alerts(r, "AlertCombo"), 0);
+}
+
+TEST(RunChain, NewNeighboursDuringTheWaitAreAbsorbedInASecondWave) {
+    RunPlay r(0);
+    r.until(0.3);
+    Grimpaw* g = r.piece(2, 2, 0, kFloor);
+    Grimpaw* a = r.piece(2, 2, -54, kFloor);
+    Grimpaw* d = r.piece(2, 2, 63, kFloor);  // out of reach until the tapped one has grown
+    r.h.run(0.3f);
+    ASSERT_EQ(g->Cat_List, std::vector<GameObject*>{a->gameObject});
+    uint64_t sd = d->gameObject->serial();
+    r.h.tap(g->gameObject);
+    r.h.frames(1);
+    EXPECT_EQ(g->level, 4);
+    r.h.run(0.4f);
+    EXPECT_EQ(g->Cat_List, std::vector<GameObject*>{d->gameObject});
+    r.h.run(0.1f);
+    EXPECT_EQ(g->level, 6);
+    EXPECT_EQ(r.shots("kie"), 2);
+    r.h.run(0.3f);
+    EXPECT_FALSE(alive(r.h, sd));
+    EXPECT_EQ(r.shots("syakin"), 0) << "the chain is still running";
+    r.h.run(0.2f);
+    EXPECT_EQ(r.shots("syakin"), 1);
+    EXPECT_EQ(g->conbo, 2);
+}
+
+TEST(RunChain, ALoneTapIsAMissThatCostsTime) {
+    const std::pair<int, float> cases[] = {{0, 0.8f}, {2, 1.8f}};
+    for (auto [mode, cost] : cases) {
+        RunPlay r(mode);
+        r.until(0.3);
+        Grimpaw* g = r.piece(0, 2, 0, kFloor);
+        r.piece(1, 2, 54, kFloor);
+        r.h.run(0.3f);
+        float time0 = r.run->time;
+        r.h.tap(g->gameObject);
+        r.h.frames(1);
+        EXPECT_EQ(r.shots("miss"), 1);
+        EXPECT_NEAR(r.run->time, time0 - cost, 1e-4f);
+        EXPECT_EQ(alerts(r, "AlertMiss"), 1);
+        GameObject* mark = r.find("Run/AlertMiss");
+        EXPECT_NEAR(mark->worldPos().x, g->gameObject->worldPos().x, 1e-3f);
+        EXPECT_EQ(r.text("#TimeFloat"), "<color=#bcf6ff>－1sec</color>");
+        EXPECT_EQ(g->level, 2);
+        EXPECT_EQ(r.shots("time_add"), 0);
+        r.h.run(0.55f);
+        EXPECT_EQ(alerts(r, "AlertMiss"), 0);
+    }
+}
+
+TEST(RunChain, ScoreOfAChainByModeAndAfter220Seconds) {
+    struct Case {
+        int mode;
+        bool escalated;
+        int score;
+    };
+    const Case cases[] = {{0, false, 60}, {1, false, 120}, {2, false, 220}, {3, false, 220}, {0, true, 420}, {2, true, 420}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode * 10 + c.escalated);
+        RunPlay r(c.mode);
+        if (c.escalated) {
+            r.until(2.8 + 3.1);
+            r.run->mode_kodoku = 25;  // as after an all-clear
+            r.run->play_time_sub = 219.99f;
+            r.h.frames(2);
+            EXPECT_EQ(r.run->mode_kind, 5);
+            EXPECT_EQ(r.run->mode_conbo_bonasu, 20);
+            EXPECT_EQ(r.run->clea_kodoku, 10);
+            EXPECT_EQ(r.run->mode_kodoku, c.mode == 2 ? 25 : 20);
+            r.freeze();
+            r.clearJar();
+        } else {
+            r.until(0.3);
+        }
+        int score0 = r.gm->Score;
+        Grimpaw* g = r.piece(0, 2, 0, kFloor);
+        r.piece(0, 2, -54, kFloor);
+        r.piece(0, 2, 54, kFloor);
+        r.h.run(0.3f);
+        r.h.tap(g->gameObject);
+        r.h.run(1.0f);
+        EXPECT_EQ(r.gm->Score - score0, c.score);
+    }
+}
+
+TEST(RunChain, LevelTenClearsItselfIntoTheBarAndTheLineIsIgnoredMeanwhile) {
+    RunPlay r(0);
+    r.until(5.6);
+    r.freeze();
+    r.clearJar();
+    Grimpaw* g = r.piece(3, 2, 0, kFloor);
+    r.piece(3, 8, 54, kFloor);
+    r.h.run(0.3f);
+    float time0 = r.run->time;
+    r.h.tap(g->gameObject);
+    r.h.run(0.5f);
+    // The chain's own time first, then the clear's 1.5 s.
+    EXPECT_NEAR(r.run->time, time0 + 0.8f * 0.3f + 0.8f * 1.5f, 1e-4f);
+    EXPECT_EQ(r.text("#TimeFloat"), "<color=#ffb8d1>＋1.5sec</color>");
+    EXPECT_FALSE(g->max_kodoku);
+    EXPECT_EQ(r.shots("nyan"), 1);
+    EXPECT_EQ(alerts(r, "AlertMax"), 1);
+    EXPECT_EQ(r.run->Max_kodoku_count, 10);
+    r.h.run(1.f);
+    EXPECT_NEAR(r.find("Run/Hud/Bar/Fill")->t.scale.x, 10.f / 240.f, 1e-4f);
+
+    // Tapped again during its clear, it absorbs but does not clear a second time.
+    r.piece(3, 3, -54, kFloor);
+    r.h.run(0.1f);
+    r.h.tap(g->gameObject);
+    r.h.run(0.5f);
+    EXPECT_EQ(g->level, 13);
+    EXPECT_EQ(r.shots("nyan"), 1);
+    EXPECT_EQ(r.run->Max_kodoku_count, 10);
+
+    // At the line during its clear: the run goes on, the line is off for 2 s.
+    uint64_t sg = g->gameObject->serial();
+    g->gameObject->t.pos = {0, 330, 0};
+    r.h.frames(2);
+    EXPECT_TRUE(r.run->over);
+    EXPECT_FALSE(r.run->Sen->isEnabled());
+    EXPECT_FALSE(r.find("Run/LineEnd")->activeSelf());
+    // Hidden and destroyed 2 s after its clear began (0.45 s after the tap).
+    r.h.run(0.25f);
+    EXPECT_TRUE(alive(r.h, sg));
+    r.h.run(0.1f);
+    EXPECT_FALSE(alive(r.h, sg));
+    r.h.run(2.f);
+    EXPECT_TRUE(r.run->Sen->isEnabled());
+    EXPECT_EQ(alerts(r, "AlertMax"), 0);
+}
+
+// A level-12 clear in mode 2 (capacity 20) with 10 in the bar fills it: a chain-clear cat at
+// once, an all-clear cat a second later; its tap clears the whole jar, itself included.
+TEST(RunBonus, FullBarSendsCatsAndTheAllClearEmptiesTheJar) {
+    RunPlay r(2);
+    r.until(0.3);
+    r.run->MaxKodokuBar(10);
+    Grimpaw* g = r.piece(0, 2, 0, kFloor);
+    r.piece(0, 10, 54, kFloor);
+    r.h.run(0.3f);
+    r.h.tap(g->gameObject);
+    r.h.run(0.5f);
+    EXPECT_EQ(r.shots("nyan"), 1);
+    EXPECT_EQ(r.shots("se_kodoku_"), 2);  // the full bar's, and the chain-clear cat's
+    EXPECT_EQ(r.run->Max_kodoku_count, 0);
+    EXPECT_EQ(r.run->clea_kodoku_count, 1);
+    EXPECT_EQ(r.h.e().FindGameObjectsWithTag("Obake_clea").size(), 1u);
+    EXPECT_FALSE(r.h.find("Run/Bin/CatPlice/AllCat"));
+    r.h.run(1.f);
+    GameObject* all = r.h.find("Run/Bin/CatPlice/AllCat");
+    ASSERT_TRUE(all);
+    EXPECT_EQ(r.shots("se_arart_5_1"), 1);
+
+    // Play on into the census (from the third second of play), so that pieces come after the
+    // all-clear cat in the jar.
+    r.until(2.8 + 3.2);
+    std::vector<uint64_t> before;
+    for (auto& c : r.catPlice()->children()) before.push_back(c->serial());
+    ASSERT_NE(before.back(), all->serial());
+    int score0 = r.gm->Score;
+    float time0 = r.run->time;
+    r.h.tap(all);
+    r.h.frames(1);
+    EXPECT_EQ(r.run->clea_kodoku_count, 0);
+    EXPECT_TRUE(r.run->all_clea);
+    EXPECT_FALSE(r.run->Sen->isEnabled());
+    EXPECT_EQ(r.shots("se_arart_5_1"), 2);
+    EXPECT_EQ(r.shots("se_arart_5_2"), 1);
+    EXPECT_EQ(alerts(r, "AlertAllClear"), 1);
+    EXPECT_EQ(r.text("Run/AlertAllClear/Caption"), "全消し！");
+    EXPECT_EQ(r.run->mode_kodoku, 25);
+    EXPECT_NEAR(r.run->time, time0 + 1.8f * 0.1f * (float)before.size(), 0.02f);  // less a frame
+
+    // Everything collected is hidden 0.2 s later and destroyed, the cat's own removal cutting
+    // nothing short; the jar is refilled with 35 at its bottom.
+    r.h.run(0.25f);
+    for (uint64_t s : before) EXPECT_FALSE(alive(r.h, s));
+    EXPECT_GE(r.census(), 35u);
+    EXPECT_LE(r.census(), 36u);  // and perhaps the single drop of that moment, low as well
+    for (auto& c : r.catPlice()->children()) EXPECT_LT(c->t.pos.y, -200.f);
+    r.h.run(0.2f);
+    EXPECT_EQ(r.gm->Score - score0, 10 * (int)before.size());
+
+    // 2.5 s after the refill: all_clea ends and five chain-clear attempts follow (mode 2).
+    r.h.run(2.3f);
+    EXPECT_FALSE(r.run->all_clea);
+    EXPECT_EQ(r.run->clea_kodoku_count, 6);
+    r.h.run(1.5f);
+    EXPECT_TRUE(r.run->Sen->isEnabled());
+    r.h.run(0.6f);
+    EXPECT_EQ(alerts(r, "AlertAllClear"), 0);
+}
+
+TEST(RunBonus, ChainClearCatRemovesWhatTouchesItAndCountsEachReport) {
+    RunPlay r(0);
+    r.until(0.3);
+    Game1::Instance()->ClearKodoku();
+    EXPECT_EQ(r.run->clea_kodoku_count, 1);  // counted at its creation
+    GameObject* cat = r.catPlice()->children().back().get();
+    cat->t.pos = {0, -305, 0};
+    Game1::Instance()->ClearKodoku();
+    GameObject* cat2 = r.catPlice()->children().back().get();
+    cat2->t.pos = {0, -245, 0};  // resting on it
+    Grimpaw* a = r.piece(0, 2, -57, kFloor);
+    Grimpaw* b = r.piece(1, 2, 57, kFloor);
+    Grimpaw* far = r.piece(2, 2, 150, kFloor);
+    r.h.run(0.4f);
+    auto* ck = cat->get<ClearKodoku>();
+    EXPECT_EQ(std::set<GameObject*>(ck->Cat_List.begin(), ck->Cat_List.end()),
+              (std::set<GameObject*>{a->gameObject, b->gameObject, cat2}));
+    std::vector<uint64_t> listed{a->gameObject->serial(), b->gameObject->serial(), cat2->serial()};
+    uint64_t self = cat->serial();
+
+    r.h.tap(cat);
+    r.h.frames(1);
+    EXPECT_EQ(r.shots("se_kodoku"), 1);
+    EXPECT_EQ(r.run->clea_kodoku_count, 1) << "the cat removed with the others is not subtracted";
+    EXPECT_NEAR(r.run->time, 25 + 0.8f * 1.5f, 1e-4f);
+    r.h.run(0.25f);
+    for (uint64_t s : listed) EXPECT_FALSE(alive(r.h, s));
+    EXPECT_TRUE(alive(r.h, self));
+    EXPECT_TRUE(far->gameObject->activeSelf());
+    r.h.run(0.8f);
+    EXPECT_FALSE(alive(r.h, self));
+    EXPECT_EQ(r.gm->Score, 30);
+
+    // An object reported twice as touching counts twice.
+    Game1::Instance()->ClearKodoku();
+    auto* third = r.catPlice()->children().back()->get<ClearKodoku>();
+    third->gameObject->t.pos = {0, 0, 0};
+    Contact c{far->gameObject, &far->gameObject->tag()};
+    third->OnContactBegin(c);
+    third->OnContactBegin(c);
+    float time0 = r.run->time;
+    r.h.tap(third->gameObject);
+    r.h.run(0.5f);
+    EXPECT_EQ(r.gm->Score, 30 + 20);
+    EXPECT_NEAR(r.run->time, time0 + 0.8f * 1.0f, 1e-4f);
+    EXPECT_FALSE(far->gameObject->activeInHierarchy());
+}
+
+TEST(RunScore, CountUpsInterleaveAndTheBubbleLagsOneChange) {
+    RunPlay r(0);
+    r.until(0.3);
+    r.run->Score_UP(30);
+    r.h.run(0.1f);
+    int mid = r.gm->Score;
+    EXPECT_GT(mid, 0);
+    EXPECT_LT(mid, 300);
+    r.run->Score_UP(30);
+    r.h.run(0.5f);
+    EXPECT_EQ(r.gm->Score, mid + 300);
+    EXPECT_LT(r.gm->Score, 600);
+
+    // Flying pieces: p / 2 - 1 of them.
+    const std::pair<int, int> pieces[] = {{0, 0}, {3, 0}, {4, 1}, {9, 3}};
+    for (auto [p, n] : pieces) {
+        r.h.run(2.6f);
+        r.run->Score_UP(p);
+        EXPECT_EQ((int)r.find("Run/ScoreTable")->children().size(), n) << p;
+    }
+    r.h.run(2.6f);
+    EXPECT_EQ(r.find("Run/ScoreTable")->children().size(), 0u);
+
+    // The bubble reads the score before the count-up: a crossing shows at the next change.
+    r.gm->Score = 4990;
+    r.run->Score_UP(1);
+    r.h.run(0.5f);
+    EXPECT_EQ(r.gm->Score, 5000);
+    EXPECT_EQ(r.text("Run/Hud/Bubble/Rank"), "ランクC");
+    r.run->Score_UP(0);
+    EXPECT_EQ(r.text("Run/Hud/Bubble/Rank"), "ランク B");
+    r.h.run(0.5f);
+    r.gm->Score = 1234567;
+    r.run->Score_UP(0);
+    r.h.run(0.5f);
+    EXPECT_EQ(r.text("Run/Hud/ScorePlate/ScoreText"), "1,234,567");
+
+    const std::pair<int, char> limits[] = {{20000, 'S'}, {19999, 'A'}, {10000, 'A'}, {9999, 'B'}, {5000, 'B'}, {4999, 'C'}};
+    for (auto [score, rank] : limits) EXPECT_EQ(Game_mode::rankOf(score), rank) << score;
+}
+
+TEST(RunClock, TimeGainedDuringAnAlarmLetsItTickAgain) {
+    RunPlay r(1);
+    r.until(2.8 + 23);  // 2 s left: the 3 and 2 alarms have ticked
+    EXPECT_EQ(r.shots("cout_down"), 5);
+    EXPECT_EQ(r.run->last_count, 2);
+    r.run->Addtime(5);  // 0.8 x 5 = 4 s
+    r.h.frames(1);
+    EXPECT_EQ(r.run->last_count, 0);
+    EXPECT_TRUE(r.find("Run/Hud/Alarm2")->activeSelf()) << "the alarm stays until the next";
+    r.until(2.8 + 23 + 6.1);
+    EXPECT_FALSE(r.run->start);
+    EXPECT_EQ(r.shots("cout_down"), 8);
+}
+
+TEST(RunJar, RefillBelowTwentyAndChainClearCatsWhenOverfull) {
+    RunPlay r(1);
+    r.until(2.8 + 3.5);  // the first drop's chain-clear cats (mode 1) have come: one to three
+    int first = r.run->clea_kodoku_count;
+    EXPECT_GE(first, 1);
+    EXPECT_LE(first, 3);
+    // Fewer than 20 left: 15 fall from the top, the line is off for 4 s.
+    for (auto& c : r.catPlice()->children())
+        if (c->tag() != "Obake_clea" && r.census() > 12) {
+            c->SetActive(false);
+            r.h.e().Destroy(c.get());
+        }
+    ASSERT_EQ(r.census(), 12u);
+    r.h.frames(1);
+    EXPECT_EQ(r.census(), 27u);
+    EXPECT_FALSE(r.run->Sen->isEnabled());
+    int high = 0;
+    for (auto& c : r.catPlice()->children()) high += c->t.pos.y == 270.f;
+    EXPECT_GE(high, 15);
+    r.h.run(2.55f);
+    EXPECT_GE(r.run->clea_kodoku_count, first);  // one or two attempts, within the limit of 4
+    EXPECT_LE(r.run->clea_kodoku_count, 5);
+    r.h.run(1.5f);
+    EXPECT_TRUE(r.run->Sen->isEnabled());
+
+    // More than 100: chain-clear cats every frame until clea_kodoku + 1 are alive.
+    r.run->Sen->SetEnabled(false);
+    for (int i = 0; i < 90; ++i) Game1::Instance()->CreateObake(r.run->mode_kind);
+    r.h.frames(10);
+    EXPECT_EQ(r.run->clea_kodoku_count, 5);
+    EXPECT_EQ(r.h.e().FindGameObjectsWithTag("Obake_clea").size(), 5u);
+}
+
+TEST(RunJar, NewGrimpawsTakeTheModesKindsAndLevels) {
+    RunPlay r(1);
+    r.freeze();
+    auto spawn = [&](int kinds) {
+        Game1::Instance()->CreateObake(kinds);
+        return r.catPlice()->children().back()->get<Grimpaw>();
+    };
+    std::set<std::string> three, five;
+    for (int i = 0; i < 100; ++i) three.insert(spawn(3)->gameObject->tag());
+    for (int i = 0; i < 100; ++i) five.insert(spawn(5)->gameObject->tag());
+    EXPECT_EQ(three, (std::set<std::string>{"Obake_0", "Obake_1", "Obake_2"}));
+    EXPECT_EQ(five.size(), 5u);
+    EXPECT_EQ(spawn(3)->gameObject->t.pos.y, 270.f);
+    r.run->all_clea = true;
+    EXPECT_EQ(spawn(3)->gameObject->t.pos.y, -300.f);
+
+    struct Case {
+        int mode, score;
+        std::set<int> levels;
+    };
+    const Case cases[] = {{0, 0, {2}}, {1, 0, {3}}, {2, 0, {2}}, {3, 0, {2, 3}},
+                          {1, 30000, {3}}, {1, 30001, {2}}, {1, 50001, {1}}, {3, 50001, {1}}};
+    for (const Case& c : cases) {
+        r.gm->mode = c.mode;
+        r.gm->Score = c.score;
+        std::set<int> seen;
+        for (int i = 0; i < 40; ++i) seen.insert(spawn(3)->level);
+        EXPECT_EQ(seen, c.levels) << c.mode << " " << c.score;
+    }
+}
+
+TEST(RunEnding, AGrimpawAtTheArmedLineEndsTheRun) {
+    RunPlay r(0);
+    r.until(6.0);
+    r.piece(4, 2, 0, 330);
+    r.h.frames(2);
+    EXPECT_FALSE(r.run->over);
+    EXPECT_FALSE(r.run->start);
+    EXPECT_TRUE(r.find("Run/LineEnd")->activeSelf());
+    EXPECT_EQ(r.text("Run/LineEnd/Caption"), "あふれた！");
+    EXPECT_EQ(r.text("Run/Hud/TimePlate/TimeText"), "END");
+    EXPECT_EQ(r.shots("game_start"), 2);
+    float time = r.run->time;
+    r.run->Over(2);  // after the line has ended the run: nothing
+    r.h.frames(1);
+    EXPECT_TRUE(r.run->Sen->isEnabled());
+    r.h.run(1.f);
+    EXPECT_EQ(r.run->time, time) << "the clock stops with the ending";
+    r.h.run(1.9f);
+    EXPECT_TRUE(r.find("Run")->activeSelf());
+    r.h.run(0.2f);
+    EXPECT_TRUE(r.h.find("Results")->activeSelf());
+    EXPECT_FALSE(r.find("Run")->activeSelf());
+    EXPECT_NEAR(r.gm->play_time, 6.0f - 2.8f, 0.05f);
+}
+
+// Mode 3: a full bar before the stage is cleared hands the screen to the straw-doll stage.
+TEST(RunStrawDoll, AFullBarOpensTheStageAndStopsTheRun) {
+    RunPlay r(3);
+    r.until(3.0);
+    r.clearJar();
+    r.run->MaxKodokuBar(50);
+    // Kind 4 does not fall in mode 3: nothing joins this chain.
+    Grimpaw* g = r.piece(4, 2, 0, kFloor);
+    r.piece(4, 8, 54, kFloor);
+    r.h.frames(3);
+    r.h.tap(g->gameObject);
+    r.h.run(0.47f);
+    EXPECT_TRUE(r.run->WaraStart);
+    EXPECT_TRUE(r.find("Run/Wara")->activeSelf());
+    EXPECT_FALSE(r.run->audioSource->isPlaying());
+    EXPECT_EQ(r.run->Max_kodoku_count, 0);
+    float time = r.run->time;
+    size_t n = r.census();
+    r.h.run(1.5f);
+    EXPECT_EQ(r.run->time, time) << "the clocks stand still during the stage";
+    EXPECT_EQ(r.census() <= n, true) << "nothing is dropped";
+    EXPECT_FALSE(r.h.find("Run/Bin/CatPlice/AllCat"));
+    EXPECT_LT(r.find("Run/Hud/Bar/Fill")->t.scale.x, 0.9f);
+}
+
+// The stage's calls hide and show the jar; what was under way in the jar finishes properly.
+TEST(RunStrawDoll, TheStagesCallsAndTheJarComingBack) {
+    RunPlay r(3);
+    r.until(3.0);
+    r.clearJar();
+    r.freeze();  // the stage has the screen
+    Grimpaw* g = r.piece(4, 2, 0, kFloor);
+    r.piece(4, 8, 54, kFloor);
+    Grimpaw* h1 = r.piece(4, 3, -170, kFloor);
+    Grimpaw* h2 = r.piece(4, 3, -116, kFloor);
+    r.h.frames(3);
+    r.h.tap(g->gameObject);
+    r.h.run(0.9f);                // the chain's score has counted up
+    ASSERT_FALSE(g->max_kodoku);  // in its level-10 clear
+    uint64_t sg = g->gameObject->serial(), sh2 = h2->gameObject->serial();
+    float time = r.run->time;
+    int score = r.gm->Score;
+
+    // A chain under way when the jar is hidden: its neighbour goes, and the chain pays out
+    // when the jar comes back. The Grimpaw in its clear goes too.
+    r.h.tap(h1->gameObject);
+    r.h.frames(1);
+    ASSERT_EQ(h1->level, 6);
+    r.run->Sen->SetEnabled(false);  // the line is off (as after a refill) when the jar goes
+    r.run->WaraningyouGamen();
+    r.h.frames(1);
+    r.run->Atari_hante();  // and switched on while hidden
+    EXPECT_FALSE(r.find("Run/Bin")->activeSelf());
+    EXPECT_FALSE(r.find("Run/Bin/Line")->activeSelf());
+    EXPECT_EQ(r.find("Run/FaceHolder/Senri")->get<Image>()->color, Color::rgba8(255, 255, 255, 200));
+    EXPECT_FALSE(alive(r.h, sh2));
+    EXPECT_FALSE(alive(r.h, sg));
+    r.run->WaraningyouGamen2();
+    EXPECT_EQ(r.h.e().audio->musicStarts["music_mode4_2"], 1);
+    r.run->WaraningyouGamen3();
+    r.h.run(0.5f);
+    EXPECT_TRUE(r.find("Run/Bin")->activeSelf());
+    EXPECT_EQ(r.find("Run/FaceHolder/Senri")->get<Image>()->color.a8(), 100);
+    EXPECT_FALSE(r.run->audioSource->isPlaying());
+    EXPECT_NEAR(r.run->time, time + 1.8f * 0.3f, 1e-4f);
+    EXPECT_EQ(r.gm->Score, score + 10 * (1 + 10));
+    EXPECT_TRUE(h1->gameObject->activeInHierarchy());
+
+    // A cleared stage changes the dressing; play resumes with the third music.
+    r.gm->WaraCrear = true;
+    r.run->DokunokiriEnd();
+    EXPECT_FALSE(r.find("Run/Fog")->activeSelf());
+    EXPECT_EQ(r.find("Run/FaceHolder/Senri")->get<Image>()->sprite.name, "senri_cleared");
+    EXPECT_EQ(r.find("Run/BG")->get<Image>()->sprite.name, "bg_cleared");
+    EXPECT_EQ(r.find("Run/Bin")->get<Image>()->color, Color{});
+    r.run->WaraningyouGamen4();
+    EXPECT_TRUE(r.find("Run/Bin/Line")->activeSelf());
+    EXPECT_FALSE(r.run->WaraStart);
+    EXPECT_TRUE(r.run->WaraSecond);
+    EXPECT_EQ(r.h.e().audio->musicStarts["music_mode4_3"], 1);
+    float resumed = r.run->time;
+    r.h.run(0.5f);
+    EXPECT_LT(r.run->time, resumed - 0.4f);
+
+    // Once cleared, a full bar sends the all-clear cat.
+    r.run->MaxKodokuBar(55);
+    r.run->MaxDokumusi(10, h1->gameObject);
+    EXPECT_FALSE(r.run->WaraStart);
+    r.h.run(1.05f);
+    EXPECT_TRUE(r.h.find("Run/Bin/CatPlice/AllCat"));
+
+    // The line switched on while hidden reports again once shown.
+    r.until(6.0);
+    r.piece(4, 2, 0, 330);
+    r.h.frames(2);
+    EXPECT_TRUE(r.find("Run/LineEnd")->activeSelf());
+}
+
+TEST(RunDressing, PicturesFollowTheModeAndOffScreenOnesGo) {
+    RunPlay r(2);
+    EXPECT_EQ(r.find("Run/BG")->get<Image>()->sprite.name, "bg_mode2");
+    EXPECT_EQ(r.find("Run/FaceHolder/Senri")->get<Image>()->sprite.name, "senri_mode2");
+    EXPECT_EQ(r.find("Run/Hud/ModeBadge/Icon")->get<Image>()->sprite.name, "mode_icon_2");
+    r.until(0.5);
+    EXPECT_EQ(r.find("Run/FaceHolder/Senri")->t.pos.x, 167.f);
+
+    // Autpiture (on the flying score piece): a picture that has been on screen goes once it
+    // leaves; one never shown stays.
+    GameObject* tmpl = r.h.find("#ScorePiece");
+    GameObject* flying = r.h.e().Instantiate(tmpl, r.find("Run"));
+    GameObject* never = r.h.e().Instantiate(tmpl, r.find("Run"));
+    never->SetActive(false);
+    never->t.pos.x = 900;
+    uint64_t sf = flying->serial(), sn = never->serial();
+    r.h.frames(2);
+    EXPECT_TRUE(alive(r.h, sf));
+    flying->t.pos.x = 420;
+    r.h.frames(2);
+    EXPECT_FALSE(alive(r.h, sf));
+    EXPECT_TRUE(alive(r.h, sn));
+}
+
+// Every text the run shows has its glyphs in its font, in every language.
+TEST(RunLook, EveryRunTextHasItsGlyphsInEveryLanguage) {
+    for (int sub = 0; sub < 5; ++sub) {
+        RunPlay r(sub % 4, sub, true);
+        r.until(3.5);
+        Grimpaw* g = r.piece(0, 2, 0, 0);
+        (void)g;
+        r.h.e().Instantiate(r.h.find("#AlertAllClear"), r.find("Run"));
+        r.find("Run/TimeUp")->SetActive(true);
+        r.find("Run/LineEnd")->SetActive(true);
+        std::vector<GameObject*> stack{r.find("Run")};
+        int labels = 0;
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (!o->activeInHierarchy()) continue;
+            if (auto* l = o->get<Label>()) {
+                std::string missing;
+                EXPECT_TRUE(r.h.e().renderer->fontCovers(l->font.name, plainText(l->text), &missing))
+                    << sub << " " << o->path() << ": " << missing;
+                ++labels;
+            }
+            for (auto& c : o->children()) stack.push_back(c.get());
+        }
+        EXPECT_GT(labels, 10);
+    }
+}
+
+// Screens of runs for a person to look at: build/grimpaw_tests --gtest_also_run_disabled_tests
+// --gtest_filter='RunLook.DISABLED_*' writes them to /tmp/runshots.
+TEST(RunLook, DISABLED_Screens) {
+    std::filesystem::create_directories("/tmp/runshots");
+    for (int mode = 0; mode < 4; ++mode) {
+        RunPlay r(mode, 0, true);
+        std::string m = "m" + std::to_string(mode);
+        r.until(0.3);
+        r.shot(m + "_countdown");
+        r.until(2.8 + 5);
+        r.shot(m + "_5s");
+        r.until(2.8 + 20);
+        r.shot(m + "_20s");
+        r.until(2.8 + 25.2);
+        r.shot(m + "_timeup");
+    }
+    for (int sub = 0; sub < 5; ++sub) {
+        RunPlay r(sub % 4, sub, true);
+        std::string s = "lang" + std::to_string(sub);
+        r.until(1.0);
+        r.shot(s + "_countdown");
+        r.until(6.5);
+        // A chain at its end: the combo alert and the floating seconds.
+        r.clearJar();
+        Grimpaw* g = r.piece(0, 2, 0, kFloor);
+        r.piece(0, 4, -54, kFloor);
+        r.piece(0, 3, 54, kFloor);
+        r.piece(0, 3, 0, kFloor + 54);
+        r.h.frames(3);
+        r.h.tap(g->gameObject);
+        r.h.run(0.5f);
+        r.shot(s + "_chain");
+        r.run->Se_all();
+        r.h.run(0.4f);
+        r.shot(s + "_allclear");
+        r.run->time = 0.01f;
+        r.h.run(0.2f);
+        r.shot(s + "_timeup");
+    }
+    {
+        RunPlay r(1, 1, true);
+        r.until(6.0);
+        r.piece(2, 2, 0, 330);
+        r.h.frames(3);
+        r.h.run(0.3f);
+        r.shot("lineend");
+    }
+    {
+        RunPlay r(0, 0, true);
+        r.freeze();
+        for (int i = 0; i < 100; ++i) {
+            Game1::Instance()->CreateObake(3);
+            r.h.frames(3);
+        }
+        r.h.run(3.f);
+        r.shot("hundred");
+    }
+}
