@@ -5,6 +5,7 @@
 namespace grimpaw {
 void registerStateComponents();
 void registerRunComponents();
+void registerStrawdollComponents();
 void registerFrontendComponents();
 void registerStoryComponents();
 void registerResultsComponents();
@@ -15,6 +16,7 @@ namespace gp {
 void registerGameComponents() {
     grimpaw::registerStateComponents();
     grimpaw::registerRunComponents();
+    grimpaw::registerStrawdollComponents();
     grimpaw::registerFrontendComponents();
     grimpaw::registerStoryComponents();
     grimpaw::registerResultsComponents();
