@@ -69,10 +69,13 @@ void Game2::Awake() {
     if (!gp::E().liveComponent(serial())) return;
     parent = gameObject->root();
     audioSource = parent->get<gp::AudioPlayer>();
+    // Alerts go into the run panel's alert layer, drawn under the straw-doll stage.
+    alerts = parent->find("Alerts");
+    if (!alerts) alerts = parent;
 }
 
 gp::GameObject* Game2::markAt(gp::GameObject* tmpl, gp::GameObject* ob) {
-    gp::GameObject* o = gp::E().Instantiate(tmpl, parent);
+    gp::GameObject* o = gp::E().Instantiate(tmpl, alerts);
     if (ob) o->setWorldPos(ob->worldPos());
     o->t.pos.z = 1;
     return o;
@@ -98,7 +101,7 @@ void Game2::MaxKodoku(gp::GameObject* ob) {
 }
 
 void Game2::ZenkesiArart() {
-    gp::GameObject* o = gp::E().Instantiate(arart_5Template, parent);
+    gp::GameObject* o = gp::E().Instantiate(arart_5Template, alerts);
     o->t.pos = {0, 0, 0};
     gp::E().Destroy(o, 3.f);
 }

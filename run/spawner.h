@@ -38,6 +38,7 @@ public:
     gp::AudioPlayer* audioSource = nullptr;
     gp::AudioClip miss, syakin;
     gp::GameObject* parent = nullptr;
+    gp::GameObject* alerts = nullptr;  // the run panel's alert layer
 
     void bind(gp::Binder& b) override;
     void Awake() override;

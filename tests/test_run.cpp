@@ -96,7 +96,7 @@ bool alive(Harness& h, uint64_t serial) { return h.e().liveObject(serial) != nul
 // Children of the run panel that are copies of `name` (the alerts).
 int alerts(RunPlay& r, const std::string& name) {
     int n = 0;
-    for (auto& c : r.find("Run")->children())
+    for (auto& c : r.find("Run/Alerts")->children())
         if (c->name == name && c->activeSelf()) ++n;
     return n;
 }
@@ -260,7 +260,7 @@ TEST(RunChain, TapAbsorbsTouchingNeighboursAndPaysAtTheEnd) {
     EXPECT_NEAR(r.run->time, time0 + 0.8f * 0.6f, 1e-4f);
     EXPECT_EQ(r.shots("time_add"), 1);
     EXPECT_EQ(alerts(r, "AlertCombo"), 1);
-    EXPECT_EQ(r.find("Run/AlertCombo/count")->get<Label>()->text, "2");
+    EXPECT_EQ(r.find("Run/Alerts/AlertCombo/count")->get<Label>()->text, "2");
     EXPECT_EQ(r.shots("syakin"), 1);
     EXPECT_EQ(r.text("#TimeFloat"), "<color=#ffb8d1>＋0.6sec</color>");
     r.h.run(0.45f);
@@ -311,7 +311,7 @@ TEST(RunChain, ALoneTapIsAMissThatCostsTime) {
         EXPECT_EQ(r.shots("miss"), 1);
         EXPECT_NEAR(r.run->time, time0 - cost, 1e-4f);
         EXPECT_EQ(alerts(r, "AlertMiss"), 1);
-        GameObject* mark = r.find("Run/AlertMiss");
+        GameObject* mark = r.find("Run/Alerts/AlertMiss");
         EXPECT_NEAR(mark->worldPos().x, g->gameObject->worldPos().x, 1e-3f);
         EXPECT_EQ(r.text("#TimeFloat"), "<color=#bcf6ff>－1sec</color>");
         EXPECT_EQ(g->level, 2);
@@ -441,7 +441,7 @@ TEST(RunBonus, FullBarSendsCatsAndTheAllClearEmptiesTheJar) {
     EXPECT_EQ(r.shots("se_arart_5_1"), 2);
     EXPECT_EQ(r.shots("se_arart_5_2"), 1);
     EXPECT_EQ(alerts(r, "AlertAllClear"), 1);
-    EXPECT_EQ(r.text("Run/AlertAllClear/Caption"), "全消し！");
+    EXPECT_EQ(r.text("Run/Alerts/AlertAllClear/Caption"), "全消し！");
     EXPECT_EQ(r.run->mode_kodoku, 25);
     EXPECT_NEAR(r.run->time, time0 + 1.8f * 0.1f * (float)before.size(), 0.02f);  // less a frame
 
