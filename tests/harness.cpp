@@ -5,6 +5,7 @@
 
 #include "platform/assets.h"
 #include "platform/render.h"
+#include "platform/store.h"
 
 namespace gp {
 void registerGameComponents();
@@ -17,6 +18,16 @@ std::string tempDir(const std::string& tag) {
     auto p = std::filesystem::temp_directory_path() / ("grimpaw-test-" + tag + "-" + std::to_string(rng()));
     std::filesystem::create_directories(p);
     return p.string();
+}
+
+std::string savedDir(const std::map<std::string, int>& keys) {
+    std::string dir = tempDir("saved");
+    Log quiet;
+    quiet.quiet = true;
+    Store s(dir + "/save.db", quiet);
+    for (auto& [k, v] : keys) s.SetInt(k, v);
+    EXPECT_TRUE(s.Flush());
+    return dir;
 }
 
 Harness::Harness(std::string dir, uint64_t seed, bool draw) {
@@ -57,6 +68,24 @@ Scene* Harness::loadText(const std::string& json) {
     // Same path as a real load: replace what is loaded and create every object.
     struct Access : Engine {};
     return engine->activateForTests(loaded);
+}
+
+void Harness::launchGame(int sub, int mode) {
+    Store& st = *engine->store;
+    st.SetInt("STARTSUB", 1);
+    st.SetInt("SUB", sub);
+    st.SetInt("STORY", 1);
+    st.SetInt("MODE", mode);
+    st.Flush();
+    load("Game");
+    frames(2);
+}
+
+GameObject* Harness::startRun() {
+    tap(find("Title/Buttons/Start"));
+    GameObject* panel = find("Run");
+    for (int i = 0; i < 120 && !panel->activeSelf(); ++i) frames(1);
+    return panel;
 }
 
 bool Harness::logged(const std::string& needle) const {

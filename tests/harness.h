@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,9 @@
 namespace gp::test {
 
 std::string tempDir(const std::string& tag);
+
+// A fresh save directory holding `keys`, as an earlier launch would have left it.
+std::string savedDir(const std::map<std::string, int>& keys);
 
 void registerGameComponents();  // defined by the game (app/registry.cpp)
 
@@ -32,6 +36,11 @@ public:
     GameObject* find(const std::string& path) { return engine->find(path); }
     void tap(GameObject* o) { engine->input->tap(o); }
     bool logged(const std::string& needle) const;
+    // Loads the main scene as a later launch does: language `sub` detected, the story seen,
+    // `mode` selected.
+    void launchGame(int sub, int mode = 0);
+    // Presses the title's start and steps frames until the run panel shows; returns it.
+    GameObject* startRun();
     std::string dataDir;
     std::unique_ptr<Engine> engine;
 };

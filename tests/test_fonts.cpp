@@ -56,16 +56,7 @@ struct Coverage {
 
 TEST(Fonts, EveryShownTextIsCoveredByItsFont) {
     for (int sub = 0; sub < 5; ++sub) {
-        std::string dir = tempDir("fonts");
-        {
-            Log quiet;
-            quiet.quiet = true;
-            Store s(dir + "/save.db", quiet);
-            s.SetInt("SUB", sub);
-            s.SetInt("STARTSUB", 1);
-            s.SetInt("STORY", 1);
-            ASSERT_TRUE(s.Flush());
-        }
+        std::string dir = savedDir({{"SUB", sub}, {"STARTSUB", 1}, {"STORY", 1}});
         Harness h(dir, 7);
         // A renderer for its font look-ups only; frames are not drawn.
         h.e().renderer = makeSdlRenderer(h.e(), nullptr, 750, 1334);

@@ -33,16 +33,9 @@ struct RunEnd {
 
 // Saves `saved` (plus the language and a seen story) into a fresh save directory.
 std::string saveDir(const Saved& saved, int sub) {
-    std::string dir = tempDir("results");
-    Log quiet;
-    quiet.quiet = true;
-    Store s(dir + "/save.db", quiet);
-    s.SetInt("SUB", sub);
-    s.SetInt("STARTSUB", 1);
-    s.SetInt("STORY", 1);
-    for (auto& [k, v] : saved) s.SetInt(k, v);
-    EXPECT_TRUE(s.Flush());
-    return dir;
+    std::map<std::string, int> keys{{"SUB", sub}, {"STARTSUB", 1}, {"STORY", 1}};
+    for (auto& [k, v] : saved) keys[k] = v;
+    return savedDir(keys);
 }
 
 // Boots the main scene on that save, plays the part of the run (its start removes the banner,

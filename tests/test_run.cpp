@@ -31,19 +31,10 @@ struct RunPlay {
     double t0 = 0;  // when the run panel was shown
 
     explicit RunPlay(int mode, int sub = 0, bool draw = false, uint64_t seed = 7) : h(std::string{}, seed, draw) {
-        Store& st = *h.e().store;
-        st.SetInt("STARTSUB", 1);
-        st.SetInt("SUB", sub);
-        st.SetInt("STORY", 1);
-        st.SetInt("MODE", mode);
-        st.Flush();
         if (draw) h.e().setDrawEnabled(false);  // drawn only for screenshots
-        h.load("Game");
-        h.frames(2);
+        h.launchGame(sub, mode);
         gm = GameManager::Instance();
-        h.tap(h.find("Title/Buttons/Start"));
-        GameObject* panel = h.find("Run");
-        for (int i = 0; i < 120 && !panel->activeSelf(); ++i) h.frames(1);
+        GameObject* panel = h.startRun();
         t0 = h.e().clock.time;
         run = panel->get<Game_mode>();
     }

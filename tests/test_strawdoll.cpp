@@ -36,19 +36,10 @@ struct Stage {
     double t0 = 0;  // when the current attempt started
 
     explicit Stage(int sub = 0, bool draw = false) : h(std::string{}, 7, draw) {
-        Store& st = *h.e().store;
-        st.SetInt("STARTSUB", 1);
-        st.SetInt("SUB", sub);
-        st.SetInt("STORY", 1);
-        st.SetInt("MODE", 3);
-        st.Flush();
         if (draw) h.e().setDrawEnabled(false);  // drawn only for screenshots
-        h.load("Game");
-        h.frames(2);
+        h.launchGame(sub, 3);
         gm = GameManager::Instance();
-        h.tap(h.find("Title/Buttons/Start"));
-        GameObject* panel = h.find("Run");
-        for (int i = 0; i < 120 && !panel->activeSelf(); ++i) h.frames(1);
+        GameObject* panel = h.startRun();
         run = panel->get<Game_mode>();
         w = h.find("Run/Wara")->get<Waraningyou>();
         h.run(3.2f);  // play has begun
