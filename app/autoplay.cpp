@@ -1,6 +1,762 @@
-// The autoplay player and the screenshot tour (filled in with the game screens).
+// The autoplay player and the screenshot tour.
+//
+// The player reads only what a person at the screen reads: which panels are up, where the pieces
+// are, their kinds (tags stand for the kind pictures), their sizes and the numbers on their
+// bellies, the combo alerts, and the final figures of the results screen (read from the game
+// manager without touching it). It acts only through taps on the input layer.
 #include "app/autoplay.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numeric>
+#include <random>
+
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/ui.h"
+#include "state/game_manager.h"
+
 namespace grimpaw {
-std::vector<gp::FrameHook> toolHooks(const gp::AppOptions&) { return {}; }
+
+using gp::Engine;
+using gp::GameObject;
+using gp::Vec2;
+
+namespace {
+
+// How the player plays.
+constexpr double kTapGap = 0.22;        // seconds between taps: a quick, steady hand
+constexpr double kSpecialAge = 0.6;     // a special cat is tapped once it has been seen this long
+// Two pieces of one kind touch when their centres are closer than this share of their touch
+// areas' radii added up: the pictures then overlap well into each other, as pieces resting on
+// each other do. Pieces merely side by side are left alone: a doubtful pair is not worth a miss.
+constexpr float kTouch = 0.78f;
+constexpr float kSettled = 0.5f;        // canvas units a piece may move in a frame and count as resting
+constexpr double kSettleAge = 0.1;      // seconds it has to rest before it counts as at rest
+constexpr double kChainQuiet = 0.7;     // a chain is over when its piece's number stayed this long
+constexpr float kDangerMargin = 130;    // jar units below the line where the pile counts as high
+constexpr double kResultsWait = 2.5;    // the results count up in 1 s; the bubble comes at 1 s
+
+const char* const kKindTags[5] = {"Obake_0", "Obake_1", "Obake_2", "Obake_3", "Obake_4"};
+const char* const kClearTag = "Obake_clea";
+// The marks a player reads after a tap (the run's alert pictures).
+const char* const kMissMark = "AlertMiss";
+const char* const kComboAlert = "AlertCombo";
+
+bool visible(const GameObject* o) { return o && !o->destroyed() && o->activeInHierarchy(); }
+
+GameObject* findVisible(Engine& e, const std::string& path) {
+    GameObject* o = e.find(path);
+    return visible(o) ? o : nullptr;
+}
+
+GameObject* rootNamed(Engine& e, const std::string& name) {
+    for (auto& s : e.scenes)
+        for (auto& r : s->roots)
+            if (r->name == name) return r.get();
+    return nullptr;
+}
+
+bool takesTaps(const GameObject* o) {
+    if (auto* b = o->get<gp::Button>(); b && b->enabled && b->interactable) return true;
+    if (auto* p = o->get<gp::PressTarget>(); p && p->enabled) return true;
+    return false;
+}
+
+void collectTappable(GameObject* o, std::vector<GameObject*>& out) {
+    if (!o->activeSelf() || o->destroyed()) return;
+    if (takesTaps(o)) out.push_back(o);
+    for (auto& c : o->children()) collectTappable(c.get(), out);
+}
+
+// The first label in the subtree that shows a whole number (a Grimpaw's belly, an alert's count).
+const gp::Label* numberLabel(const GameObject* o) {
+    if (!o->activeSelf()) return nullptr;
+    if (auto* l = o->get<gp::Label>()) {
+        std::string t = gp::plainText(l->text);
+        if (!t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) return l;
+    }
+    for (auto& c : o->children())
+        if (auto* l = numberLabel(c.get())) return l;
+    return nullptr;
+}
+
+int numberShown(const GameObject* o) {
+    const gp::Label* l = o ? numberLabel(o) : nullptr;
+    if (!l) return -1;
+    std::string t = gp::plainText(l->text);
+    return t.size() > 6 ? -1 : std::atoi(t.c_str());
+}
+
+// The radius of a piece's round touch area (else half its picture), in the frame of the jar it
+// lies in. The jar is stretched on screen now and then (its countdown pulls it taller), and the
+// pieces in it with it: they look like ellipses then, and touch as their unstretched circles do.
+float jarRadius(const GameObject* o) {
+    Vec2 s{o->t.scale.x, o->t.scale.y};
+    if (auto* p = o->get<gp::PressTarget>(); p && p->radius > 0) return p->radius * std::max(s.x, s.y);
+    return 0.5f * std::min(o->t.size.x * s.x, o->t.size.y * s.y);
+}
+Vec2 jarPos(const GameObject* o) {
+    Vec2 w = o->worldPos();
+    return o->parent() ? o->parent()->worldMatrix().inverse().apply(w) : w;
+}
+
+float dist(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+GameManager* manager(Engine& e) { return e.FindObjectOfType<GameManager>(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- records
+
+std::string rankOf(int score) {
+    if (score >= 20000) return "S";
+    if (score >= 10000) return "A";
+    if (score >= 5000) return "B";
+    return "C";
+}
+
+std::string toJson(const RunRecord& r) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "{\"mode\":%d,\"score\":%d,\"play_time\":%.2f,\"rank\":\"%s\",\"chains\":%d,\"misses\":%d,"
+                  "\"largest_chain\":%d}",
+                  r.mode, r.score, r.play_time, r.rank.c_str(), r.chains, r.misses, r.largest_chain);
+    return buf;
+}
+
+// ---------------------------------------------------------------- the player
+
+AutoPlayer::AutoPlayer(Settings s) : s_(std::move(s)), shots_(s_.shotsDir) {}
+AutoPlayer::~AutoPlayer() = default;
+
+const char* AutoPlayer::screenName(Screen s) {
+    switch (s) {
+        case Screen::None: return "none";
+        case Screen::Boot: return "boot";
+        case Screen::Title: return "title";
+        case Screen::Menu: return "menu";
+        case Screen::Gallery: return "gallery";
+        case Screen::Ranking: return "ranking";
+        case Screen::Story: return "story";
+        case Screen::Run: return "run";
+        case Screen::Straw: return "strawdoll";
+        case Screen::Results: return "results";
+        case Screen::Share: return "share";
+        case Screen::Video: return "video";
+    }
+    return "?";
+}
+
+// The screen is the topmost panel on show (panels are the main scene's roots, drawn in order).
+AutoPlayer::Screen AutoPlayer::screen(Engine& e) const {
+    gp::Scene* sc = e.activeScene();
+    if (!sc) return Screen::None;
+    if (sc->name == "Boot") return Screen::Boot;
+    Screen best = Screen::None;
+    for (auto& r : sc->roots) {
+        if (!r->activeSelf()) continue;
+        const std::string& n = r->name;
+        if (n == "Run") {
+            GameObject* w = r->find("Wara");
+            best = visible(w) ? Screen::Straw : Screen::Run;
+        } else if (n == "Story") best = Screen::Story;
+        else if (n == "Title") best = Screen::Title;
+        else if (n == "Gallery") best = Screen::Gallery;
+        else if (n == "Ranking") best = Screen::Ranking;
+        else if (n == "Menu") best = Screen::Menu;
+        else if (n == "Results") best = Screen::Results;
+        else if (n == "Share") best = Screen::Share;
+        else if (n == "Ads") {
+            // The ad root holds the banner too; the video panel is the screen when it is up.
+            for (auto& c : r->children())
+                if (c->activeSelf() && c->name == "Video") best = Screen::Video;
+        } else if (n == "AdVideo") {
+            best = Screen::Video;
+        }
+    }
+    return best;
+}
+
+void AutoPlayer::fail(const std::string& msg) {
+    std::fprintf(stderr, "grimpaw: autoplay: %s\n", msg.c_str());
+    exitCode_ = 1;
+    done_ = true;
+}
+
+// Taps the object where it shows: its centre, or, when something lies over the centre, the
+// first spot of it that is not covered, as a finger would.
+bool AutoPlayer::tapIfHit(Engine& e, GameObject* o) {
+    if (!o) return false;
+    auto tapAt = [&](Vec2 p) {
+        e.input->tapAt(p);
+        nextTap_ = now_ + kTapGap;
+        return true;
+    };
+    Vec2 c = o->worldPos();
+    GameObject* h = e.input->hitTest(c);
+    if (h == o) return tapAt(c);
+    if (o->get<gp::PressTarget>()) return false;  // pieces of play: the middle or not at all
+    gp::Affine m = o->worldMatrix();
+    const auto& t = o->t;
+    for (float fy : {0.5f, 0.3f, 0.7f, 0.15f, 0.85f})
+        for (float fx : {0.5f, 0.3f, 0.7f, 0.15f, 0.85f}) {
+            Vec2 local{(fx - t.pivot.x) * t.size.x, (fy - t.pivot.y) * t.size.y};
+            Vec2 p = m.apply(local);
+            if (e.input->hitTest(p) == o) return tapAt(p);
+        }
+    return false;
+}
+
+bool AutoPlayer::frame(Engine& e) {
+    if (done_) return false;
+    now_ = e.clock.time;
+    Screen sc = screen(e);
+    // A screen that stays up far longer than any should (a run included) means the player is
+    // stuck: it says where and stops, rather than spin for ever.
+    bool playing = sc == Screen::Run || sc == Screen::Straw;
+    if (sc == screen_ && now_ - screenSince_ > (playing ? 12 * s_.stallSeconds : s_.stallSeconds)) {
+        fail("stuck on the " + std::string(screenName(sc)) + " screen for " + std::to_string((int)(now_ - screenSince_)) +
+             " seconds of game time");
+        return false;
+    }
+    if (sc != screen_) {
+        Screen from = screen_;
+        screen_ = sc;
+        screenSince_ = now_;
+        onScreenChange(e, from, sc);
+    }
+    switch (sc) {
+        case Screen::Boot:
+            if (now_ - screenSince_ > 0.05) shots_.take(e, "boot");
+            break;
+        case Screen::Title: s_.tour ? tourTitle(e) : title(e); break;
+        case Screen::Story: story(e); break;
+        case Screen::Run: run(e); break;
+        case Screen::Straw: straw(e); break;
+        case Screen::Results: results(e); break;
+        case Screen::Video: video(e); break;
+        case Screen::Menu: closePanel(e, "Menu"); break;
+        case Screen::Gallery: closePanel(e, "Gallery"); break;
+        case Screen::Ranking: closePanel(e, "Ranking"); break;
+        case Screen::Share: closePanel(e, "Share"); break;
+        case Screen::None: break;
+    }
+    return !done_;
+}
+
+void AutoPlayer::onScreenChange(Engine& e, Screen from, Screen to) {
+    if (to == Screen::Run && from != Screen::Straw) {
+        // A new run: its clocks and counts start afresh.
+        playStart_ = -1;
+        shot5_ = shot20_ = false;
+        cur_ = RunRecord{};
+        chains_.clear();
+        lastPos_.clear();
+        stillSince_.clear();
+        firstSeen_.clear();
+        busyUntil_.clear();
+        tappedSpecial_.clear();
+        alertsSeen_.clear();
+    }
+    if (to == Screen::Results && from == Screen::Run) {
+        recorded_ = false;
+        returned_ = false;
+        resultsStep_ = 0;
+        // Chains still running when the run ended count with what they had.
+        for (auto& c : chains_)
+            if (c.absorbing) finishChain(c);
+        chains_.clear();
+    }
+    if (to == Screen::Title) {
+        startTapped_ = false;
+        modeTaps_ = 0;
+    }
+    if (to == Screen::Story) {
+        demoTapped_ = false;
+        storyShots_ = 0;
+    }
+}
+
+// ---------------------------------------------------------------- title
+
+void AutoPlayer::title(Engine& e) {
+    GameObject* start = findVisible(e, "Title/Buttons/Start");
+    // Interactive once the start button takes the tap (no cover over it).
+    if (!start || e.input->hitTest(start->worldPos()) != start) return;
+    shots_.take(e, "title");
+    if ((int)records_.size() >= s_.runs) {
+        done_ = true;
+        return;
+    }
+    if (startTapped_ || now_ < nextTap_) return;
+    GameManager* gm = manager(e);
+    if (s_.mode >= 0 && gm && gm->mode != s_.mode) {
+        // The mode button cycles the modes; the fourth comes only once every ending is collected.
+        if (modeTaps_ >= 5) {
+            fail("mode " + std::to_string(s_.mode) + " cannot be chosen on the title screen" +
+                 (s_.mode == 3 ? " (it opens once all four endings are collected)" : ""));
+            return;
+        }
+        if (tapIfHit(e, findVisible(e, "Title/Buttons/Mode"))) {
+            modeTaps_++;
+            nextTap_ = now_ + 0.3;
+        }
+        return;
+    }
+    if (tapIfHit(e, start)) startTapped_ = true;
+}
+
+// The tour on the title: for each language the title, the gallery, the ranking view and the menu,
+// whose language button then moves on to the next language; after all five, one run in each
+// language, the language switched in the menu between runs.
+void AutoPlayer::tourTitle(Engine& e) {
+    GameObject* start = findVisible(e, "Title/Buttons/Start");
+    if (!start || e.input->hitTest(start->worldPos()) != start) return;
+    if (now_ < nextTap_ || now_ - screenSince_ < 0.8) return;
+    if (languagesToured_ < 5) {
+        switch (titleStep_) {
+            case 0:
+                shots_.take(e, "title");
+                if (tapIfHit(e, findVisible(e, "Title/Buttons/Collect"))) titleStep_ = 1;
+                return;
+            case 1:
+                if (tapIfHit(e, findVisible(e, "Title/Buttons/Ranking"))) titleStep_ = 2;
+                return;
+            default:
+                if (tapIfHit(e, findVisible(e, "Title/Buttons/Menu"))) {
+                    switchLanguage_ = true;
+                    titleStep_ = 0;
+                    languagesToured_++;
+                }
+                return;
+        }
+    }
+    if ((int)records_.size() >= s_.runs) {
+        done_ = true;
+        return;
+    }
+    if (nextLanguageBeforeRun_) {
+        if (tapIfHit(e, findVisible(e, "Title/Buttons/Menu"))) {
+            switchLanguage_ = true;
+            nextLanguageBeforeRun_ = false;
+        }
+        return;
+    }
+    if (!startTapped_ && tapIfHit(e, start)) startTapped_ = true;
+}
+
+// Closes an overlay panel (menu, gallery, ranking, share) after its picture is taken. When the
+// tour asked for it, the menu's language button is pressed first.
+void AutoPlayer::closePanel(Engine& e, const char* panel) {
+    if (now_ - screenSince_ < 1.2 || now_ < nextTap_) return;
+    shots_.take(e, screenName(screen_));
+    GameObject* root = rootNamed(e, panel);
+    if (!root) return;
+    if (switchLanguage_ && screen_ == Screen::Menu) {
+        if (tapIfHit(e, findVisible(e, "Menu/Language"))) {
+            switchLanguage_ = false;
+            nextTap_ = now_ + 0.6;
+        }
+        return;
+    }
+    // The close button: a visible button whose name says so, else the panel's own tap area.
+    std::vector<GameObject*> taps;
+    collectTappable(root, taps);
+    for (auto* o : taps) {
+        const std::string& n = o->name;
+        if (n.find("Close") != std::string::npos || n.find("Back") != std::string::npos ||
+            n.find("Return") != std::string::npos)
+            if (tapIfHit(e, o)) return;
+    }
+    if (takesTaps(root)) tapIfHit(e, root);
+}
+
+// ---------------------------------------------------------------- story
+
+namespace {
+// Whether every message on the panel is shown whole (none is being typed).
+bool messagesShown(const GameObject* o) {
+    if (!o->activeSelf()) return true;
+    if (auto* t = o->get<gp::Typewriter>(); t && t->typing()) return false;
+    for (auto& c : o->children())
+        if (!messagesShown(c.get())) return false;
+    return true;
+}
+}  // namespace
+
+void AutoPlayer::story(Engine& e) {
+    if (now_ < nextTap_) return;
+    GameObject* panel = rootNamed(e, "Story");
+    if (!panel) return;
+    bool shown = messagesShown(panel);
+    // Pictures of the first message and of the first lesson, once they are typed out.
+    if (storyShots_ == 0 && shown && now_ - screenSince_ > 0.5) {
+        shots_.take(e, "story");
+        storyShots_ = 1;
+    }
+    std::vector<GameObject*> taps;
+    collectTappable(panel, taps);
+    // The demo pair comes up with the first lesson; the player taps it once, as asked.
+    if (!demoTapped_)
+        for (auto* o : taps)
+            if (o->get<gp::PressTarget>() && (o->name == "Cat1" || o->name == "Cat2")) {
+                if (!shown) break;
+                if (storyShots_ == 1) {
+                    shots_.take(e, "story_tutorial");
+                    storyShots_ = 2;
+                }
+                if (tapIfHit(e, o)) {
+                    demoTapped_ = true;
+                    nextTap_ = now_ + 0.5;
+                    return;
+                }
+            }
+    // Otherwise a tap on the panel: it shows a message whole, or goes on to the next one.
+    for (Vec2 p : {Vec2{0, -120}, Vec2{-300, 0}, Vec2{300, 0}, Vec2{0, 420}, Vec2{-320, -600}})
+        if (e.input->hitTest(p) == panel) {
+            e.input->tapAt(p);
+            nextTap_ = now_ + 0.3;
+            return;
+        }
+}
+
+// ---------------------------------------------------------------- the run
+
+std::vector<AutoPlayer::Piece> AutoPlayer::pieces(Engine& e) {
+    std::vector<Piece> out;
+    // Pieces share the jar's spawn area as parent: one inverse for all of them.
+    const GameObject* lastParent = nullptr;
+    gp::Affine toJar;
+    for (int kind = 0; kind < 5; ++kind)
+        for (GameObject* o : e.FindGameObjectsWithTag(kKindTags[kind])) {
+            if (!visible(o)) continue;
+            if (o->parent() != lastParent) {
+                lastParent = o->parent();
+                toJar = lastParent ? lastParent->worldMatrix().inverse() : gp::Affine{};
+            }
+            Vec2 w = o->worldPos();
+            Piece p{o, o->serial(), kind, w, toJar.apply(w), jarRadius(o), false};
+            // At rest when it has not moved for a while (the physics steps at 50 Hz, the frames
+            // come at 60: a piece in flight stands still for a frame now and then).
+            auto it = lastPos_.find(p.serial);
+            if (it == lastPos_.end() || dist(it->second, p.jar) > kSettled) stillSince_[p.serial] = now_;
+            auto still = stillSince_.find(p.serial);
+            p.settled = still != stillSince_.end() && now_ - still->second >= kSettleAge;
+            out.push_back(p);
+        }
+    std::sort(out.begin(), out.end(), [](const Piece& a, const Piece& b) { return a.serial < b.serial; });
+    return out;
+}
+
+void AutoPlayer::finishChain(const Chain& c) {
+    if (!c.counted) return;
+    cur_.largest_chain = std::max(cur_.largest_chain, std::max(1, c.alertCount));
+}
+
+// What became of the taps: a miss shows the miss mark at the piece; a chain raises the number on
+// its belly at once and, when it absorbed two or more, ends with a combo alert showing how many.
+void AutoPlayer::trackChains(Engine& e) {
+    auto nearest = [&](Vec2 at, bool wantMissCheck) -> Chain* {
+        Chain* best = nullptr;
+        float bd = 120;
+        for (auto& c : chains_) {
+            if (wantMissCheck ? c.missed : !c.absorbing) continue;
+            float d = dist(c.pos, at);
+            if (d < bd) bd = d, best = &c;
+        }
+        return best;
+    };
+    if (GameObject* run = rootNamed(e, "Run")) {
+        GameObject* layer = run->find("Alerts");  // alerts are drawn in the run's alert layer
+        for (auto& ch : (layer ? layer : run)->children()) {
+            GameObject* a = ch.get();
+            if (!visible(a) || !alertsSeen_.insert(a->serial()).second) continue;
+            if (a->name == kMissMark) {
+                cur_.misses++;
+                if (Chain* c = nearest(a->worldPos(), false)) c->missed = true;
+            } else if (a->name == kComboAlert) {
+                int n = numberShown(a);
+                if (Chain* c = nearest(a->worldPos(), false); c && n > 0) {
+                    c->alertCount = std::max(c->alertCount, n);
+                    if (!c->counted) {
+                        c->counted = true;
+                        cur_.chains++;
+                    }
+                }
+            }
+        }
+    }
+    for (auto& c : chains_) {
+        if (!c.absorbing) continue;
+        GameObject* o = e.liveObject(c.serial);
+        bool there = o && visible(o);
+        int lv = there ? numberShown(o) : c.level;
+        if (there) c.pos = o->worldPos();
+        if (!c.counted && !c.missed && lv > c.levelBefore) {
+            c.counted = true;
+            cur_.chains++;
+        }
+        if (lv > c.level) {
+            c.level = lv;
+            c.changedAt = now_;
+        }
+        // Over once its number has stood still for a while (the chain waits 0.45 s between
+        // waves), or when the piece itself has gone.
+        if (c.missed || !there || now_ - c.changedAt >= kChainQuiet) {
+            finishChain(c);
+            c.absorbing = false;
+        }
+    }
+    chains_.erase(std::remove_if(chains_.begin(), chains_.end(), [](const Chain& c) { return !c.absorbing; }),
+                  chains_.end());
+}
+
+void AutoPlayer::run(Engine& e) {
+    std::vector<Piece> ps = pieces(e);
+    if (playStart_ < 0 && !ps.empty()) playStart_ = now_;
+    double played = playStart_ < 0 ? 0 : now_ - playStart_;
+    if (playStart_ >= 0 && !shot5_ && played >= 5) shot5_ = shots_.take(e, "run_5s") || true;
+    if (playStart_ >= 0 && !shot20_ && played >= 20) shot20_ = shots_.take(e, "run_20s") || true;
+    if (playStart_ < 0 && now_ - screenSince_ > 1.0) shots_.take(e, "run_countdown");
+
+    trackChains(e);
+    for (auto& p : ps) {
+        firstSeen_.emplace(p.serial, now_);
+        lastPos_[p.serial] = p.jar;
+    }
+    if (lastPos_.size() > 4 * ps.size() + 256) {
+        std::map<uint64_t, Vec2> keep;
+        std::map<uint64_t, double> still;
+        for (auto& p : ps) {
+            keep[p.serial] = p.jar;
+            if (auto it = stillSince_.find(p.serial); it != stillSince_.end()) still[p.serial] = it->second;
+        }
+        lastPos_.swap(keep);
+        stillSince_.swap(still);
+    }
+    // After its seconds of play the player stops tapping and lets the run end by itself.
+    if (now_ < nextTap_ || played > s_.playSeconds) return;
+
+    float lineY = 1e9f;
+    if (GameObject* line = findVisible(e, "Run/Bin/Line")) lineY = jarPos(line).y;
+    float pileTop = -1e9f;
+    for (auto& p : ps) pileTop = std::max(pileTop, p.jar.y + p.r);
+    bool danger = pileTop > lineY - kDangerMargin;
+    // Special cats first: they clear what touches them, or the whole jar.
+    for (GameObject* o : e.FindGameObjectsWithTag(kClearTag)) {
+        if (!visible(o)) continue;
+        double seen = firstSeen_.emplace(o->serial(), now_).first->second;
+        if (now_ - seen < kSpecialAge || tappedSpecial_.count(o->serial())) continue;
+        if (tapIfHit(e, o)) {
+            tappedSpecial_[o->serial()] = now_;
+            return;
+        }
+    }
+    if (GameObject* place = findVisible(e, "Run/Bin/CatPlice")) {
+        // The all-clear cat: the one piece in the jar that has a touch area and no kind.
+        for (auto& ch : place->children()) {
+            GameObject* o = ch.get();
+            if (!visible(o) || o->tag().rfind("Obake", 0) == 0 || !o->get<gp::PressTarget>()) continue;
+            double seen = firstSeen_.emplace(o->serial(), now_).first->second;
+            if (now_ - seen < kSpecialAge || tappedSpecial_.count(o->serial())) continue;
+            if (tapIfHit(e, o)) {
+                tappedSpecial_[o->serial()] = now_;
+                return;
+            }
+        }
+    }
+
+    // Groups of touching pieces of one kind, among those at rest and not already in a chain.
+    std::vector<int> idx;
+    for (int i = 0; i < (int)ps.size(); ++i) {
+        auto b = busyUntil_.find(ps[i].serial);
+        if (ps[i].settled && (b == busyUntil_.end() || b->second <= now_)) idx.push_back(i);
+    }
+    std::vector<int> parent(ps.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    std::function<int(int)> findRoot = [&](int x) { return parent[x] == x ? x : parent[x] = findRoot(parent[x]); };
+    std::vector<int> degree(ps.size(), 0);
+    std::vector<std::vector<int>> nbr(ps.size());
+    for (size_t a = 0; a < idx.size(); ++a)
+        for (size_t b = a + 1; b < idx.size(); ++b) {
+            const Piece &p = ps[idx[a]], &q = ps[idx[b]];
+            if (p.kind != q.kind || dist(p.jar, q.jar) > (p.r + q.r) * kTouch) continue;
+            degree[idx[a]]++;
+            degree[idx[b]]++;
+            nbr[idx[a]].push_back(idx[b]);
+            nbr[idx[b]].push_back(idx[a]);
+            parent[findRoot(idx[a])] = findRoot(idx[b]);
+        }
+    std::map<int, int> groupSize;
+    std::map<int, float> groupTop;
+    for (int i : idx)
+        if (degree[i] > 0) {
+            int g = findRoot(i);
+            groupSize[g]++;
+            float top = ps[i].jar.y + ps[i].r;
+            groupTop[g] = groupSize[g] == 1 ? top : std::max(groupTop[g], top);
+        }
+    // When the pile comes near the line, the group reaching highest goes first (a piece that
+    // touches the line ends the run); otherwise the largest group. Within the group, the piece
+    // with the most neighbours, then the one nearer the line.
+    std::vector<int> order;
+    for (int i : idx)
+        if (degree[i] > 0) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        int ra = findRoot(a), rb = findRoot(b);
+        if (danger && ra != rb && std::fabs(groupTop[ra] - groupTop[rb]) > 1) return groupTop[ra] > groupTop[rb];
+        int ga = groupSize[ra], gb = groupSize[rb];
+        if (ga != gb) return ga > gb;
+        if (degree[a] != degree[b]) return degree[a] > degree[b];
+        if (ps[a].jar.y != ps[b].jar.y) return ps[a].jar.y > ps[b].jar.y;
+        return ps[a].serial < ps[b].serial;
+    });
+    for (int i : order) {
+        const Piece& p = ps[i];
+        int before = numberShown(p.o);
+        if (before < 0 || !tapIfHit(e, p.o)) continue;
+        Chain c;
+        c.serial = p.serial;
+        c.levelBefore = c.level = before;
+        c.tappedAt = c.changedAt = now_;
+        c.pos = p.pos;
+        c.absorbing = true;
+        chains_.push_back(c);
+        // The tapped piece stays busy while its chain runs; its group while it is absorbed.
+        busyUntil_[p.serial] = now_ + 1.5;
+        int root = findRoot(i);
+        for (int j : idx)
+            if (j != i && findRoot(j) == root) busyUntil_[ps[j].serial] = now_ + 0.9;
+        return;
+    }
+}
+
+// The straw-doll stage: taps on the doll drive nails; the player taps it fast all over.
+void AutoPlayer::straw(Engine& e) {
+    // The picture: a few seconds into the curse time, with nails in the doll.
+    if (findVisible(e, "Run/Wara/TimeBox")) {
+        if (curseSince_ < 0) curseSince_ = now_;
+        if (now_ - curseSince_ > 3) shots_.take(e, "strawdoll");
+    } else {
+        curseSince_ = -1;
+    }
+    if (now_ < nextTap_) return;
+    GameObject* wara = findVisible(e, "Run/Wara");
+    if (!wara) return;
+    std::vector<GameObject*> taps;
+    collectTappable(wara, taps);
+    for (auto* o : taps) {
+        Vec2 c = o->worldPos();
+        Vec2 s = o->worldScale();
+        // A spread of points over the doll's middle, as a finger would hit it.
+        static const Vec2 offs[] = {{0, 0}, {-0.2f, 0.15f}, {0.2f, -0.1f}, {0.1f, 0.3f}, {-0.15f, -0.3f}};
+        Vec2 off = offs[(int)(now_ * 10) % 5];
+        Vec2 p{c.x + off.x * o->t.size.x * s.x, c.y + off.y * o->t.size.y * s.y};
+        if (e.input->hitTest(p) == o) {
+            e.input->tapAt(p);
+            nextTap_ = now_ + 0.1;
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- results
+
+void AutoPlayer::results(Engine& e) {
+    if (now_ - screenSince_ < kResultsWait) return;
+    GameManager* gm = manager(e);
+    if (!recorded_ && gm) {
+        recorded_ = true;
+        cur_.mode = gm->mode;
+        cur_.score = gm->Score;
+        cur_.play_time = gm->play_time;
+        cur_.rank = rankOf(gm->Score);
+        records_.push_back(cur_);
+        if (s_.out) {
+            std::fprintf(s_.out, "%s\n", toJson(cur_).c_str());
+            std::fflush(s_.out);
+        }
+        shots_.take(e, "results");
+    }
+    if (returned_ || now_ < nextTap_) return;
+    if (s_.tour && resultsStep_ < 2) {
+        // The tour also opens the share card and the ranking view from here.
+        const char* button = resultsStep_ == 0 ? "Results/Buttons/Share" : "Results/Buttons/Ranking";
+        if (tapIfHit(e, findVisible(e, button))) resultsStep_++;
+        return;
+    }
+    if (tapIfHit(e, findVisible(e, "Results/Buttons/Return"))) {
+        returned_ = true;
+        if (s_.tour) nextLanguageBeforeRun_ = true;
+    }
+}
+
+void AutoPlayer::video(Engine& e) {
+    if (now_ - screenSince_ < 1.0) return;
+    shots_.take(e, "video");
+    if (now_ < nextTap_) return;
+    std::vector<GameObject*> taps;
+    for (const char* root : {"AdVideo", "Ads"})
+        if (GameObject* r = rootNamed(e, root)) collectTappable(r, taps);
+    for (auto* o : taps)
+        if (o->name.find("Skip") != std::string::npos || o->name.find("Close") != std::string::npos)
+            if (tapIfHit(e, o)) return;
+}
+
+// ---------------------------------------------------------------- command line
+
+namespace {
+int gExitCode = 0;
+std::string gScratchDir;
+
+struct ScratchCleanup {
+    ~ScratchCleanup() {
+        if (!gScratchDir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(gScratchDir, ec);
+        }
+    }
+} gCleanup;
+}  // namespace
+
+void prepareTools(gp::AppOptions& o) {
+    bool tour = !o.shotsDir.empty() && !o.autoplay;
+    if ((o.autoplay || tour) && o.dataDir.empty()) {
+        std::random_device rd;
+        auto dir = std::filesystem::temp_directory_path() /
+                   ("grimpaw-autoplay-" + std::to_string(((uint64_t)rd() << 32) ^ rd()));
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        gScratchDir = dir.string();
+        o.dataDir = gScratchDir;
+        if (o.configFile.empty()) o.configFile = gScratchDir + "/no-config.json";
+    }
+}
+
+int toolExitCode() { return gExitCode; }
+
+std::vector<gp::FrameHook> toolHooks(const gp::AppOptions& o) {
+    bool tour = !o.shotsDir.empty() && !o.autoplay;
+    if (!o.autoplay && !tour) return {};
+    AutoPlayer::Settings s;
+    s.runs = tour ? 5 : o.runs;
+    s.mode = o.mode;
+    s.shotsDir = o.shotsDir;
+    s.tour = tour;
+    s.out = tour ? nullptr : stdout;
+    if (tour) s.playSeconds = 20;  // the pictures need no more; the run then ends by itself
+    auto player = std::make_shared<AutoPlayer>(s);
+    return {[player, first = true](gp::Engine& e) mutable {
+        // Headless, pictures are drawn only when one is taken (Shots::take), not every frame.
+        if (first && e.headless) e.setDrawEnabled(false);
+        first = false;
+        bool go = player->frame(e);
+        if (!go) gExitCode = player->exitCode();
+        return go;
+    }};
+}
+
 }  // namespace grimpaw

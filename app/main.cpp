@@ -22,5 +22,7 @@ int main(int argc, char** argv) {
         std::printf("grimpaw %s\n", gp::kVersion);
         return 0;
     }
-    return gp::runApp(*opts, grimpaw::toolHooks(*opts));
+    grimpaw::prepareTools(*opts);
+    int rc = gp::runApp(*opts, grimpaw::toolHooks(*opts));
+    return rc != 0 ? rc : grimpaw::toolExitCode();
 }

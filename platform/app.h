@@ -23,6 +23,9 @@ struct AppOptions {
     uint64_t seed = 0;
     bool seedGiven = false;
     float quitAfter = -1;  // seconds of game time; < 0 = never
+    // > 0: in a window, every frame advances this much game time, as fast as frames go, instead
+    // of the measured frame time (benchmarks of windowed runs; no command-line option).
+    float fixedStep = 0;
     std::string dataDir, configFile, shotsDir, stateDir, scene = "Boot";
 };
 

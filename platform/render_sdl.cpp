@@ -61,6 +61,15 @@ public:
         for (auto& [k, f] : open_)
             if (f) TTF_CloseFont(f);
         open_.clear();
+        closeRetired();
+    }
+    // Closes the fonts put aside when the cache was last started over. Called where no font
+    // handle is held (the start of a frame): callers keep a handle only while they lay out or
+    // render one label, and one label may ask for a second size while holding the first.
+    void closeRetired() {
+        for (TTF_Font* f : retired_)
+            if (f) TTF_CloseFont(f);
+        retired_.clear();
     }
 
     TTF_Font* get(const std::string& name, int px, int outline = 0) {
@@ -69,7 +78,10 @@ public:
         if (face < 0) return nullptr;
         uint64_t key = ((uint64_t)face << 40) | ((uint64_t)px << 16) | (uint64_t)outline;
         if (auto it = open_.find(key); it != open_.end()) return it->second;
-        if (open_.size() > 96) clear();  // sizes come and go with animations; start over
+        if (open_.size() > 96) {  // sizes come and go with animations; start over
+            for (auto& [k, f] : open_) retired_.push_back(f);
+            open_.clear();
+        }
         TTF_Font* f = TTF_OpenFontIndex(file_.c_str(), px, face);
         if (f && outline > 0) TTF_SetFontOutline(f, outline);
         open_[key] = f;
@@ -120,6 +132,7 @@ private:
     std::string file_;
     std::map<std::string, int> faces_;
     std::unordered_map<uint64_t, TTF_Font*> open_;
+    std::vector<TTF_Font*> retired_;
 };
 
 class TtfMeasure : public text::Measure {
@@ -305,6 +318,7 @@ public:
     void drawFrame(Engine& e) override {
         if (!r_) return;
         ++frame_;
+        fonts_.closeRetired();
         int ow = viewport.outW, oh = viewport.outH;
         if (window_) SDL_GetRendererOutputSize(r_, &ow, &oh);
         if (ow != viewport.outW || oh != viewport.outH) viewport.fit(ow, oh);

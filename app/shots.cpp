@@ -1,0 +1,39 @@
+// Screenshots of the screens as they open: DIR/<screen>_<language>.png.
+#include <filesystem>
+
+#include "app/autoplay.h"
+#include "platform/engine.h"
+#include "platform/render.h"
+#include "state/game_manager.h"
+
+namespace grimpaw {
+
+Shots::Shots(std::string dir) : dir_(std::move(dir)) {
+    if (dir_.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(dir_, ec);
+}
+
+std::string Shots::languageCode(int sub) {
+    static const char* const codes[5] = {"ja", "en", "zh-Hant", "zh-Hans", "ko"};
+    return sub >= 0 && sub < 5 ? codes[sub] : "lang" + std::to_string(sub);
+}
+
+bool Shots::take(gp::Engine& e, const std::string& screen) {
+    if (dir_.empty() || !e.renderer) return false;
+    // Before the main scene there is no language yet: the boot screen has no text to tell.
+    auto* gm = e.FindObjectOfType<GameManager>();
+    std::string name = gm ? screen + "_" + languageCode(gm->sub) : screen;
+    if (!taken_.insert(name).second) return false;
+    // Drawn on demand: headless runs draw nothing else, so a tour costs a frame per picture.
+    e.renderer->drawFrame(e);
+    std::string path = dir_ + "/" + name + ".png";
+    if (!e.renderer->savePNG(path)) {
+        e.log.error("cannot write the screenshot " + path);
+        return false;
+    }
+    saved_.push_back(path);
+    return true;
+}
+
+}  // namespace grimpaw

@@ -1,0 +1,87 @@
+// The cost of one game frame with N Grimpaws in the jar, against a bare Box2D world stepping the
+// same bodies with their trigger shapes, and against the same bodies with solid shapes only.
+//
+// Both sides cover the same stretch of simulated time: 6 game frames of 1/60 s hold 5 physics
+// steps of 1/50 s, so the bare worlds step 5 times for every 6 game frames. The figures are per
+// game frame (microseconds); frame_ratio_N is the game frame over the bare step with sensors.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "bench/bench_common.h"
+#include "platform/bench_world.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+#include "run/game_mode.h"
+#include "run/spawner.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Fills the jar of a real run to `n` Grimpaws through the spawner, as its refills do, and lets
+// them settle. The run is kept going while it is measured: a clock that does not run out, and a
+// line that does not end it (at 150 and more the pile reaches the line). The frames measured are
+// frames of play: drops, census, contacts, overflow cats and all.
+bool fillJar(bench::Game& g, int n) {
+    if (!g.startRun()) return false;
+    auto* spawner = grimpaw::Game1::Instance();
+    auto* run = dynamic_cast<grimpaw::Game_mode*>(g.component("Game_mode"));
+    if (!spawner || !run) return false;
+    run->time = 1e6f;
+    run->over = false;
+    for (int guard = 0; g.grimpaws() < n && guard < 20 * n; ++guard) {
+        spawner->CreateObake(5);
+        g.frames(2);
+    }
+    g.frames(180);
+    return true;
+}
+
+void BM_Frame(benchmark::State& st) {
+    const int n = (int)st.range(0);
+    bench::Game g;
+    if (!fillJar(g, n)) {
+        st.SkipWithError("the run did not start");
+        return;
+    }
+    auto bare = gp::BareWorld::copyOf(g.e(), gp::BareWorld::Shapes::All);
+    auto solid = gp::BareWorld::copyOf(g.e(), gp::BareWorld::Shapes::SolidOnly);
+    double tg = 0, tb = 0, ts = 0;
+    long frames = 0;
+    int pieces = 0;
+    for (auto _ : st) {
+        auto t0 = Clock::now();
+        g.frames(6);
+        auto t1 = Clock::now();
+        bare->step(5);
+        auto t2 = Clock::now();
+        solid->step(5);
+        auto t3 = Clock::now();
+        tg += seconds(t0, t1);
+        tb += seconds(t1, t2);
+        ts += seconds(t2, t3);
+        frames += 6;
+        st.SetIterationTime(seconds(t0, t1) / 6);
+    }
+    pieces = g.grimpaws();
+    double game = tg / frames * 1e6, b = tb / frames * 1e6, s = ts / frames * 1e6;
+    st.counters["grimpaws"] = pieces;
+    st.counters["bare_us"] = b;
+    st.counters["solid_us"] = s;
+    st.counters["ratio"] = game / b;
+    std::string k = std::to_string(n);
+    bench::figure("frame_us_" + k, game);
+    bench::figure("bare_step_us_" + k, b);
+    bench::figure("solid_step_us_" + k, s);
+    bench::figure("frame_ratio_" + k, game / b);
+    bench::figure("frame_ratio_solid_" + k, game / s);
+    bench::figure("grimpaws_" + k, pieces);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Frame)->Arg(50)->Arg(100)->Arg(150)->Arg(200)->Arg(400)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);

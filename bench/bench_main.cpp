@@ -1,0 +1,272 @@
+// grimpaw_bench: runs the Google Benchmark cases (frame cost, whole run), then the process-level
+// probes, each in a fresh child process of this program running the game in a window on SDL's
+// offscreen video driver (a window of the size the desktop game opens, with no screen):
+//   startup  time from starting the process to the first interactive title frame
+//   rss      peak resident memory of a whole first-launch session (boot, title, story, a run,
+//            the results, back to the title) drawn at window size, with every font loaded
+//   idle     CPU time per second of real time on the title with nothing happening, with the
+//            game's own frame pacing
+// and prints every figure as "name: value", one a line, on standard output. The benchmark
+// library's own table goes to standard error.
+//
+//   grimpaw_bench [--no-probes] [--probes-only] [benchmark options]
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/autoplay.h"
+#include "bench/bench_common.h"
+#include "platform/app.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/render.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool titleInteractive(gp::Engine& e) {
+    gp::GameObject* start = e.find("Title/Buttons/Start");
+    return start && start->activeInHierarchy() && e.input->hitTest(start->worldPos()) == start;
+}
+
+gp::AppOptions windowOptions(const std::string& dataDir) {
+    gp::AppOptions o;
+    o.windowed = true;
+    o.headless = false;
+    o.dataDir = dataDir;
+    o.configFile = dataDir + "/no-config.json";
+    o.stateDir = dataDir + "/state";
+    o.seed = 7;
+    o.seedGiven = true;
+    return o;
+}
+
+// ---- the child side of the probes ----
+
+int probeStartup() {
+    std::string dir = bench::scratchDir("startup");
+    int rc = gp::runApp(windowOptions(dir), {[](gp::Engine& e) {
+                            if (!titleInteractive(e) || !e.drawEnabled()) return true;
+                            std::printf("ready\n");
+                            std::fflush(stdout);
+                            return false;
+                        }});
+    std::filesystem::remove_all(dir);
+    return rc;
+}
+
+int probeRss() {
+    std::string dir = bench::scratchDir("rss");
+    gp::AppOptions o = windowOptions(dir);
+    o.fixedStep = 1.f / 60.f;  // the frames of a whole session, drawn as fast as they go
+    grimpaw::AutoPlayer::Settings s;
+    s.runs = 1;
+    s.out = nullptr;
+    s.playSeconds = 20;  // a shorter run: it lets the clock run out after 20 s of play
+    auto player = std::make_shared<grimpaw::AutoPlayer>(s);
+    bool fonts = false;
+    int rc = gp::runApp(o, {[&](gp::Engine& e) {
+                            if (!fonts && e.activeScene() && e.activeScene()->name == "Game" && e.renderer) {
+                                for (const char* f : {"jp_font", "ch_font", "ch_font2", "ko_font"})
+                                    e.renderer->preloadFont(f);
+                                fonts = true;
+                            }
+                            return player->frame(e);
+                        }});
+    std::filesystem::remove_all(dir);
+    if (player->exitCode() != 0 || player->records().empty()) return 1;
+    std::printf("done\n");
+    return rc;
+}
+
+int probeIdle() {
+    std::string dir = bench::scratchDir("idle");
+    const double settle = 1.0, span = 4.0;
+    Clock::time_point since{};
+    Clock::time_point measureFrom{};
+    rusage r0{};
+    uint64_t frame0 = 0;
+    double cpu = -1, fps = 0;
+    int rc = gp::runApp(windowOptions(dir), {[&](gp::Engine& e) {
+                            auto now = Clock::now();
+                            if (since == Clock::time_point{}) {
+                                if (titleInteractive(e)) since = now;
+                                return true;
+                            }
+                            if (measureFrom == Clock::time_point{}) {
+                                if (std::chrono::duration<double>(now - since).count() < settle) return true;
+                                measureFrom = now;
+                                getrusage(RUSAGE_SELF, &r0);
+                                frame0 = e.clock.frame;
+                                return true;
+                            }
+                            double el = std::chrono::duration<double>(now - measureFrom).count();
+                            if (el < span) return true;
+                            rusage r1{};
+                            getrusage(RUSAGE_SELF, &r1);
+                            auto us = [](const timeval& t) { return t.tv_sec * 1e6 + t.tv_usec; };
+                            double used = (us(r1.ru_utime) - us(r0.ru_utime) + us(r1.ru_stime) - us(r0.ru_stime)) / 1e6;
+                            cpu = used / el;
+                            fps = (e.clock.frame - frame0) / el;
+                            return false;
+                        }});
+    std::filesystem::remove_all(dir);
+    if (cpu < 0) return 1;
+    std::printf("idle %.6f %.2f\n", cpu, fps);
+    return rc;
+}
+
+// ---- the parent side ----
+
+struct ChildResult {
+    int status = -1;
+    std::vector<std::pair<double, std::string>> lines;  // seconds since the spawn, line
+    long maxRssKb = 0;
+};
+
+ChildResult spawnProbe(const std::string& probe) {
+    ChildResult res;
+    int fds[2];
+    if (pipe(fds) != 0) return res;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> args = {self, "--probe", probe};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    pid_t pid = 0;
+    auto t0 = Clock::now();
+    int err = posix_spawn(&pid, self.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    if (err != 0) {
+        close(fds[0]);
+        return res;
+    }
+    std::string buf;
+    char chunk[512];
+    for (;;) {
+        ssize_t n = read(fds[0], chunk, sizeof chunk);
+        if (n <= 0) break;
+        double at = std::chrono::duration<double>(Clock::now() - t0).count();
+        buf.append(chunk, chunk + n);
+        size_t nl;
+        while ((nl = buf.find('\n')) != std::string::npos) {
+            res.lines.push_back({at, buf.substr(0, nl)});
+            buf.erase(0, nl + 1);
+        }
+    }
+    close(fds[0]);
+    rusage ru{};
+    int status = 0;
+    wait4(pid, &status, 0, &ru);
+    res.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    res.maxRssKb = ru.ru_maxrss;
+    return res;
+}
+
+void runProbes() {
+    // Startup: the best of three, as the first may pay for a cold disk cache.
+    std::vector<double> starts;
+    for (int i = 0; i < 3; ++i) {
+        ChildResult r = spawnProbe("startup");
+        for (auto& [at, line] : r.lines)
+            if (line == "ready") starts.push_back(at * 1000);
+    }
+    if (!starts.empty()) {
+        std::sort(starts.begin(), starts.end());
+        bench::figure("startup_ms", starts[starts.size() / 2]);
+        bench::figure("startup_ms_best", starts.front());
+    } else {
+        std::cerr << "grimpaw_bench: the startup probe never reached the title\n";
+    }
+    ChildResult rss = spawnProbe("rss");
+    bool done = std::any_of(rss.lines.begin(), rss.lines.end(), [](auto& l) { return l.second == "done"; });
+    if (done) bench::figure("peak_rss_mb", rss.maxRssKb / 1024.0);
+    else std::cerr << "grimpaw_bench: the memory probe did not finish its run\n";
+    ChildResult idle = spawnProbe("idle");
+    for (auto& [at, line] : idle.lines) {
+        double cpu = 0, fps = 0;
+        if (std::sscanf(line.c_str(), "idle %lf %lf", &cpu, &fps) == 2) {
+            bench::figure("idle_cpu_percent", cpu * 100);
+            bench::figure("idle_fps", fps);
+        }
+    }
+    if (!bench::figures().count("idle_cpu_percent")) std::cerr << "grimpaw_bench: the idle probe failed\n";
+}
+
+void printFigures() {
+    // Frame figures in the order of N, then the rest.
+    const auto& f = bench::figures();
+    auto show = [](const std::string& k, double v) {
+        if (v == (long long)v && std::abs(v) < 1e12) std::printf("%s: %lld\n", k.c_str(), (long long)v);
+        else std::printf("%s: %.3f\n", k.c_str(), v);
+    };
+    std::vector<std::string> order;
+    for (const char* n : {"50", "100", "150", "200", "400"})
+        for (const char* p : {"grimpaws_", "frame_us_", "bare_step_us_", "solid_step_us_", "frame_ratio_", "frame_ratio_solid_"})
+            order.push_back(std::string(p) + n);
+    for (auto& k : order)
+        if (f.count(k)) show(k, f.at(k));
+    if (f.count("frame_us_50") && f.count("frame_us_400") && f.count("bare_step_us_50") && f.count("bare_step_us_400")) {
+        // Above 1: the game frame grows faster with N than the bare step does.
+        double growth = (f.at("frame_us_400") / f.at("frame_us_50")) / (f.at("bare_step_us_400") / f.at("bare_step_us_50"));
+        show("frame_growth_vs_bare_50_400", growth);
+    }
+    for (auto& [k, v] : f)
+        if (std::find(order.begin(), order.end(), k) == order.end()) show(k, v);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--probe") == 0) {
+        std::string p = argv[2];
+        if (p == "startup") return probeStartup();
+        if (p == "rss") return probeRss();
+        if (p == "idle") return probeIdle();
+        std::fprintf(stderr, "grimpaw_bench: unknown probe '%s'\n", p.c_str());
+        return 2;
+    }
+    bool probes = true, benches = true;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-probes") == 0) probes = false;
+        else if (std::strcmp(argv[i], "--probes-only") == 0) benches = false;
+        else rest.push_back(argv[i]);
+    }
+    int n = (int)rest.size();
+    if (benches) {
+        benchmark::Initialize(&n, rest.data());
+        if (benchmark::ReportUnrecognizedArguments(n, rest.data())) return 2;
+        // The library's table goes to standard error; standard output carries the figures only.
+        benchmark::ConsoleReporter table;
+        table.SetOutputStream(&std::cerr);
+        table.SetErrorStream(&std::cerr);
+        benchmark::RunSpecifiedBenchmarks(&table);
+        benchmark::Shutdown();
+    }
+    if (probes) runProbes();
+    printFigures();
+    return 0;
+}

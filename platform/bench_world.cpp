@@ -1,0 +1,140 @@
+// The bare Box2D world of the benchmarks. It rebuilds each body from the object's own components
+// (Rigidbody, colliders) the way physics.cpp builds them, so the copy holds exactly the shapes
+// the game simulates, in the same layers.
+#include "bench_world.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine.h"
+#include "physics.h"
+
+namespace gp {
+
+namespace {
+constexpr float kM = Physics::kUnitsPerMetre;
+
+b2Filter filterFor(const std::string& layer) {
+    LayerBits bits = layerBits(layer);
+    b2Filter f;
+    f.categoryBits = bits.category;
+    f.maskBits = bits.mask;
+    return f;
+}
+
+GameObject* spaceOf(GameObject* o) {
+    for (GameObject* p = o->parent(); p; p = p->parent())
+        if (p->get<PhysicsSpace>()) return p;
+    return nullptr;
+}
+Affine relMatrix(GameObject* o, GameObject* space) {
+    Affine m = o->localMatrix();
+    for (GameObject* p = o->parent(); p && p != space; p = p->parent()) m = p->localMatrix() * m;
+    return m;
+}
+}  // namespace
+
+struct BareWorld::Impl {
+    b2World world{b2Vec2(0, -9.8f)};
+
+    void addShape(b2Body* body, GameObject* o, Collider* col, Vec2 sc) {
+        b2FixtureDef fd;
+        fd.isSensor = col->isTrigger;
+        fd.density = col->density;
+        fd.friction = col->friction;
+        fd.restitution = col->restitution;
+        fd.filter = filterFor(col->isTrigger && col->layer == "piece" ? "sensor" : col->layer);
+        if (auto* c = dynamic_cast<CircleCollider*>(col)) {
+            b2CircleShape circle;
+            circle.m_radius = std::max(0.001f, c->radius * std::max(sc.x, sc.y) / kM);
+            circle.m_p.Set(c->offset.x * sc.x / kM, c->offset.y * sc.y / kM);
+            fd.shape = &circle;
+            body->CreateFixture(&fd);
+        } else if (auto* b = dynamic_cast<BoxCollider*>(col)) {
+            Vec2 size = (b->size.x > 0) ? b->size : o->t.size;
+            b2PolygonShape poly;
+            poly.SetAsBox(std::max(0.001f, size.x * sc.x / 2 / kM), std::max(0.001f, size.y * sc.y / 2 / kM),
+                          b2Vec2(b->offset.x * sc.x / kM, b->offset.y * sc.y / kM), 0);
+            fd.shape = &poly;
+            body->CreateFixture(&fd);
+        } else if (auto* ch = dynamic_cast<ChainCollider*>(col)) {
+            std::vector<b2Vec2> pts;
+            for (auto p : ch->points) pts.emplace_back(p.x * sc.x / kM, p.y * sc.y / kM);
+            if (ch->loop && pts.size() > 2) pts.push_back(pts.front());
+            for (size_t i = 0; i + 1 < pts.size(); ++i) {
+                b2EdgeShape edge;
+                edge.SetTwoSided(pts[i], pts[i + 1]);
+                fd.shape = &edge;
+                body->CreateFixture(&fd);
+            }
+        }
+    }
+
+    void add(GameObject* o, Shapes shapes) {
+        std::vector<Collider*> cols;
+        for (auto& c : o->components())
+            if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->isEnabled())
+                if (shapes == Shapes::All || !col->isTrigger) cols.push_back(col);
+        if (cols.empty()) return;
+        GameObject* space = spaceOf(o);
+        Affine m = relMatrix(o, space);
+        auto* rb = o->get<Rigidbody>();
+        b2BodyDef bd;
+        bd.type = !rb ? b2_staticBody : rb->type == BodyType::Dynamic ? b2_dynamicBody
+                                : rb->type == BodyType::Kinematic ? b2_kinematicBody : b2_staticBody;
+        bool dynamic = bd.type == b2_dynamicBody;
+        if (rb) {
+            bd.gravityScale = rb->gravityScale;
+            bd.linearDamping = rb->linearDamping;
+            bd.angularDamping = rb->angularDamping;
+            bd.fixedRotation = rb->fixedRotation;
+            bd.bullet = rb->bullet;
+            Vec2 v = rb->velocity();
+            bd.linearVelocity.Set(v.x / kM, v.y / kM);
+        }
+        bd.position.Set(m.tx / kM, m.ty / kM);
+        bd.angle = dynamic ? 0 : m.rotationDeg() * kPi / 180.f;
+        b2Body* body = world.CreateBody(&bd);
+        Vec2 sc{m.scaleX(), m.scaleY()};
+        for (auto* col : cols) addShape(body, o, col, sc);
+    }
+
+    void walk(GameObject* o, std::vector<GameObject*>& out) {
+        if (!o->activeSelf() || o->destroyed()) return;
+        if (o->physics) out.push_back(o);
+        for (auto& c : o->children()) walk(c.get(), out);
+    }
+};
+
+BareWorld::BareWorld() : impl_(std::make_unique<Impl>()) {}
+BareWorld::~BareWorld() = default;
+
+std::unique_ptr<BareWorld> BareWorld::copyOf(Engine& e, Shapes shapes) {
+    std::unique_ptr<BareWorld> w(new BareWorld());
+    Vec2 g = e.physics->gravity;
+    w->impl_->world.SetGravity(b2Vec2(g.x / kM, g.y / kM));
+    // In the order the game created them, as its world holds them.
+    std::vector<GameObject*> objs;
+    for (auto& s : e.scenes)
+        for (auto& r : s->roots) w->impl_->walk(r.get(), objs);
+    std::sort(objs.begin(), objs.end(), [](GameObject* a, GameObject* b) { return a->serial() < b->serial(); });
+    for (GameObject* o : objs) w->impl_->add(o, shapes);
+    return w;
+}
+
+void BareWorld::step(int n) {
+    for (int i = 0; i < n; ++i) impl_->world.Step(Physics::kStep, 8, 3);
+}
+
+int BareWorld::bodies() const { return impl_->world.GetBodyCount(); }
+int BareWorld::contacts() const { return impl_->world.GetContactCount(); }
+int BareWorld::awakeBodies() const {
+    int n = 0;
+    for (const b2Body* b = impl_->world.GetBodyList(); b; b = b->GetNext())
+        if (b->IsAwake() && b->GetType() == b2_dynamicBody) ++n;
+    return n;
+}
+
+}  // namespace gp

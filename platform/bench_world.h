@@ -1,0 +1,35 @@
+// A bare Box2D world for the benchmarks: a copy of the bodies that the engine's physics world
+// simulates (same shapes, layers, sensors, places and speeds), stepped with the same step length
+// and iteration counts, but with no engine around it: no objects to follow, no contact reports,
+// no components. The frame benchmarks compare a game frame against this.
+#pragma once
+#include <memory>
+
+namespace gp {
+
+class Engine;
+
+class BareWorld {
+public:
+    enum class Shapes {
+        All,        // solid shapes and trigger shapes (sensors), as the game has them
+        SolidOnly,  // trigger shapes left out
+    };
+    // Copies every body of the active objects in the loaded scenes.
+    static std::unique_ptr<BareWorld> copyOf(Engine& e, Shapes shapes);
+    ~BareWorld();
+
+    // `n` fixed steps of the game's step length (Physics::kStep).
+    void step(int n);
+    int bodies() const;
+    int contacts() const;   // contacts Box2D keeps (touching or with overlapping boxes)
+    int awakeBodies() const;
+
+    struct Impl;
+
+private:
+    BareWorld();
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace gp

@@ -1,0 +1,105 @@
+// The headless tools, run as a player runs the program: the autoplay player's JSON lines and the
+// screenshot tour's pictures.
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "harness.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs the game binary with `args`, headless, and collects what it printed.
+Result grimpaw(const std::string& args) {
+    std::string errDir = gp::test::tempDir("err"), errFile = errDir + "/stderr.txt";
+    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" GRIMPAW_BINARY "' " + args + " 2>'" + errFile + "'";
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream f(errFile);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    r.err = ss.str();
+    std::filesystem::remove_all(errDir);
+    return r;
+}
+
+std::vector<std::string> lines(const std::string& s) {
+    std::vector<std::string> v;
+    std::istringstream in(s);
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty()) v.push_back(l);
+    return v;
+}
+
+}  // namespace
+
+TEST(Autoplay, ASeededRunPrintsOneJsonLineAndTheSameSeedGivesTheSameLine) {
+    Result a = grimpaw("--headless --autoplay --seed 3 --mode 2");
+    ASSERT_EQ(a.status, 0) << a.err;
+    auto out = lines(a.out);
+    ASSERT_EQ(out.size(), 1u) << a.out;
+    auto j = nlohmann::json::parse(out[0]);
+    EXPECT_EQ(j["mode"], 2);
+    for (const char* k : {"score", "chains", "misses", "largest_chain"}) EXPECT_TRUE(j[k].is_number_integer()) << k;
+    EXPECT_TRUE(j["play_time"].is_number());
+    int score = j["score"];
+    std::string rank = score >= 20000 ? "S" : score >= 10000 ? "A" : score >= 5000 ? "B" : "C";
+    EXPECT_EQ(j["rank"], rank);
+    // A player who picks touching groups makes chains and, with its care, no misses.
+    EXPECT_GT(j["chains"].get<int>(), 10);
+    EXPECT_GE(j["largest_chain"].get<int>(), 2);
+    EXPECT_EQ(j["misses"], 0);
+    EXPECT_GT(j["play_time"].get<double>(), 20.0);
+
+    Result b = grimpaw("--headless --autoplay --seed 3 --mode 2");
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(a.out, b.out);
+}
+
+TEST(Autoplay, AModeTheTitleDoesNotOfferFailsWithAMessage) {
+    // The fourth mode opens only once every ending is collected; a first launch has none.
+    Result r = grimpaw("--headless --autoplay --seed 1 --mode 3");
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("mode 3 cannot be chosen"), std::string::npos) << r.err;
+}
+
+TEST(Autoplay, TheScreenshotTourSavesEveryScreenInEveryLanguage) {
+    std::string dir = gp::test::tempDir("shots");
+    Result r = grimpaw("--headless --seed 3 --shots '" + dir + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    std::set<std::string> files;
+    for (auto& f : std::filesystem::directory_iterator(dir)) {
+        files.insert(f.path().filename().string());
+        // A real picture: the PNG signature and more than a blank frame's worth of data.
+        std::ifstream in(f.path(), std::ios::binary);
+        char sig[8] = {};
+        in.read(sig, 8);
+        EXPECT_EQ(std::string(sig + 1, 3), "PNG") << f.path();
+        EXPECT_GT(std::filesystem::file_size(f.path()), 20000u) << f.path();
+    }
+    EXPECT_TRUE(files.count("boot.png"));
+    for (const char* lang : {"ja", "en", "zh-Hant", "zh-Hans", "ko"})
+        for (const char* screen : {"title", "menu", "gallery", "ranking", "run_5s", "run_20s", "results", "share"})
+            EXPECT_TRUE(files.count(std::string(screen) + "_" + lang + ".png")) << screen << " " << lang;
+    // The story comes once, on the first launch, in the language the game started in.
+    int stories = 0;
+    for (auto& f : files) stories += f.rfind("story_", 0) == 0;
+    EXPECT_EQ(stories, 2);
+    std::filesystem::remove_all(dir);
+}
