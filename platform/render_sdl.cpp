@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -322,6 +323,19 @@ public:
         int ow = viewport.outW, oh = viewport.outH;
         if (window_) SDL_GetRendererOutputSize(r_, &ow, &oh);
         if (ow != viewport.outW || oh != viewport.outH) viewport.fit(ow, oh);
+        // In a window, a frame that would look exactly like the one on screen is not drawn
+        // again: an idle menu then costs a walk of the hierarchy per frame, not a full redraw.
+        // The screen is still redrawn twice a second, in case the window system lost it.
+        if (window_) {
+            uint64_t sig = signature(e);
+            uint64_t now = SDL_GetTicks64();
+            if (sig == lastSignature_ && now - lastFullDraw_ < 500) {
+                pace();
+                return;
+            }
+            lastSignature_ = sig;
+            lastFullDraw_ = now;
+        }
         if (window_) ensureTarget();
         if (target_) SDL_SetRenderTarget(r_, target_);
         SDL_RenderSetClipRect(r_, nullptr);
@@ -796,6 +810,62 @@ private:
 
     // ---- housekeeping ----
 
+    // A hash of everything a frame shows: each drawn object's placement, tint and picture or
+    // text, in drawing order, and the output size.
+    uint64_t signature(Engine& e) {
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&](const void* p, size_t n) {
+            auto* b = static_cast<const uint8_t*>(p);
+            for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+        };
+        auto mixf = [&](float f) { mix(&f, sizeof f); };
+        auto mixs = [&](const std::string& str) {
+            mix(str.data(), str.size());
+            mixf((float)str.size());
+        };
+        mixf((float)viewport.outW);
+        mixf((float)viewport.outH);
+        std::function<void(GameObject*, float)> walk = [&](GameObject* o, float alpha) {
+            if (!o->activeSelf() || o->destroyed()) return;
+            alpha *= o->alpha;
+            if (alpha <= 0.002f) return;
+            auto* img = o->get<Image>();
+            auto* lab = o->get<Label>();
+            auto* field = o->get<InputField>();
+            auto* sv = o->get<ScrollView>();
+            if ((img && img->enabled) || (lab && lab->enabled) || sv) {
+                Affine m = o->worldMatrix();
+                float v[] = {m.a, m.b, m.c, m.d, m.tx, m.ty, alpha, o->t.size.x, o->t.size.y, o->t.pivot.x, o->t.pivot.y};
+                mix(v, sizeof v);
+                mix(&o, sizeof o);
+            }
+            if (img && img->enabled) {
+                mixs(img->sprite.name);
+                float c[] = {img->color.r, img->color.g, img->color.b, img->color.a, img->border,
+                             (float)img->type, (float)img->preserveAspect};
+                mix(c, sizeof c);
+            }
+            if (lab && lab->enabled) {
+                uint64_t ver = lab->version();
+                mix(&ver, sizeof ver);
+                float c[] = {(float)lab->visibleChars, lab->lineSpacing, (float)lab->shrinkToFit, lab->outline.r,
+                             lab->outline.g, lab->outline.b, lab->outline.a};
+                mix(c, sizeof c);
+            }
+            if (field) {
+                mixf(field->focused ? 1.f : 0.f);
+                mixs(field->text);
+                mixs(field->composition);
+                mixf((float)field->compositionCursor);
+            }
+            if (sv) mixf(sv->scroll);
+            for (auto& c : o->children()) walk(c.get(), alpha);
+        };
+        for (auto& sc : e.scenes)
+            for (auto& root : sc->roots) walk(root.get(), 1.f);
+        return h;
+    }
+
     void ensureTarget() {
         if (!SDL_RenderTargetSupported(r_)) return;
         if (target_ && targetW_ == viewport.outW && targetH_ == viewport.outH) return;
@@ -845,6 +915,7 @@ private:
     int targetW_ = 0, targetH_ = 0;
     int refresh_ = 60;
     uint64_t lastPresent_ = 0;
+    uint64_t lastSignature_ = 0, lastFullDraw_ = 0;
     uint64_t frame_ = 0;
     SDL_Rect clip_{};
     Fonts fonts_;
