@@ -53,40 +53,34 @@ constexpr int kMaxRaster = 4096;  // largest texture side we make
 
 // ---------------- fonts ----------------
 
-// One TTF_Font per face, pixel size and outline width.
+// One TTF_Font per face and outline width, set to the pixel size asked for. Every open font
+// holds its own copy of the face's tables (megabytes for a CJK face), so sizes share one font
+// instead of opening one each. A handle is valid until the next get() of the same face and
+// outline: callers take it, measure or render one piece of text, and let go.
 class Fonts {
 public:
     explicit Fonts(Engine& e) : e_(e) {}
     ~Fonts() { clear(); }
     void clear() {
         for (auto& [k, f] : open_)
-            if (f) TTF_CloseFont(f);
+            if (f.font) TTF_CloseFont(f.font);
         open_.clear();
-        closeRetired();
     }
-    // Closes the fonts put aside when the cache was last started over. Called where no font
-    // handle is held (the start of a frame): callers keep a handle only while they lay out or
-    // render one label, and one label may ask for a second size while holding the first.
-    void closeRetired() {
-        for (TTF_Font* f : retired_)
-            if (f) TTF_CloseFont(f);
-        retired_.clear();
-    }
-
     TTF_Font* get(const std::string& name, int px, int outline = 0) {
         px = std::clamp(px, 1, 2000);
         int face = faceIndex(name);
         if (face < 0) return nullptr;
-        uint64_t key = ((uint64_t)face << 40) | ((uint64_t)px << 16) | (uint64_t)outline;
-        if (auto it = open_.find(key); it != open_.end()) return it->second;
-        if (open_.size() > 96) {  // sizes come and go with animations; start over
-            for (auto& [k, f] : open_) retired_.push_back(f);
-            open_.clear();
+        uint64_t key = ((uint64_t)face << 32) | (uint64_t)outline;
+        auto it = open_.find(key);
+        if (it == open_.end()) {
+            TTF_Font* f = TTF_OpenFontIndex(file_.c_str(), px, face);
+            if (f && outline > 0) TTF_SetFontOutline(f, outline);
+            it = open_.emplace(key, Open{f, px}).first;
+        } else if (it->second.font && it->second.px != px) {
+            TTF_SetFontSize(it->second.font, px);
+            it->second.px = px;
         }
-        TTF_Font* f = TTF_OpenFontIndex(file_.c_str(), px, face);
-        if (f && outline > 0) TTF_SetFontOutline(f, outline);
-        open_[key] = f;
-        return f;
+        return it->second.font;
     }
 
 private:
@@ -132,8 +126,11 @@ private:
     Engine& e_;
     std::string file_;
     std::map<std::string, int> faces_;
-    std::unordered_map<uint64_t, TTF_Font*> open_;
-    std::vector<TTF_Font*> retired_;
+    struct Open {
+        TTF_Font* font = nullptr;
+        int px = 0;
+    };
+    std::unordered_map<uint64_t, Open> open_;
 };
 
 class TtfMeasure : public text::Measure {
@@ -319,7 +316,6 @@ public:
     void drawFrame(Engine& e) override {
         if (!r_) return;
         ++frame_;
-        fonts_.closeRetired();
         int ow = viewport.outW, oh = viewport.outH;
         if (window_) SDL_GetRendererOutputSize(r_, &ow, &oh);
         if (ow != viewport.outW || oh != viewport.outH) viewport.fit(ow, oh);
