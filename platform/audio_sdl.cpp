@@ -7,6 +7,7 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -84,6 +85,7 @@ public:
         Mix_Volume(ch, mixVolume(volume));
         Mix_PlayChannel(ch, c, loop ? -1 : 0);
         if (paused_) Mix_Pause(ch);
+        releaseUnusedLongClips();  // what this player played before
     }
 
     void stopMusic(uint64_t player) override {
@@ -92,6 +94,7 @@ public:
         if (it == channels_.end()) return;
         Mix_HaltChannel(it->second);
         channels_.erase(it);
+        releaseUnusedLongClips();
     }
 
     void pauseAll(bool paused) override {
@@ -101,9 +104,35 @@ public:
         else Mix_Resume(-1);
     }
 
-    void preload(const std::string& clip) override { chunk(clip); }
+    // Effects are loaded ahead; long clips (the music loops, megabytes each once converted for
+    // the device) load when they first play and are let go when no player plays them.
+    void preload(const std::string& clip) override {
+        if (!isLong(clip)) chunk(clip);
+    }
 
 private:
+    static constexpr uintmax_t kLongClipBytes = 512 * 1024;  // about 6 s of our mono 16-bit WAV
+
+    bool isLong(const std::string& clip) {
+        std::string path = e_.assets ? e_.assets->clipPath(clip) : clip;
+        std::error_code ec;
+        uintmax_t n = std::filesystem::file_size(path, ec);
+        return !ec && n > kLongClipBytes;
+    }
+
+    void releaseUnusedLongClips() {
+        std::set<std::string> playing;
+        for (auto& [p, clip] : music) playing.insert(clip);
+        for (auto it = chunks_.begin(); it != chunks_.end();) {
+            if (it->second && !playing.count(it->first) && isLong(it->first)) {
+                Mix_FreeChunk(it->second);  // no channel plays it: every player of it has stopped
+                it = chunks_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     Mix_Chunk* chunk(const std::string& clip) {
         auto it = chunks_.find(clip);
         if (it != chunks_.end()) return it->second;
