@@ -113,6 +113,7 @@ BareWorld::~BareWorld() = default;
 
 std::unique_ptr<BareWorld> BareWorld::copyOf(Engine& e, Shapes shapes) {
     std::unique_ptr<BareWorld> w(new BareWorld());
+    w->impl_->world.SetContinuousPhysics(false);  // as the game's world (physics.cpp)
     Vec2 g = e.physics->gravity;
     w->impl_->world.SetGravity(b2Vec2(g.x / kM, g.y / kM));
     // In the order the game created them, as its world holds them.

@@ -83,7 +83,13 @@ struct Physics::Impl : public b2ContactListener {
     float acc = 0;
     uint64_t steps = 0;
 
-    explicit Impl(Engine& en) : e(en) { world.SetContactListener(this); }
+    explicit Impl(Engine& en) : e(en) {
+        world.SetContactListener(this);
+        // Continuous collision is off: its pass walks every contact once per time-of-impact
+        // event, which cost more than the rest of a step with a jar full of pieces. The jar is
+        // built of thick boxes instead, so a piece cannot pass a wall between two steps.
+        world.SetContinuousPhysics(false);
+    }
 
     static bool involvesSensor(b2Contact* c) { return c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor(); }
     static FixtureInfo* info(b2Fixture* f) { return reinterpret_cast<FixtureInfo*>(f->GetUserData().pointer); }

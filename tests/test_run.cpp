@@ -112,6 +112,10 @@ TEST(RunPhysics, GrimpawsSettleInASecondAndAHundredFillTheJarToTheLine) {
     float top = -1e9f;
     for (auto& c : r.catPlice()->children()) top = std::max(top, c->t.pos.y + 27.f);
     EXPECT_NEAR(top, r.find("Run/Bin/Line")->t.pos.y, 30.f);
+    for (auto& c : r.catPlice()->children()) {  // none has passed through the jar
+        EXPECT_LT(std::fabs(c->t.pos.x), 215.f);
+        EXPECT_GT(c->t.pos.y, kFloor - 10.f);
+    }
 
     // A Grimpaw grows with its level, and its shapes with it.
     Grimpaw* g = r.piece(1, 2, 0, 200);
