@@ -94,6 +94,8 @@ void Engine::frame(float dt) {
 }
 
 void Engine::runStartsAndUpdates() {
+    // Every component of the active objects that has yet to start, or that has a per-frame step
+    // (most engine components, pictures, labels and shapes, have none).
     std::vector<Component*> list;
     list.reserve(updateList_.size() + 64);
     std::vector<GameObject*> stack;
@@ -103,23 +105,21 @@ void Engine::runStartsAndUpdates() {
         GameObject* o = stack.back();
         stack.pop_back();
         if (!o->active_ || o->destroyed_) continue;
-        for (auto& c : o->components_) list.push_back(c.get());
+        for (auto& c : o->components_)
+            if (!c->started_ || c->hasUpdate()) list.push_back(c.get());
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
     }
-    std::vector<uint64_t> serials;
-    serials.reserve(list.size());
-    for (auto* c : list) serials.push_back(c->serial_);
-    auto usable = [&](size_t i) {
-        Component* c = list[i];
-        return liveComponents_.count(serials[i]) && c->enabled && c->gameObject->activeInHierarchy();
-    };
-    for (size_t i = 0; i < list.size(); ++i)
-        if (usable(i) && !list[i]->started_) {
+    // A component removed during the pass stays in memory until the end of the frame (switched
+    // off); only a scene replaced during the pass frees the rest of the list, which ends it.
+    uint64_t generation = sceneGeneration_;
+    auto usable = [&](Component* c) { return c->enabled && c->gameObject->activeInHierarchy(); };
+    for (size_t i = 0; i < list.size() && generation == sceneGeneration_; ++i)
+        if (!list[i]->started_ && usable(list[i])) {
             list[i]->started_ = true;
             list[i]->Start();
         }
-    for (size_t i = 0; i < list.size(); ++i)
-        if (usable(i) && list[i]->started_) list[i]->Update();
+    for (size_t i = 0; i < list.size() && generation == sceneGeneration_; ++i)
+        if (list[i]->started_ && list[i]->hasUpdate() && usable(list[i])) list[i]->Update();
     updateList_.swap(list);
 }
 
@@ -536,6 +536,7 @@ void Engine::keepAcrossLoads(GameObject* o) {
 }
 
 void Engine::clearScenes() {
+    ++sceneGeneration_;
     for (auto& s : scenes) {
         // Roots kept across loads move aside; the next scene takes them in.
         for (auto it = s->roots.begin(); it != s->roots.end();) {

@@ -195,6 +195,7 @@ private:
     std::vector<Component*> pendingAwake_;
     std::vector<Component*> pendingStart_;
     std::vector<Component*> updateList_;
+    uint64_t sceneGeneration_ = 0;  // counts scene replacements, so a pass can tell its list is stale
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<Invocation> invokes_;
     uint64_t invokeOrder_ = 0;

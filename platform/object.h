@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <variant>
 #include <vector>
@@ -91,6 +92,9 @@ public:
     virtual void OnDisable() {}
     virtual void Start() {}
     virtual void Update() {}
+    // Whether the class has a per-frame step; started components without one are left out of
+    // the frame's update pass. ComponentT works it out from the class itself.
+    virtual bool hasUpdate() const { return true; }
     virtual void OnContactBegin(const Contact&) {}
     virtual void OnContactEnd(const Contact&) {}
 
@@ -127,6 +131,8 @@ public:
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<D>(static_cast<const D&>(*this));
     }
+    // &D::Update names Component::Update exactly when neither D nor a base between overrides it.
+    bool hasUpdate() const override { return !std::is_same_v<decltype(&D::Update), void (Component::*)()>; }
 };
 
 // A table of callable names for Component::call. Write it once per class:
