@@ -24,16 +24,6 @@ b2Filter filterFor(const std::string& layer) {
     return f;
 }
 
-GameObject* spaceOf(GameObject* o) {
-    for (GameObject* p = o->parent(); p; p = p->parent())
-        if (p->get<PhysicsSpace>()) return p;
-    return nullptr;
-}
-Affine relMatrix(GameObject* o, GameObject* space) {
-    Affine m = o->localMatrix();
-    for (GameObject* p = o->parent(); p && p != space; p = p->parent()) m = p->localMatrix() * m;
-    return m;
-}
 }  // namespace
 
 struct BareWorld::Impl {
@@ -78,8 +68,8 @@ struct BareWorld::Impl {
             if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->isEnabled())
                 if (shapes == Shapes::All || !col->isTrigger) cols.push_back(col);
         if (cols.empty()) return;
-        GameObject* space = spaceOf(o);
-        Affine m = relMatrix(o, space);
+        GameObject* space = physicsSpaceOf(o);
+        Affine m = matrixInSpace(o, space);
         auto* rb = o->get<Rigidbody>();
         b2BodyDef bd;
         bd.type = !rb ? b2_staticBody : rb->type == BodyType::Dynamic ? b2_dynamicBody

@@ -24,19 +24,19 @@ b2Filter filterFor(const std::string& layer) {
     return f;
 }
 
-// Transform of `o` relative to its physics space (the nearest ancestor with PhysicsSpace), made
-// by composing local matrices downwards, so a flattened or turned space never needs inverting.
-GameObject* spaceOf(GameObject* o) {
+}  // namespace
+
+GameObject* physicsSpaceOf(GameObject* o) {
     for (GameObject* p = o->parent(); p; p = p->parent())
         if (p->get<PhysicsSpace>()) return p;
     return nullptr;
 }
-Affine relMatrix(GameObject* o, GameObject* space) {
+
+Affine matrixInSpace(GameObject* o, GameObject* space) {
     Affine m = o->localMatrix();
     for (GameObject* p = o->parent(); p && p != space; p = p->parent()) m = p->localMatrix() * m;
     return m;
 }
-}  // namespace
 
 LayerBits layerBits(const std::string& layer) {
     if (layer == "wall") return {CatWall, CatPiece | CatSpecial};
@@ -240,7 +240,7 @@ struct Physics::Impl : public b2ContactListener {
         auto r = std::make_unique<BodyRec>();
         r->obj = o;
         r->serial = o->serial();
-        r->space = spaceOf(o);
+        r->space = physicsSpaceOf(o);
         auto* rb = o->get<Rigidbody>();
         b2BodyDef bd;
         bd.type = !rb ? b2_staticBody : rb->type == BodyType::Dynamic ? b2_dynamicBody
@@ -253,7 +253,7 @@ struct Physics::Impl : public b2ContactListener {
             bd.fixedRotation = rb->fixedRotation;
             bd.bullet = rb->bullet;
         }
-        Affine m = relMatrix(o, r->space);
+        Affine m = matrixInSpace(o, r->space);
         bd.position.Set(m.tx / kM, m.ty / kM);
         bd.angle = r->dynamic ? 0 : m.rotationDeg() * kPi / 180.f;
         bd.enabled = false;
@@ -269,7 +269,7 @@ struct Physics::Impl : public b2ContactListener {
 
     void syncIn(BodyRec& r) {
         GameObject* o = r.obj;
-        Affine m = relMatrix(o, r.space);
+        Affine m = matrixInSpace(o, r.space);
         Vec2 sc{m.scaleX(), m.scaleY()};
         bool moved = r.dynamic ? !(o->t.pos == r.lastLocal)
                                : (m.tx != r.lastRel.tx || m.ty != r.lastRel.ty || m.a != r.lastRel.a || m.b != r.lastRel.b);
@@ -301,7 +301,7 @@ struct Physics::Impl : public b2ContactListener {
         Vec2 rel{p.x * kM, p.y * kM};
         // Parent's transform relative to the space, to turn the space position into a local one.
         Affine pm{};
-        if (o->parent() && o->parent() != r.space) pm = relMatrix(o->parent(), r.space);
+        if (o->parent() && o->parent() != r.space) pm = matrixInSpace(o->parent(), r.space);
         Vec2 local = pm.inverse().apply(rel);
         o->t.pos.x = local.x;
         o->t.pos.y = local.y;
@@ -353,7 +353,7 @@ void Physics::objectActivated(GameObject* o) {
             auto& fx = r->fixtures;
             auto it = std::find_if(fx.begin(), fx.end(), [&](auto& f) { return f->collider == col; });
             if (col->enabled && it == fx.end()) {
-                Affine m = relMatrix(o, r->space);
+                Affine m = matrixInSpace(o, r->space);
                 impl->buildFixture(*r, col, {m.scaleX(), m.scaleY()});
             } else if (!col->enabled && it != fx.end()) {
                 if (!(*it)->segments.empty()) {
@@ -407,7 +407,7 @@ void Physics::colliderChanged(Collider* c) {
             impl->flush();
         }
     } else if (it == fx.end()) {
-        Affine m = relMatrix(o, r->space);
+        Affine m = matrixInSpace(o, r->space);
         impl->buildFixture(*r, c, {m.scaleX(), m.scaleY()});
         r->body->SetAwake(true);
         impl->wakeAround(r->body);

@@ -31,6 +31,11 @@ enum class BodyType { Static, Kinematic, Dynamic };
 struct LayerBits {
     uint16_t category, mask;
 };
+// The physics space an object's body simulates in (its nearest ancestor with PhysicsSpace), and
+// the object's transform relative to it, composed downwards so a flattened space never needs
+// inverting.
+GameObject* physicsSpaceOf(GameObject* o);
+Affine matrixInSpace(GameObject* o, GameObject* space);
 LayerBits layerBits(const std::string& layer);
 
 // Marks the object whose local space the bodies below it are simulated in. The space itself may
