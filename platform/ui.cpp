@@ -262,13 +262,13 @@ void Animator::bind(Binder& b) { b.value("triggers", triggers); }
 void Animator::SetTrigger(const std::string& name) {
     fired.push_back(name);
     if (!gameObject) return;
-    for (auto& spec : triggers) {
+    for (auto& entry : triggers) {
         // "Name:kind:seconds"
-        size_t a = spec.find(':');
-        if (spec.substr(0, a) != name) continue;
-        size_t b2 = spec.find(':', a + 1);
-        std::string kind = spec.substr(a + 1, b2 == std::string::npos ? std::string::npos : b2 - a - 1);
-        float d = b2 == std::string::npos ? 0.3f : std::stof(spec.substr(b2 + 1));
+        size_t a = entry.find(':');
+        if (entry.substr(0, a) != name) continue;
+        size_t b2 = entry.find(':', a + 1);
+        std::string kind = entry.substr(a + 1, b2 == std::string::npos ? std::string::npos : b2 - a - 1);
+        float d = b2 == std::string::npos ? 0.3f : std::stof(entry.substr(b2 + 1));
         auto& tw = *E().tweens;
         GameObject* o = gameObject;
         Vec3 s = o->t.scale;
