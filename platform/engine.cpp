@@ -435,6 +435,8 @@ void Engine::finishFrame() {
         }
         a->progress = 1;
         a->isDone = true;
+        warmups_ = std::move(a->warmups);
+        warmupStep_ = 0;
     }
 }
 
@@ -602,6 +604,7 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(const std::string& name) {
         self->loaded = loadSceneData(*this, name);
         // Preloading the scene's assets is the real work behind the progress bar.
         for (auto& job : preloadJobs(*this, *self->loaded)) self->work.push_back(std::move(job));
+        self->warmups = warmupJobs(*this, *self->loaded);
         self->total = self->work.size();
     });
     a->total = 1;
@@ -610,7 +613,12 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(const std::string& name) {
 }
 
 void Engine::advanceAsync() {
-    if (!async_) return;
+    if (!async_) {
+        // After a switch, one asset a frame of what the first screen did not need.
+        if (warmupStep_ < warmups_.size()) warmups_[warmupStep_++]();
+        else if (!warmups_.empty()) warmups_.clear();
+        return;
+    }
     auto a = async_;
     // A slice of the preloading per frame, so the bar moves while the game stays responsive.
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(12);

@@ -65,6 +65,7 @@ public:
     size_t step = 0;
     size_t total = 1;
     std::vector<std::function<void()>> work;  // preloading steps, one or more per frame
+    std::vector<std::function<void()>> warmups;  // what the first screen does not show, for later
     std::shared_ptr<LoadedScene> loaded;
 };
 
@@ -195,6 +196,8 @@ private:
     std::vector<Component*> pendingAwake_;
     std::vector<Component*> pendingStart_;
     std::vector<Component*> updateList_;
+    std::vector<std::function<void()>> warmups_;  // preloading left for after a scene switch
+    size_t warmupStep_ = 0;
     uint64_t sceneGeneration_ = 0;  // counts scene replacements, so a pass can tell its list is stale
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<Invocation> invokes_;

@@ -420,28 +420,53 @@ std::shared_ptr<LoadedScene> loadSceneData(Engine& e, const std::string& name) {
     return loadSceneText(e, name, ss.str(), fs::path(path).parent_path().string());
 }
 
+namespace {
+
+// Sprites at the sizes their objects draw them: those of active objects when `shown`, the
+// others (hidden subtrees and templates) when not. A sprite counts once.
+std::vector<std::function<void()>> spriteJobs(Engine& e, const LoadedScene& s, bool shown) {
+    struct Use {
+        std::string name;
+        Vec2 size;
+        bool active;
+    };
+    std::vector<Use> uses;
+    std::vector<std::pair<GameObject*, bool>> stack;
+    for (auto it = s.scene->templates.rbegin(); it != s.scene->templates.rend(); ++it) stack.push_back({it->get(), false});
+    for (auto it = s.scene->roots.rbegin(); it != s.scene->roots.rend(); ++it) stack.push_back({it->get(), true});
+    while (!stack.empty()) {
+        auto [o, active] = stack.back();
+        stack.pop_back();
+        active = active && o->activeSelf();
+        if (auto* img = o->get<Image>(); img && img->sprite) uses.push_back({img->sprite.name, o->t.size, active});
+        for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back({it->get(), active});
+    }
+    std::set<std::string> onFirstScreen, seen;
+    for (auto& u : uses)
+        if (u.active) onFirstScreen.insert(u.name);
+    std::vector<std::function<void()>> jobs;
+    for (auto& u : uses) {
+        if (onFirstScreen.count(u.name) != (shown ? 1u : 0u) || (shown && !u.active)) continue;
+        if (!seen.insert(u.name).second) continue;
+        std::string name = u.name;
+        Vec2 size = u.size;
+        jobs.push_back([&e, name, size] { if (e.renderer) e.renderer->preloadSprite(name, size.x, size.y); });
+    }
+    return jobs;
+}
+
+}  // namespace
+
 std::vector<std::function<void()>> preloadJobs(Engine& e, const LoadedScene& s) {
     std::vector<std::function<void()>> jobs;
     for (auto& f : s.fonts)
         jobs.push_back([&e, f] { if (e.renderer) e.renderer->preloadFont(f); });
     for (auto& c : s.clips)
         jobs.push_back([&e, c] { e.audio->preload(c); });
-    // Sprites at the sizes their objects draw them.
-    std::vector<std::pair<std::string, Vec2>> sprites;
-    std::vector<GameObject*> stack;
-    for (auto& r : s.scene->roots) stack.push_back(r.get());
-    for (auto& r : s.scene->templates) stack.push_back(r.get());
-    std::set<std::string> seen;
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        if (auto* img = o->get<Image>())
-            if (img->sprite && seen.insert(img->sprite.name).second) sprites.push_back({img->sprite.name, o->t.size});
-        for (auto& c : o->children()) stack.push_back(c.get());
-    }
-    for (auto& [name, size] : sprites)
-        jobs.push_back([&e, name, size] { if (e.renderer) e.renderer->preloadSprite(name, size.x, size.y); });
+    for (auto& j : spriteJobs(e, s, true)) jobs.push_back(std::move(j));
     return jobs;
 }
+
+std::vector<std::function<void()>> warmupJobs(Engine& e, const LoadedScene& s) { return spriteJobs(e, s, false); }
 
 }  // namespace gp

@@ -32,8 +32,12 @@ std::shared_ptr<LoadedScene> loadSceneData(Engine& e, const std::string& name);
 // Loads a scene from a JSON text (tests); `baseDir` resolves includes.
 std::shared_ptr<LoadedScene> loadSceneText(Engine& e, const std::string& name, const std::string& json,
                                            const std::string& baseDir);
-// Steps that preload the scene's fonts, sprites and sounds, one asset a step.
+// Steps that preload the scene's fonts and sounds and the sprites of its first screen (the
+// objects active when it loads), one asset a step.
 std::vector<std::function<void()>> preloadJobs(Engine& e, const LoadedScene& s);
+// The sprites of the rest (hidden panels, templates): rasterised one a frame after the switch,
+// or on first use if that comes first.
+std::vector<std::function<void()>> warmupJobs(Engine& e, const LoadedScene& s);
 
 using ComponentFactory = std::function<std::unique_ptr<Component>()>;
 void registerComponentType(const std::string& name, ComponentFactory f);
