@@ -437,6 +437,7 @@ void Engine::finishFrame() {
         a->isDone = true;
         warmups_ = std::move(a->warmups);
         warmupStep_ = 0;
+        warmupFrom_ = clock.time + 0.2;
     }
 }
 
@@ -614,9 +615,19 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(const std::string& name) {
 
 void Engine::advanceAsync() {
     if (!async_) {
-        // After a switch, one asset a frame of what the first screen did not need.
-        if (warmupStep_ < warmups_.size()) warmups_[warmupStep_++]();
-        else if (!warmups_.empty()) warmups_.clear();
+        // After a switch, what the first screen did not need: once the first screen is up, a few
+        // milliseconds of it a frame in a window (one asset a frame headless), so frames keep
+        // their pace.
+        if (warmups_.empty() || clock.time < warmupFrom_) return;
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(6);
+        do {
+            if (warmupStep_ >= warmups_.size()) {
+                warmups_.clear();
+                warmupStep_ = 0;
+                break;
+            }
+            warmups_[warmupStep_++]();
+        } while (!headless && std::chrono::steady_clock::now() < until);
         return;
     }
     auto a = async_;

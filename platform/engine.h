@@ -198,6 +198,7 @@ private:
     std::vector<Component*> updateList_;
     std::vector<std::function<void()>> warmups_;  // preloading left for after a scene switch
     size_t warmupStep_ = 0;
+    double warmupFrom_ = 0;  // game time from which the warm-up runs
     uint64_t sceneGeneration_ = 0;  // counts scene replacements, so a pass can tell its list is stale
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<Invocation> invokes_;
