@@ -284,8 +284,10 @@ void AutoPlayer::onScreenChange(Engine& e, Screen from, Screen to) {
 
 void AutoPlayer::title(Engine& e) {
     GameObject* start = findVisible(e, "Title/Buttons/Start");
-    // Interactive once the start button takes the tap (no cover over it).
+    // Interactive once the start button takes the tap (no cover over it). A player takes it in
+    // for a moment; the screen has also run its first frame then, so its texts are written.
     if (!start || e.input->hitTest(start->worldPos()) != start) return;
+    if (now_ - screenSince_ < 0.2) return;
     shots_.take(e, "title");
     if ((int)records_.size() >= s_.runs) {
         done_ = true;
