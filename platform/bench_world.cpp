@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "box2d_filter.h"
 #include "engine.h"
 #include "physics.h"
 
@@ -15,15 +16,6 @@ namespace gp {
 
 namespace {
 constexpr float kM = Physics::kUnitsPerMetre;
-
-b2Filter filterFor(const std::string& layer) {
-    LayerBits bits = layerBits(layer);
-    b2Filter f;
-    f.categoryBits = bits.category;
-    f.maskBits = bits.mask;
-    return f;
-}
-
 }  // namespace
 
 struct BareWorld::Impl {
@@ -35,7 +27,7 @@ struct BareWorld::Impl {
         fd.density = col->density;
         fd.friction = col->friction;
         fd.restitution = col->restitution;
-        fd.filter = filterFor(col->isTrigger && col->layer == "piece" ? "sensor" : col->layer);
+        fd.filter = filterFor(*col);
         if (auto* c = dynamic_cast<CircleCollider*>(col)) {
             b2CircleShape circle;
             circle.m_radius = std::max(0.001f, c->radius * std::max(sc.x, sc.y) / kM);

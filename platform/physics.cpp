@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "binder.h"
+#include "box2d_filter.h"
 #include "engine.h"
 
 namespace gp {
@@ -16,13 +17,6 @@ constexpr float kM = Physics::kUnitsPerMetre;
 
 enum : uint16_t { CatPiece = 1, CatWall = 2, CatSensor = 4, CatLine = 8, CatSpecial = 16 };
 
-b2Filter filterFor(const std::string& layer) {
-    LayerBits bits = layerBits(layer);
-    b2Filter f;
-    f.categoryBits = bits.category;
-    f.maskBits = bits.mask;
-    return f;
-}
 
 }  // namespace
 
@@ -166,7 +160,7 @@ struct Physics::Impl : public b2ContactListener {
         fd.density = col->density;
         fd.friction = col->friction;
         fd.restitution = col->restitution;
-        fd.filter = filterFor(col->isTrigger && col->layer == "piece" ? "sensor" : col->layer);
+        fd.filter = filterFor(*col);
         fd.userData.pointer = reinterpret_cast<uintptr_t>(fi.get());
         b2CircleShape circle;
         b2PolygonShape poly;

@@ -190,7 +190,6 @@ gp::Routine GameManager::Scs() {
     static constexpr const char* suffix[5] = {"の毒を生み出した！ ", "!  ", "分!  ", "分!  ", "점을 얻었다!  "};
     if (sub >= 0 && sub <= 4) {
         std::string text = std::string(prefix[sub]) + std::to_string(Score) + suffix[sub] + gp::E().config->website + " ";
-        shareText = text;
         // The upload and post run on the share panel's poster, when the build has one.
         if (Game_mode_SCS)
             for (auto& c : Game_mode_SCS->components()) c->call("TweetWithScreenShot", text);

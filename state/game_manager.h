@@ -89,8 +89,6 @@ public:
     void Call();
     gp::Routine Scs();
 
-    int startSubValue() const { return startSub; }
-    std::string shareText;  // the post text the last share composed
 
 private:
     int startSub = 0;

@@ -199,13 +199,11 @@ TEST(Singleton, NoInstanceLogsOncePerAccessAndAReloadFindsTheNewOne) {
 
     h.e().log.lines.clear();
     h.load("Game");
-    GameManager* first = GameManager::Instance();
     h.load("Game");
     h.frames(1);
     EXPECT_NE(GameManager::Instance(), nullptr);
     EXPECT_NE(GameManager::Instance()->gameObject, nullptr);
     EXPECT_FALSE(h.logged("をアタッチしているSceneObjectはありません"));
-    (void)first;
 }
 
 TEST(SharedTexts, EachLanguageWritesItsCaptionsInItsFont) {
