@@ -114,10 +114,12 @@ private:
     static constexpr uintmax_t kLongClipBytes = 512 * 1024;  // about 6 s of our mono 16-bit WAV
 
     bool isLong(const std::string& clip) {
+        auto it = isLong_.find(clip);
+        if (it != isLong_.end()) return it->second;
         std::string path = e_.assets ? e_.assets->clipPath(clip) : clip;
         std::error_code ec;
         uintmax_t n = std::filesystem::file_size(path, ec);
-        return !ec && n > kLongClipBytes;
+        return isLong_[clip] = !ec && n > kLongClipBytes;
     }
 
     void releaseUnusedLongClips() {
@@ -164,6 +166,7 @@ private:
 
     Engine& e_;
     std::map<std::string, Mix_Chunk*> chunks_;
+    std::map<std::string, bool> isLong_;  // clip -> a long clip (file size looked up once)
     std::map<uint64_t, int> channels_;
     bool paused_ = false;
     bool opened_ = false, initedAudio_ = false;
