@@ -501,11 +501,12 @@ TEST(RunBonus, ChainClearCatRemovesWhatTouchesItAndCountsEachReport) {
     third->OnContactBegin(c);
     third->OnContactBegin(c);
     float time0 = r.run->time;
+    uint64_t farSerial = far->gameObject->serial();
     r.h.tap(third->gameObject);
     r.h.run(0.5f);
     EXPECT_EQ(r.gm->Score, 30 + 20);
     EXPECT_NEAR(r.run->time, time0 + 0.8f * 1.0f, 1e-4f);
-    EXPECT_FALSE(far->gameObject->activeInHierarchy());
+    EXPECT_FALSE(alive(r.h, farSerial));  // absorbed and destroyed: read by serial, not through the freed object
 }
 
 TEST(RunScore, CountUpsInterleaveAndTheBubbleLagsOneChange) {
