@@ -1,7 +1,8 @@
 // The cost of one game frame with N Grimpaws in the jar, against a bare Box2D world stepping the
 // same bodies with their trigger shapes, and against the same bodies with solid shapes only.
 //
-// Both sides cover the same stretch of simulated time: 6 game frames of 1/60 s hold 5 physics
+// The copies are made once the jar is full and follow the game's set of bodies between measured
+// stretches, so new drops fall and land in them too. Both sides cover the same stretch of simulated time: 6 game frames of 1/60 s hold 5 physics
 // steps of 1/50 s, so the bare worlds step 5 times for every 6 game frames. The figures are per
 // game frame (microseconds); frame_ratio_N is the game frame over the bare step with sensors.
 #include <benchmark/benchmark.h>
@@ -66,6 +67,10 @@ void BM_Frame(benchmark::State& st) {
         ts += seconds(t2, t3);
         frames += 6;
         st.SetIterationTime(seconds(t0, t1) / 6);
+        // Drops, absorptions and overflow cats change the game's bodies; the copies follow
+        // (untimed), so both sides keep stepping the same bodies.
+        bare->follow(g.e());
+        solid->follow(g.e());
     }
     pieces = g.grimpaws();
     double game = tg / frames * 1e6, b = tb / frames * 1e6, s = ts / frames * 1e6;

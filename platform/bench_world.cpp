@@ -6,6 +6,9 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "box2d_filter.h"
@@ -20,6 +23,12 @@ constexpr float kM = Physics::kUnitsPerMetre;
 
 struct BareWorld::Impl {
     b2World world{b2Vec2(0, -9.8f)};
+    Shapes shapes = Shapes::All;
+    struct Copied {
+        b2Body* body = nullptr;
+        Vec2 scale;
+    };
+    std::unordered_map<uint64_t, Copied> bySerial;  // object serial -> its body in the copy
 
     void addShape(b2Body* body, GameObject* o, Collider* col, Vec2 sc) {
         b2FixtureDef fd;
@@ -54,7 +63,8 @@ struct BareWorld::Impl {
         }
     }
 
-    void add(GameObject* o, Shapes shapes) {
+    // `at`, when given, places the new body there instead of where the object is.
+    void add(GameObject* o, const b2Body* at = nullptr) {
         std::vector<Collider*> cols;
         for (auto& c : o->components())
             if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->isEnabled())
@@ -78,9 +88,23 @@ struct BareWorld::Impl {
         }
         bd.position.Set(m.tx / kM, m.ty / kM);
         bd.angle = dynamic ? 0 : m.rotationDeg() * kPi / 180.f;
+        if (at) {
+            bd.position = at->GetPosition();
+            bd.angle = at->GetAngle();
+            bd.linearVelocity = at->GetLinearVelocity();
+            bd.angularVelocity = at->GetAngularVelocity();
+        }
         b2Body* body = world.CreateBody(&bd);
         Vec2 sc{m.scaleX(), m.scaleY()};
         for (auto* col : cols) addShape(body, o, col, sc);
+        bySerial[o->serial()] = {body, sc};
+    }
+
+    void objectsOf(Engine& e, std::vector<GameObject*>& objs) {
+        for (auto& s : e.scenes)
+            for (auto& r : s->roots) walk(r.get(), objs);
+        // In the order the game created them, as its world holds them.
+        std::sort(objs.begin(), objs.end(), [](GameObject* a, GameObject* b) { return a->serial() < b->serial(); });
     }
 
     void walk(GameObject* o, std::vector<GameObject*>& out) {
@@ -98,13 +122,42 @@ std::unique_ptr<BareWorld> BareWorld::copyOf(Engine& e, Shapes shapes) {
     w->impl_->world.SetContinuousPhysics(false);  // as the game's world (physics.cpp)
     Vec2 g = e.physics->gravity;
     w->impl_->world.SetGravity(b2Vec2(g.x / kM, g.y / kM));
-    // In the order the game created them, as its world holds them.
+    w->impl_->shapes = shapes;
     std::vector<GameObject*> objs;
-    for (auto& s : e.scenes)
-        for (auto& r : s->roots) w->impl_->walk(r.get(), objs);
-    std::sort(objs.begin(), objs.end(), [](GameObject* a, GameObject* b) { return a->serial() < b->serial(); });
-    for (GameObject* o : objs) w->impl_->add(o, shapes);
+    w->impl_->objectsOf(e, objs);
+    for (GameObject* o : objs) w->impl_->add(o);
     return w;
+}
+
+void BareWorld::follow(Engine& e) {
+    auto& I = *impl_;
+    std::vector<GameObject*> objs;
+    I.objectsOf(e, objs);
+    std::unordered_set<uint64_t> present;
+    for (GameObject* o : objs) {
+        present.insert(o->serial());
+        auto it = I.bySerial.find(o->serial());
+        if (it == I.bySerial.end()) {
+            I.add(o);
+            continue;
+        }
+        Affine m = matrixInSpace(o, physicsSpaceOf(o));
+        Vec2 sc{m.scaleX(), m.scaleY()};
+        if (std::fabs(sc.x - it->second.scale.x) > 1e-4f || std::fabs(sc.y - it->second.scale.y) > 1e-4f) {
+            b2Body* old = it->second.body;
+            I.bySerial.erase(it);
+            I.add(o, old);
+            I.world.DestroyBody(old);
+        }
+    }
+    for (auto it = I.bySerial.begin(); it != I.bySerial.end();) {
+        if (present.count(it->first)) {
+            ++it;
+            continue;
+        }
+        I.world.DestroyBody(it->second.body);
+        it = I.bySerial.erase(it);
+    }
 }
 
 void BareWorld::step(int n) {

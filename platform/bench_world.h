@@ -4,6 +4,7 @@
 // no components. The frame benchmarks compare a game frame against this.
 #pragma once
 #include <memory>
+#include <cstdint>
 
 namespace gp {
 
@@ -18,6 +19,12 @@ public:
     // Copies every body of the active objects in the loaded scenes.
     static std::unique_ptr<BareWorld> copyOf(Engine& e, Shapes shapes);
     ~BareWorld();
+
+    // Brings the copy's set of bodies in line with the game's, between measured stretches: bodies
+    // of objects that appeared (drops, overflow cats) are added where the game has them now, those
+    // of objects that went are removed, and a body whose object changed size is rebuilt at its
+    // place in the copy. Bodies present on both sides keep the copy's own motion.
+    void follow(Engine& e);
 
     // `n` fixed steps of the game's step length (Physics::kStep).
     void step(int n);

@@ -95,40 +95,61 @@ void Engine::frame(float dt) {
 
 void Engine::runStartsAndUpdates() {
     // Every component of the active objects that has yet to start, or that has a per-frame step
-    // (most engine components, pictures, labels and shapes, have none).
-    std::vector<Component*> list;
-    list.reserve(updateList_.size() + 64);
-    std::vector<GameObject*> stack;
-    for (auto& s : scenes)
-        for (auto it = s->roots.rbegin(); it != s->roots.rend(); ++it) stack.push_back(it->get());
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        if (!o->active_ || o->destroyed_) continue;
-        for (auto& c : o->components_)
-            if (!c->started_ || c->hasUpdate()) list.push_back(c.get());
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+    // (most engine components, pictures, labels and shapes, have none), in hierarchy order. The
+    // walk is redone only when objects or components came, went, or were shown or hidden.
+    if (updateListStructure_ != structure_) {
+        updateList_.clear();
+        std::vector<GameObject*> stack;
+        for (auto& s : scenes)
+            for (auto it = s->roots.rbegin(); it != s->roots.rend(); ++it) stack.push_back(it->get());
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (!o->active_ || o->destroyed_) continue;
+            for (auto& c : o->components_)
+                if (!c->started_ || c->hasUpdate()) updateList_.push_back(c.get());
+            for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+        }
+        updateListStructure_ = structure_;
     }
+    // Steps may change the structure while the pass runs: the pass keeps its own copy of the list.
     // A component removed during the pass stays in memory until the end of the frame (switched
     // off); only a scene replaced during the pass frees the rest of the list, which ends it.
+    std::vector<Component*> list = updateList_;
     uint64_t generation = sceneGeneration_;
     auto usable = [&](Component* c) { return c->enabled && c->gameObject->activeInHierarchy(); };
+    bool startedAny = false;
     for (size_t i = 0; i < list.size() && generation == sceneGeneration_; ++i)
         if (!list[i]->started_ && usable(list[i])) {
             list[i]->started_ = true;
+            startedAny = true;
             list[i]->Start();
         }
     for (size_t i = 0; i < list.size() && generation == sceneGeneration_; ++i)
         if (list[i]->started_ && list[i]->hasUpdate() && usable(list[i])) list[i]->Update();
-    updateList_.swap(list);
+    // Components that have started and have no step leave the kept list.
+    if (startedAny && generation == sceneGeneration_ && updateListStructure_ == structure_)
+        std::erase_if(updateList_, [](Component* c) { return c->started_ && !c->hasUpdate(); });
 }
 
 // ---------------- lifecycle ----------------
 
-void Engine::registerObject(GameObject* o) { live_[o->serial_] = o; }
-void Engine::unregisterObject(GameObject* o) { live_.erase(o->serial_); }
-void Engine::registerComponent(Component* c) { liveComponents_[c->serial_] = c; }
-void Engine::unregisterComponent(Component* c) { liveComponents_.erase(c->serial_); }
+void Engine::registerObject(GameObject* o) {
+    live_[o->serial_] = o;
+    ++structure_;
+}
+void Engine::unregisterObject(GameObject* o) {
+    live_.erase(o->serial_);
+    ++structure_;
+}
+void Engine::registerComponent(Component* c) {
+    liveComponents_[c->serial_] = c;
+    ++structure_;
+}
+void Engine::unregisterComponent(Component* c) {
+    liveComponents_.erase(c->serial_);
+    ++structure_;
+}
 
 Component* Engine::liveComponent(uint64_t serial) const {
     auto it = liveComponents_.find(serial);
@@ -146,6 +167,7 @@ static void collectActive(GameObject* o, std::vector<GameObject*>& out) {
 }
 
 void Engine::onActivated(GameObject* root) {
+    ++structure_;
     std::vector<GameObject*> objs;
     collectActive(root, objs);
     std::vector<uint64_t> serials;
@@ -192,6 +214,7 @@ static void removeFromTags(std::unordered_map<std::string, std::vector<GameObjec
 }
 
 void Engine::onDeactivated(GameObject* root) {
+    ++structure_;
     std::vector<GameObject*> objs;
     // The root itself is already marked inactive; walk its subtree as it was.
     objs.push_back(root);
@@ -540,6 +563,7 @@ void Engine::keepAcrossLoads(GameObject* o) {
 
 void Engine::clearScenes() {
     ++sceneGeneration_;
+    ++structure_;
     for (auto& s : scenes) {
         // Roots kept across loads move aside; the next scene takes them in.
         for (auto it = s->roots.begin(); it != s->roots.end();) {
@@ -578,6 +602,7 @@ Scene* Engine::activateLoaded(std::shared_ptr<LoadedScene> loaded) {
     clearScenes();
     Scene* s = loaded->scene.get();
     scenes.push_back(std::move(loaded->scene));
+    ++structure_;
     for (auto& c : carried_) {
         SceneAccess::set(c.get(), s);
         s->roots.insert(s->roots.begin(), std::move(c));

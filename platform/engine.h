@@ -196,6 +196,10 @@ private:
     std::vector<Component*> pendingAwake_;
     std::vector<Component*> pendingStart_;
     std::vector<Component*> updateList_;
+    // Counts changes to what the update pass walks: objects and components made or destroyed,
+    // shown or hidden, scenes replaced. The pass reuses its list while this stands still.
+    uint64_t structure_ = 1;
+    uint64_t updateListStructure_ = 0;
     std::vector<std::function<void()>> warmups_;  // preloading left for after a scene switch
     size_t warmupStep_ = 0;
     double warmupFrom_ = 0;  // game time from which the warm-up runs

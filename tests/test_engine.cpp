@@ -144,6 +144,43 @@ TEST_F(EngineTest, HidingStopsRoutinesAndDestroyWaitsForTheEndOfTheFrame) {
     EXPECT_EQ(h.e().find("O"), nullptr);
 }
 
+// The step pass keeps its list between frames; every change to what it walks must reach it.
+TEST_F(EngineTest, StepsFollowObjectsShownHiddenCopiedGivenComponentsAndDestroyed) {
+    h.loadText(R"({"roots": [{"name": "Root", "children": [
+        {"name": "A", "components": [{"type": "Probe"}]},
+        {"name": "B", "active": false, "components": [{"type": "Probe"}]}]}]})");
+    auto* a = h.find("Root/A")->get<Probe>();
+    auto* b = h.find("Root/B")->get<Probe>();
+    h.frames(2);
+    EXPECT_EQ(a->updates, 2);
+    EXPECT_EQ(b->starts, 0);
+
+    a->gameObject->SetActive(false);
+    h.frames(2);
+    EXPECT_EQ(a->updates, 2) << "a hidden object takes no step";
+    a->gameObject->SetActive(true);
+    b->gameObject->SetActive(true);
+    h.frames(1);
+    EXPECT_EQ(a->updates, 3);
+    EXPECT_EQ(b->starts, 1);
+    EXPECT_EQ(b->updates, 1);
+
+    auto* copy = h.e().Instantiate(a->gameObject, h.find("Root"))->get<Probe>();
+    copy->starts = copy->updates = 0;  // the copy took the original's counts with its fields
+    auto* added = a->gameObject->add<Probe>();
+    h.frames(1);
+    EXPECT_EQ(copy->starts, 1);
+    EXPECT_EQ(copy->updates, 1);
+    EXPECT_EQ(added->starts, 1);
+    EXPECT_EQ(added->updates, 1);
+
+    h.e().Destroy(copy->gameObject);
+    h.e().Destroy(b->gameObject);
+    h.frames(2);  // the freed components are not stepped (the sanitizer build catches a stale list)
+    EXPECT_EQ(a->updates, 6);
+    EXPECT_EQ(added->updates, 3);
+}
+
 TEST_F(EngineTest, RoutineWaitsNextFrameAndEndOfFrame) {
     h.loadText(R"({"roots": [{"name": "O", "components": [{"type": "Probe"}]}]})");
     auto* p = h.find("O")->get<Probe>();
