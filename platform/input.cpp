@@ -6,15 +6,15 @@
 
 namespace gp {
 
-void Input::pointerDown(Vec2 p) { queue_.push_back({Event::Down, p}); }
-void Input::pointerUp(Vec2 p) { queue_.push_back({Event::Up, p}); }
-void Input::pointerMove(Vec2 p) { queue_.push_back({Event::Move, p}); }
+void Input::pointerDown(Vec2 p) { queue_.push_back({Event::Down, p, {}}); }
+void Input::pointerUp(Vec2 p) { queue_.push_back({Event::Up, p, {}}); }
+void Input::pointerMove(Vec2 p) { queue_.push_back({Event::Move, p, {}}); }
 void Input::wheel(float dy) { queue_.push_back({Event::Wheel, pos_, {}, 0, dy}); }
 void Input::textInput(const std::string& s) { queue_.push_back({Event::Text, pos_, s}); }
 void Input::textEditing(const std::string& s, int cursor) { queue_.push_back({Event::Edit, pos_, s, cursor}); }
-void Input::keyBackspace() { queue_.push_back({Event::Back, pos_}); }
-void Input::keyEnter() { queue_.push_back({Event::Enter, pos_}); }
-void Input::keyEscape() { queue_.push_back({Event::Esc, pos_}); }
+void Input::keyBackspace() { queue_.push_back({Event::Back, pos_, {}}); }
+void Input::keyEnter() { queue_.push_back({Event::Enter, pos_, {}}); }
+void Input::keyEscape() { queue_.push_back({Event::Esc, pos_, {}}); }
 
 void Input::tapAt(Vec2 p) {
     pointerMove(p);
