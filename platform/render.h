@@ -37,6 +37,9 @@ public:
     virtual ~Renderer() = default;
     Viewport viewport;
     virtual void drawFrame(Engine& e) = 0;       // clears, draws every loaded scene, presents
+    // The window lost what it showed (exposed, resized, restored): the next frame is drawn even
+    // if nothing in the scenes changed.
+    virtual void invalidate() = 0;
     virtual Image8 capture() = 0;                // the finished frame
     virtual bool savePNG(const std::string& path) = 0;
     virtual std::vector<uint8_t> captureJPEG(int quality) = 0;

@@ -311,6 +311,8 @@ public:
 
     bool ok() const { return r_ != nullptr; }
 
+    void invalidate() override { invalid_ = true; }
+
     // ---- the frame ----
 
     void drawFrame(Engine& e) override {
@@ -321,16 +323,18 @@ public:
         if (ow != viewport.outW || oh != viewport.outH) viewport.fit(ow, oh);
         // In a window, a frame that would look exactly like the one on screen is not drawn
         // again: an idle menu then costs a walk of the hierarchy per frame, not a full redraw.
-        // The screen is still redrawn twice a second, in case the window system lost it.
+        // The window reports when it lost its contents (invalidate); as a safety net for window
+        // systems that do not, the screen is still redrawn every few seconds.
         if (window_) {
             uint64_t sig = signature(e);
             uint64_t now = SDL_GetTicks64();
-            if (sig == lastSignature_ && now - lastFullDraw_ < 500) {
+            if (sig == lastSignature_ && !invalid_ && now - lastFullDraw_ < 3000) {
                 pace();
                 return;
             }
             lastSignature_ = sig;
             lastFullDraw_ = now;
+            invalid_ = false;
         }
         if (window_) ensureTarget();
         if (target_) SDL_SetRenderTarget(r_, target_);
@@ -912,6 +916,7 @@ private:
     int refresh_ = 60;
     uint64_t lastPresent_ = 0;
     uint64_t lastSignature_ = 0, lastFullDraw_ = 0;
+    bool invalid_ = true;
     uint64_t frame_ = 0;
     SDL_Rect clip_{};
     Fonts fonts_;

@@ -107,11 +107,18 @@ private:
                     case SDL_WINDOWEVENT_HIDDEN: setPaused(true, focused_); break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_MAXIMIZED:
-                    case SDL_WINDOWEVENT_SHOWN: setPaused(false, focused_); break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                        if (e.renderer) e.renderer->invalidate();
+                        setPaused(false, focused_);
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        if (e.renderer) e.renderer->invalidate();
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_LOST: setPaused(minimised_, false); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: setPaused(minimised_, true); break;
                     case SDL_WINDOWEVENT_EXPOSED:
                         // Paused frames are not drawn by the loop; repaint what was there.
+                        if (e.renderer) e.renderer->invalidate();
                         if (paused() && !minimised_ && e.renderer && e.drawEnabled()) e.renderer->drawFrame(e);
                         break;
                     default: break;
