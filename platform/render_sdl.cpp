@@ -687,7 +687,7 @@ private:
         base.color = l.color;
         base.size = l.fontSize;
         base.font = l.font.name;
-        auto spans = text::parseRich(l.text, base);
+        auto spans = text::parseRich(l.text, base, l.richText);
         for (auto& sp : spans) sp.style.size *= s;
         text::Box box = boxOf(o, l, s);
         c.layout = text::layout(spans, box, measure_);
@@ -788,8 +788,9 @@ private:
         const auto& t = o->t;
         float left = -t.pivot.x * t.size.x, top = (1 - t.pivot.y) * t.size.y;
         float k = 1 / c.scale;
-        int typed = visibleLength(f.text);
-        int comp = visibleLength(f.composition);
+        auto chars = [&](const std::string& s) { return l.richText ? visibleLength(s) : (int)text::decodeUtf8(s).size(); };
+        int typed = chars(f.text);
+        int comp = chars(f.composition);
         SDL_Color col = sdlColor(l.color, alpha);
         text::Caret a = text::caretAt(c.layout, typed, measure_);
         if (comp > 0) {  // the composition is underlined where it will go

@@ -175,7 +175,7 @@ bool parseSize(const std::string& v, float current, float base, float* out) {
 
 }  // namespace
 
-std::vector<Span> parseRich(const std::string& rich, const Style& base) {
+std::vector<Span> parseRich(const std::string& rich, const Style& base, bool tags) {
     std::vector<Span> out;
     std::vector<Color> colors;
     std::vector<float> sizes;
@@ -202,7 +202,7 @@ std::vector<Span> parseRich(const std::string& rich, const Style& base) {
         size_t end;
         std::string name, value;
         bool closing;
-        if (rich[i] == '<' && tagAt(rich, i, &end, &name, &value, &closing)) {
+        if (tags && rich[i] == '<' && tagAt(rich, i, &end, &name, &value, &closing)) {
             flush();
             if (name == "color") {
                 Color c;

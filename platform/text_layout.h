@@ -33,8 +33,9 @@ struct Span {
     bool newline = false;
 };
 
-// Parses rich text into spans, starting from `base`.
-std::vector<Span> parseRich(const std::string& rich, const Style& base);
+// Parses rich text into spans, starting from `base`. With `tags` false, angle brackets are text
+// and only line breaks split the spans.
+std::vector<Span> parseRich(const std::string& rich, const Style& base, bool tags = true);
 
 // Decodes UTF-8 into code points (bad bytes become U+FFFD).
 std::u32string decodeUtf8(std::string_view s);

@@ -62,6 +62,7 @@ uint64_t Label::version() const {
     h = hashMix(h, std::hash<float>{}(outline.a + outlineWidth * 13 + outline.r * 5));
     h = hashMix(h, std::hash<float>{}(gameObject ? gameObject->t.size.x * 7 + gameObject->t.size.y : 0));
     h = hashMix(h, wrap ? 1 : 0);
+    h = hashMix(h, richText ? 1 : 2);
     return h;
 }
 
@@ -94,6 +95,7 @@ void Label::bind(Binder& b) {
     b.value("outline", outline);
     b.value("outlineWidth", outlineWidth);
     b.value("shrinkToFit", shrinkToFit);
+    b.value("richText", richText);
 }
 
 void Button::bind(Binder& b) {
@@ -133,7 +135,11 @@ void InputField::bind(Binder& b) {
     b.events("onEndEdit", onEndEdit);
 }
 
-void InputField::Start() { refresh(); }
+void InputField::Start() {
+    // The field shows what the player typed, letter for letter: a name like "<size=300>" is text.
+    if (textLabel) textLabel->richText = false;
+    refresh();
+}
 void InputField::Update() {}
 
 void InputField::OnDisable() {

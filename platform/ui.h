@@ -43,6 +43,7 @@ public:
     float outlineWidth = 0;
     bool shrinkToFit = true;    // scale the text down when it does not fit the rectangle
     int visibleChars = -1;      // typewriter: characters shown (tags excluded); -1 = all
+    bool richText = true;       // false: angle brackets are text (what a player typed)
     void bind(Binder& b) override;
     // Changes the text (and so the cached rendering).
     void SetText(std::string s) { text = std::move(s); }

@@ -281,6 +281,14 @@ TEST_F(Screen, TextFieldShowsTheCompositionWithTheCaretAtIt) {
     h.e().input->keyEnter();
     h.frames(1);
     EXPECT_FALSE(r.caretShown);
+
+    // What the player types is shown as typed: angle brackets are not markup in a name.
+    h.tap(h.find("Canvas/Name"));
+    for (int i = 0; i < 3; ++i) h.e().input->keyBackspace();
+    h.e().input->textInput("<size=300>");
+    h.frames(1);
+    EXPECT_EQ(field->text, "<size=300>");
+    EXPECT_NEAR(r.caretRect.x, 375 - 235 + 10 * 40 * 0.55, 60) << "ten characters of the usual size before the caret";
 }
 
 TEST(Drawing, ScrollViewClipsItsContent) {
