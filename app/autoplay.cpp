@@ -276,7 +276,9 @@ void AutoPlayer::onScreenChange(Engine& e, Screen from, Screen to) {
     }
     if (to == Screen::Story) {
         demoTapped_ = false;
-        storyShots_ = 0;
+        storyMessages_ = 0;
+        storyTexts_.clear();
+        storyShots_.clear();
     }
 }
 
@@ -347,6 +349,9 @@ void AutoPlayer::tourTitle(Engine& e) {
         }
         return;
     }
+    // Every run of the tour opens with the story, as a first launch in that language does: the
+    // tour (never the autoplay player) clears the story flag of its scratch save before it starts.
+    if (GameManager* gm = manager(e)) gm->story = 0;
     if (!startTapped_ && tapIfHit(e, start)) startTapped_ = true;
 }
 
@@ -387,6 +392,13 @@ bool messagesShown(const GameObject* o) {
         if (!messagesShown(c.get())) return false;
     return true;
 }
+
+// The labels on the panel that messages are typed on.
+void messageLabels(const GameObject* o, std::vector<const GameObject*>& out) {
+    if (!o->activeSelf()) return;
+    if (o->get<gp::Typewriter>() && o->get<gp::Label>()) out.push_back(o);
+    for (auto& c : o->children()) messageLabels(c.get(), out);
+}
 }  // namespace
 
 void AutoPlayer::story(Engine& e) {
@@ -394,10 +406,23 @@ void AutoPlayer::story(Engine& e) {
     GameObject* panel = rootNamed(e, "Story");
     if (!panel) return;
     bool shown = messagesShown(panel);
-    // Pictures of the first message and of the first lesson, once they are typed out.
-    if (storyShots_ == 0 && shown && now_ - screenSince_ > 0.5) {
-        shots_.take(e, "story");
-        storyShots_ = 1;
+    std::vector<const GameObject*> labels;
+    messageLabels(panel, labels);
+    for (const GameObject* l : labels) {
+        const std::string& text = l->get<gp::Label>()->text;
+        auto& seen = storyTexts_[l->serial()];
+        if (!text.empty() && text != seen) storyMessages_++;
+        seen = text;
+    }
+    // Pictures of the first message and of the sixteenth, once they are typed out (the first
+    // lesson's comes with the demo pair, below).
+    auto shoot = [&](int message) {
+        if (storyMessages_ == message && storyShots_.insert(message).second)
+            shots_.take(e, "story_" + std::to_string(message));
+    };
+    if (shown && (storyMessages_ == 1 || storyMessages_ == 16) && !storyShots_.count(storyMessages_)) {
+        if (now_ - screenSince_ < 1.0) return;  // the fade cover is still lifting: read on later
+        shoot(storyMessages_);
     }
     std::vector<GameObject*> taps;
     collectTappable(panel, taps);
@@ -406,10 +431,7 @@ void AutoPlayer::story(Engine& e) {
         for (auto* o : taps)
             if (o->get<gp::PressTarget>() && (o->name == "Cat1" || o->name == "Cat2")) {
                 if (!shown) break;
-                if (storyShots_ == 1) {
-                    shots_.take(e, "story_tutorial");
-                    storyShots_ = 2;
-                }
+                shoot(6);
                 if (tapIfHit(e, o)) {
                     demoTapped_ = true;
                     nextTap_ = now_ + 0.5;

@@ -133,7 +133,11 @@ private:
     int modeTaps_ = 0;
     bool startTapped_ = false;
     bool demoTapped_ = false;
-    int storyShots_ = 0;
+    // The story's messages as the player sees them: a new text on one of its message labels is
+    // the next message. Pictures are taken of messages 1, 6 (the first lesson) and 16.
+    int storyMessages_ = 0;
+    std::map<uint64_t, std::string> storyTexts_;  // message label -> text last seen on it
+    std::set<int> storyShots_;
     // The tour's progress.
     int titleStep_ = 0;
     int languagesToured_ = 0;

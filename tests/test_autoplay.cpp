@@ -97,9 +97,12 @@ TEST(Autoplay, TheScreenshotTourSavesEveryScreenInEveryLanguage) {
     for (const char* lang : {"ja", "en", "zh-Hant", "zh-Hans", "ko"})
         for (const char* screen : {"title", "menu", "gallery", "ranking", "run_5s", "run_20s", "results", "share"})
             EXPECT_TRUE(files.count(std::string(screen) + "_" + lang + ".png")) << screen << " " << lang;
-    // The story comes once, on the first launch, in the language the game started in.
+    // The tour opens every run with the story: messages 1, 6 and 16 in each language.
     int stories = 0;
     for (auto& f : files) stories += f.rfind("story_", 0) == 0;
-    EXPECT_EQ(stories, 2);
+    EXPECT_EQ(stories, 15);
+    for (const char* lang : {"ja", "en", "zh-Hant", "zh-Hans", "ko"})
+        for (const char* message : {"1", "6", "16"})
+            EXPECT_TRUE(files.count(std::string("story_") + message + "_" + lang + ".png")) << message << " " << lang;
     std::filesystem::remove_all(dir);
 }
