@@ -175,9 +175,16 @@ public:
     GameObject* find(std::string_view path);
     std::string path() const;
 
+    // The first component that is a T. For a final class the exact type decides, which spares
+    // the hierarchy walk of a dynamic_cast on every other component of the object.
     template <class T> T* get() const {
-        for (auto& c : components_)
-            if (auto p = dynamic_cast<T*>(c.get())) return p;
+        if constexpr (std::is_final_v<T>) {
+            for (auto& c : components_)
+                if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+        } else {
+            for (auto& c : components_)
+                if (auto p = dynamic_cast<T*>(c.get())) return p;
+        }
         return nullptr;
     }
     template <class T> T* add() {

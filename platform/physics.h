@@ -41,12 +41,12 @@ LayerBits layerBits(const std::string& layer);
 // Marks the object whose local space the bodies below it are simulated in. The space itself may
 // move, turn or stretch on screen (the jar does during the countdown and the straw-doll stage);
 // the simulation inside it is not disturbed by that.
-class PhysicsSpace : public ComponentT<PhysicsSpace> {
+class PhysicsSpace final : public ComponentT<PhysicsSpace> {
 public:
     static constexpr const char* kTypeName = "PhysicsSpace";
 };
 
-class Rigidbody : public ComponentT<Rigidbody> {
+class Rigidbody final : public ComponentT<Rigidbody> {
 public:
     static constexpr const char* kTypeName = "Rigidbody";
     BodyType type = BodyType::Dynamic;

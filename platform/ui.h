@@ -12,7 +12,7 @@ namespace gp {
 
 enum class ImageType { Simple, Sliced };
 
-class Image : public ComponentT<Image> {
+class Image final : public ComponentT<Image> {
 public:
     static constexpr const char* kTypeName = "Image";
     SpriteRef sprite;
@@ -28,7 +28,7 @@ enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 
 // A text label with rich-text tags: <color=#rrggbb>, <size=n>, <font="name" ...>, and line breaks.
-class Label : public ComponentT<Label> {
+class Label final : public ComponentT<Label> {
 public:
     static constexpr const char* kTypeName = "Label";
     std::string text;
@@ -56,7 +56,7 @@ std::string plainText(const std::string& rich);
 int visibleLength(const std::string& rich);
 
 // A button fires on release over it, when it was pressed on it.
-class Button : public ComponentT<Button> {
+class Button final : public ComponentT<Button> {
 public:
     static constexpr const char* kTypeName = "Button";
     std::vector<Binding> onClick;
@@ -66,7 +66,7 @@ public:
 };
 
 // A piece of play fires on press, for speed (Grimpaws, special cats, the straw doll, demo cats).
-class PressTarget : public ComponentT<PressTarget> {
+class PressTarget final : public ComponentT<PressTarget> {
 public:
     static constexpr const char* kTypeName = "PressTarget";
     std::vector<Binding> onPress;
@@ -76,7 +76,7 @@ public:
 };
 
 // Pointer enter and leave events (hover), for buttons that grow under the pointer.
-class PointerEvents : public ComponentT<PointerEvents> {
+class PointerEvents final : public ComponentT<PointerEvents> {
 public:
     static constexpr const char* kTypeName = "PointerEvents";
     std::vector<Binding> onEnter, onLeave;
@@ -84,7 +84,7 @@ public:
     void bind(Binder& b) override;
 };
 
-class Slider : public ComponentT<Slider> {
+class Slider final : public ComponentT<Slider> {
 public:
     static constexpr const char* kTypeName = "Slider";
     float value = 0;  // 0..1
@@ -94,7 +94,7 @@ public:
 };
 
 // A one-line text field: SDL text input only while focused, IME composition drawn in place.
-class InputField : public ComponentT<InputField> {
+class InputField final : public ComponentT<InputField> {
 public:
     static constexpr const char* kTypeName = "InputField";
     std::string text;
@@ -121,7 +121,7 @@ private:
 };
 
 // Clips its children to its rectangle; drags scroll the first child vertically.
-class ScrollView : public ComponentT<ScrollView> {
+class ScrollView final : public ComponentT<ScrollView> {
 public:
     static constexpr const char* kTypeName = "ScrollView";
     GameObject* content = nullptr;
@@ -131,7 +131,7 @@ public:
 };
 
 // A sound player per object: one-shot clips over each other, and one music clip.
-class AudioPlayer : public ComponentT<AudioPlayer> {
+class AudioPlayer final : public ComponentT<AudioPlayer> {
 public:
     static constexpr const char* kTypeName = "AudioPlayer";
     AudioClip clip;  // the music clip
@@ -149,7 +149,7 @@ private:
 
 // Named animations fired by trigger ("Mini", "Kie", "tap"), played with tweens on the object.
 // Each entry: trigger name, kind ("shrink", "vanish", "burst", "pop", "pulse"), duration.
-class Animator : public ComponentT<Animator> {
+class Animator final : public ComponentT<Animator> {
 public:
     static constexpr const char* kTypeName = "Animator";
     std::vector<std::string> triggers;  // "Mini:shrink:0.3"
@@ -159,7 +159,7 @@ public:
 };
 
 // Types a rich-text label at a number of characters per second; tags are not characters.
-class Typewriter : public ComponentT<Typewriter> {
+class Typewriter final : public ComponentT<Typewriter> {
 public:
     static constexpr const char* kTypeName = "Typewriter";
     void Awake() override;
@@ -180,7 +180,7 @@ private:
 };
 
 // Simple motion for effects: drift, spin, fade after a delay (alerts, curse words, floating labels).
-class Motion : public ComponentT<Motion> {
+class Motion final : public ComponentT<Motion> {
 public:
     static constexpr const char* kTypeName = "Motion";
     Vec2 velocity{0, 0};

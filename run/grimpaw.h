@@ -14,7 +14,7 @@ namespace grimpaw {
 
 class Game_mode;
 
-class Grimpaw : public gp::ComponentT<Grimpaw> {
+class Grimpaw final : public gp::ComponentT<Grimpaw> {
 public:
     static constexpr const char* kTypeName = "Grimpaw";
 
