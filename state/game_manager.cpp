@@ -63,6 +63,18 @@ void GameManager::Start() {
     for (size_t i = 0; i < KEY_HIS.size(); ++i) hiscore[i] = s.GetInt(KEY_HIS[i], 0);
     play_name = s.GetString(KEY_NAME, kDefaultName);
 
+    // A mode or language that no screen can choose (a hand-edited or damaged save) is not played
+    // with: every label would stay blank and the run's parameters would be missing. The mode
+    // falls back to the first; the language is detected again, as on a first launch.
+    if (mode < 0 || mode > 3) {
+        gp::E().log.error("save: MODE " + std::to_string(mode) + " is not a mode; starting in mode 0");
+        mode = 0;
+    }
+    if (sub < 0 || sub > 4) {
+        gp::E().log.error("save: SUB " + std::to_string(sub) + " is not a language; detecting it again");
+        sub = 0;
+        startSub = 0;
+    }
     if (startSub == 0) Localise();
 
     Game_mode_2* texts = Game_mode_2::Instance();

@@ -95,6 +95,29 @@ TEST(GameState, StartUpAppliesSavedEndingsAndMode) {
     EXPECT_EQ(label(*h, "Title/Buttons/Mode/Label")->text, "モード4:怨毒");
 }
 
+TEST(GameState, AModeOrLanguageNoScreenOffersFallsBackWithAMessage) {
+    const std::pair<int, int> cases[] = {{7, 99}, {-1, -2}};  // MODE, SUB as a damaged save holds them
+    for (auto [mode, sub] : cases) {
+        std::string dir = tempDir("odd");
+        {
+            Log quiet;
+            quiet.quiet = true;
+            Store s(dir + "/save.db", quiet);
+            s.SetInt("STARTSUB", 1);
+            s.SetInt("MODE", mode);
+            s.SetInt("SUB", sub);
+            ASSERT_TRUE(s.Flush());
+        }
+        auto h = launch("ko_KR.UTF-8", dir);
+        GameManager* gm = GameManager::Instance();
+        EXPECT_EQ(gm->mode, 0) << mode;
+        EXPECT_EQ(gm->sub, 4) << "detected again: " << sub;
+        EXPECT_TRUE(h->logged("save: MODE " + std::to_string(mode) + " is not a mode"));
+        EXPECT_TRUE(h->logged("save: SUB " + std::to_string(sub) + " is not a language"));
+        EXPECT_EQ(label(*h, "Title/Buttons/Start/Label")->text, "게임 시작");
+    }
+}
+
 TEST(GameState, BestScoreInsertionKeepsTheTableSorted) {
     struct Case {
         std::vector<int> scores;
