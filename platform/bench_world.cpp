@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "box2d_filter.h"
+#include "box2d_shapes.h"
 #include "engine.h"
 #include "physics.h"
 
@@ -31,32 +31,19 @@ struct BareWorld::Impl {
     std::unordered_map<uint64_t, Copied> bySerial;  // object serial -> its body in the copy
 
     void addShape(b2Body* body, GameObject* o, Collider* col, Vec2 sc) {
-        b2FixtureDef fd;
-        fd.isSensor = col->isTrigger;
-        fd.density = col->density;
-        fd.friction = col->friction;
-        fd.restitution = col->restitution;
-        fd.filter = filterFor(*col);
+        b2FixtureDef fd = fixtureDefFor(*col);
         if (auto* c = dynamic_cast<CircleCollider*>(col)) {
             b2CircleShape circle;
-            circle.m_radius = std::max(0.001f, c->radius * std::max(sc.x, sc.y) / kM);
-            circle.m_p.Set(c->offset.x * sc.x / kM, c->offset.y * sc.y / kM);
+            setCircle(circle, *c, sc);
             fd.shape = &circle;
             body->CreateFixture(&fd);
         } else if (auto* b = dynamic_cast<BoxCollider*>(col)) {
-            Vec2 size = (b->size.x > 0) ? b->size : o->t.size;
             b2PolygonShape poly;
-            poly.SetAsBox(std::max(0.001f, size.x * sc.x / 2 / kM), std::max(0.001f, size.y * sc.y / 2 / kM),
-                          b2Vec2(b->offset.x * sc.x / kM, b->offset.y * sc.y / kM), 0);
+            setBox(poly, *b, o->t.size, sc);
             fd.shape = &poly;
             body->CreateFixture(&fd);
         } else if (auto* ch = dynamic_cast<ChainCollider*>(col)) {
-            std::vector<b2Vec2> pts;
-            for (auto p : ch->points) pts.emplace_back(p.x * sc.x / kM, p.y * sc.y / kM);
-            if (ch->loop && pts.size() > 2) pts.push_back(pts.front());
-            for (size_t i = 0; i + 1 < pts.size(); ++i) {
-                b2EdgeShape edge;
-                edge.SetTwoSided(pts[i], pts[i + 1]);
+            for (auto& edge : chainSegments(*ch, sc)) {
                 fd.shape = &edge;
                 body->CreateFixture(&fd);
             }

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "binder.h"
-#include "box2d_filter.h"
+#include "box2d_shapes.h"
 #include "engine.h"
 
 namespace gp {
@@ -155,32 +155,18 @@ struct Physics::Impl : public b2ContactListener {
         fi->rec = &r;
         fi->collider = col;
         fi->builtScale = sc;
-        b2FixtureDef fd;
-        fd.isSensor = col->isTrigger;
-        fd.density = col->density;
-        fd.friction = col->friction;
-        fd.restitution = col->restitution;
-        fd.filter = filterFor(*col);
+        b2FixtureDef fd = fixtureDefFor(*col);
         fd.userData.pointer = reinterpret_cast<uintptr_t>(fi.get());
         b2CircleShape circle;
         b2PolygonShape poly;
         if (auto* c = dynamic_cast<CircleCollider*>(col)) {
-            circle.m_radius = std::max(0.001f, c->radius * std::max(sc.x, sc.y) / kM);
-            circle.m_p.Set(c->offset.x * sc.x / kM, c->offset.y * sc.y / kM);
+            setCircle(circle, *c, sc);
             fd.shape = &circle;
         } else if (auto* b = dynamic_cast<BoxCollider*>(col)) {
-            Vec2 size = (b->size.x > 0) ? b->size : r.obj->t.size;
-            poly.SetAsBox(std::max(0.001f, size.x * sc.x / 2 / kM), std::max(0.001f, size.y * sc.y / 2 / kM),
-                          b2Vec2(b->offset.x * sc.x / kM, b->offset.y * sc.y / kM), 0);
+            setBox(poly, *b, r.obj->t.size, sc);
             fd.shape = &poly;
         } else if (auto* ch = dynamic_cast<ChainCollider*>(col)) {
-            // Two-sided segments: a piece is held whichever side of the wall it comes from.
-            std::vector<b2Vec2> pts;
-            for (auto p : ch->points) pts.emplace_back(p.x * sc.x / kM, p.y * sc.y / kM);
-            if (ch->loop && pts.size() > 2) pts.push_back(pts.front());
-            for (size_t i = 0; i + 1 < pts.size(); ++i) {
-                b2EdgeShape edge;
-                edge.SetTwoSided(pts[i], pts[i + 1]);
+            for (auto& edge : chainSegments(*ch, sc)) {
                 fd.shape = &edge;
                 fi->segments.push_back(r.body->CreateFixture(&fd));
             }
@@ -198,16 +184,10 @@ struct Physics::Impl : public b2ContactListener {
     // Grows or shrinks shapes in place, so contacts that still touch are kept (no end/begin pair).
     static void resize(FixtureInfo& f, Vec2 sc, GameObject* obj) {
         b2Shape* s = f.fixture->GetShape();
-        if (auto* c = dynamic_cast<CircleCollider*>(f.collider)) {
-            auto* cs = static_cast<b2CircleShape*>(s);
-            cs->m_radius = std::max(0.001f, c->radius * std::max(sc.x, sc.y) / kM);
-            cs->m_p.Set(c->offset.x * sc.x / kM, c->offset.y * sc.y / kM);
-        } else if (auto* b = dynamic_cast<BoxCollider*>(f.collider)) {
-            Vec2 size = (b->size.x > 0) ? b->size : obj->t.size;
-            static_cast<b2PolygonShape*>(s)->SetAsBox(std::max(0.001f, size.x * sc.x / 2 / kM),
-                                                      std::max(0.001f, size.y * sc.y / 2 / kM),
-                                                      b2Vec2(b->offset.x * sc.x / kM, b->offset.y * sc.y / kM), 0);
-        }
+        if (auto* c = dynamic_cast<CircleCollider*>(f.collider))
+            setCircle(*static_cast<b2CircleShape*>(s), *c, sc);
+        else if (auto* b = dynamic_cast<BoxCollider*>(f.collider))
+            setBox(*static_cast<b2PolygonShape*>(s), *b, obj->t.size, sc);
         f.builtScale = sc;
     }
 

@@ -207,41 +207,22 @@ TweenPtr Tweens::add(TweenPtr t) {
     return t;
 }
 
-TweenPtr Tweens::move(GameObject* o, Vec3 to, float dur) {
-    auto t = std::make_shared<VecTween>(o, VecTween::Pos, to, 7);
-    t->duration = dur;
-    return add(t);
+namespace {
+// A move, scale or turn of the axes in `axes` (bits x 1, y 2, z 4) towards `to`.
+TweenPtr vecTween(GameObject* o, VecTween::Field what, Vec3 to, int axes, float dur) {
+    auto tw = std::make_shared<VecTween>(o, what, to, axes);
+    tw->duration = dur;
+    return tw;
 }
-TweenPtr Tweens::moveX(GameObject* o, float x, float dur) {
-    auto t = std::make_shared<VecTween>(o, VecTween::Pos, Vec3{x, 0, 0}, 1);
-    t->duration = dur;
-    return add(t);
-}
-TweenPtr Tweens::moveY(GameObject* o, float y, float dur) {
-    auto t = std::make_shared<VecTween>(o, VecTween::Pos, Vec3{0, y, 0}, 2);
-    t->duration = dur;
-    return add(t);
-}
-TweenPtr Tweens::scale(GameObject* o, Vec3 to, float dur) {
-    auto t = std::make_shared<VecTween>(o, VecTween::Scale, to, 7);
-    t->duration = dur;
-    return add(t);
-}
-TweenPtr Tweens::scaleX(GameObject* o, float x, float dur) {
-    auto t = std::make_shared<VecTween>(o, VecTween::Scale, Vec3{x, 0, 0}, 1);
-    t->duration = dur;
-    return add(t);
-}
-TweenPtr Tweens::scaleY(GameObject* o, float y, float dur) {
-    auto t = std::make_shared<VecTween>(o, VecTween::Scale, Vec3{0, y, 0}, 2);
-    t->duration = dur;
-    return add(t);
-}
-TweenPtr Tweens::rotate(GameObject* o, Vec3 to, float dur) {
-    auto t = std::make_shared<VecTween>(o, VecTween::Rot, to, 7);
-    t->duration = dur;
-    return add(t);
-}
+}  // namespace
+
+TweenPtr Tweens::move(GameObject* o, Vec3 to, float dur) { return add(vecTween(o, VecTween::Pos, to, 7, dur)); }
+TweenPtr Tweens::moveX(GameObject* o, float x, float dur) { return add(vecTween(o, VecTween::Pos, {x, 0, 0}, 1, dur)); }
+TweenPtr Tweens::moveY(GameObject* o, float y, float dur) { return add(vecTween(o, VecTween::Pos, {0, y, 0}, 2, dur)); }
+TweenPtr Tweens::scale(GameObject* o, Vec3 to, float dur) { return add(vecTween(o, VecTween::Scale, to, 7, dur)); }
+TweenPtr Tweens::scaleX(GameObject* o, float x, float dur) { return add(vecTween(o, VecTween::Scale, {x, 0, 0}, 1, dur)); }
+TweenPtr Tweens::scaleY(GameObject* o, float y, float dur) { return add(vecTween(o, VecTween::Scale, {0, y, 0}, 2, dur)); }
+TweenPtr Tweens::rotate(GameObject* o, Vec3 to, float dur) { return add(vecTween(o, VecTween::Rot, to, 7, dur)); }
 TweenPtr Tweens::fade(GameObject* o, float alpha, float dur) {
     auto t = std::make_shared<FadeTween>(o, alpha);
     t->duration = dur;

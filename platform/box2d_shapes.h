@@ -1,0 +1,65 @@
+// The Box2D side of a collider: its collision filter, its fixture settings and its shapes at a
+// given scale. Shared by the game's physics and the benchmarks' bare world, so both build exactly
+// the same bodies under the same layer rules. Only platform/ includes it.
+#pragma once
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "physics.h"
+
+namespace gp {
+
+// A piece's trigger shape goes in the sensor layer: it meets the other pieces' solid shapes,
+// not their triggers.
+inline b2Filter filterFor(const Collider& c) {
+    LayerBits bits = layerBits(c.isTrigger && c.layer == "piece" ? "sensor" : c.layer);
+    b2Filter f;
+    f.categoryBits = bits.category;
+    f.maskBits = bits.mask;
+    return f;
+}
+
+// Everything of a collider's fixture but its shape.
+inline b2FixtureDef fixtureDefFor(const Collider& c) {
+    b2FixtureDef fd;
+    fd.isSensor = c.isTrigger;
+    fd.density = c.density;
+    fd.friction = c.friction;
+    fd.restitution = c.restitution;
+    fd.filter = filterFor(c);
+    return fd;
+}
+
+// Shapes in metres, for an object drawn at scale `sc`; sizes never reach zero, which Box2D
+// refuses. A round collider grows with the larger axis.
+inline void setCircle(b2CircleShape& s, const CircleCollider& c, Vec2 sc) {
+    constexpr float kM = Physics::kUnitsPerMetre;
+    s.m_radius = std::max(0.001f, c.radius * std::max(sc.x, sc.y) / kM);
+    s.m_p.Set(c.offset.x * sc.x / kM, c.offset.y * sc.y / kM);
+}
+
+// A box without a size of its own takes the object's rectangle.
+inline void setBox(b2PolygonShape& s, const BoxCollider& b, Vec2 objectSize, Vec2 sc) {
+    constexpr float kM = Physics::kUnitsPerMetre;
+    Vec2 size = b.size.x > 0 ? b.size : objectSize;
+    s.SetAsBox(std::max(0.001f, size.x * sc.x / 2 / kM), std::max(0.001f, size.y * sc.y / 2 / kM),
+               b2Vec2(b.offset.x * sc.x / kM, b.offset.y * sc.y / kM), 0);
+}
+
+// A chain as two-sided segments: a piece is held whichever side of the wall it comes from.
+inline std::vector<b2EdgeShape> chainSegments(const ChainCollider& ch, Vec2 sc) {
+    constexpr float kM = Physics::kUnitsPerMetre;
+    std::vector<b2Vec2> pts;
+    for (auto p : ch.points) pts.emplace_back(p.x * sc.x / kM, p.y * sc.y / kM);
+    if (ch.loop && pts.size() > 2) pts.push_back(pts.front());
+    std::vector<b2EdgeShape> out;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        out.emplace_back();
+        out.back().SetTwoSided(pts[i], pts[i + 1]);
+    }
+    return out;
+}
+
+}  // namespace gp
