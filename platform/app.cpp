@@ -168,6 +168,16 @@ static void dumpSave(Engine& e) {
 
 void registerGameComponents();  // app/registry.cpp
 
+// The game cannot go on (its data is broken): the message goes to stderr and the log and, for a
+// player who started the game from a desktop and sees no terminal, into a message box.
+static void cannotGoOn(bool windowed, const std::string& what) {
+    std::fprintf(stderr, "grimpaw: %s\n", what.c_str());
+    if (!windowed) return;
+    std::string text = "Grimpaw could not load its game data and has to stop.\n\n" + what +
+                       "\n\nReinstalling the game should mend it. The log has the details.";
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Grimpaw", text.c_str(), nullptr);
+}
+
 int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
     Engine e;
     setupEngine(e, o);
@@ -198,7 +208,8 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
     try {
         e.loadSceneNow(o.scene);
     } catch (const std::exception& ex) {
-        std::fprintf(stderr, "grimpaw: %s\n", ex.what());
+        e.log.error(ex.what());
+        cannotGoOn(window != nullptr, ex.what());
         e.renderer.reset();
         SDL_Quit();
         return 1;
@@ -221,7 +232,7 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
             e.frame(1.f / 60.f);
         }
         if (!e.pendingSceneError.empty()) {
-            std::fprintf(stderr, "grimpaw: %s\n", e.pendingSceneError.c_str());
+            cannotGoOn(window != nullptr, e.pendingSceneError);
             rc = 1;
             break;
         }
