@@ -1,6 +1,7 @@
-// Registers the title, menu, gallery and boot component classes by name for the scene data.
+// Registers the title, menu, gallery, boot and touch-area component classes by name for the scene data.
 #include "frontend/gallery.h"
 #include "frontend/loading.h"
+#include "frontend/raycast_mask.h"
 #include "frontend/title.h"
 #include "platform/scene.h"
 
@@ -14,5 +15,6 @@ void registerFrontendComponents() {
     gp::registerComponentClass<Sutill>();
     gp::registerComponentClass<Pict>();
     gp::registerComponentClass<Loading>();
+    gp::registerComponentClass<RaycastMask>();
 }
 }  // namespace grimpaw

@@ -26,15 +26,23 @@ void Input::tap(GameObject* o) {
     if (o) tapAt(o->worldPos());
 }
 
+// Asks the object's touch filters, if any; a filter may switch itself off while it answers.
+static bool filtersLetThrough(const GameObject* o, Vec2 p) {
+    for (auto& c : o->components())
+        if (auto* f = dynamic_cast<HitFilter*>(c.get()); f && c->enabled && !f->IsRaycastLocationValid(p))
+            return false;
+    return true;
+}
+
 bool Input::contains(const GameObject* o, Vec2 p) {
     Affine m = o->worldMatrix();
     if (std::fabs(m.a * m.d - m.b * m.c) < 1e-8f) return false;
     Vec2 l = m.inverse().apply(p);
     if (auto* pt = o->get<PressTarget>(); pt && pt->radius > 0)
-        return l.x * l.x + l.y * l.y <= pt->radius * pt->radius;
+        return l.x * l.x + l.y * l.y <= pt->radius * pt->radius && filtersLetThrough(o, p);
     const auto& t = o->t;
     float x0 = -t.pivot.x * t.size.x, y0 = -t.pivot.y * t.size.y;
-    return l.x >= x0 && l.x <= x0 + t.size.x && l.y >= y0 && l.y <= y0 + t.size.y;
+    return l.x >= x0 && l.x <= x0 + t.size.x && l.y >= y0 && l.y <= y0 + t.size.y && filtersLetThrough(o, p);
 }
 
 static bool takesPointer(const GameObject* o) {

@@ -13,6 +13,15 @@ class Engine;
 class GameObject;
 class InputField;
 
+// A component that narrows its object's touch area inside its rectangle, such as a picture that
+// takes touches only on its opaque pixels. While it is enabled, a point it answers false for
+// passes through to whatever lies behind.
+class HitFilter {
+public:
+    virtual ~HitFilter() = default;
+    virtual bool IsRaycastLocationValid(Vec2 canvas) = 0;
+};
+
 class Input {
 public:
     explicit Input(Engine& e) : engine_(e) {}

@@ -49,8 +49,11 @@ public:
     // Whether the font of `fontName` has a glyph for every character of `utf8`; the missing ones
     // are written to `missing`.
     virtual bool fontCovers(const std::string& fontName, const std::string& utf8, std::string* missing) = 0;
-    // Pixel alpha (0..255) of a sprite at u, v in 0..1 from its top-left, for touch areas.
+    // Pixel alpha (0..255) of a sprite at u, v in 0..1 from its top-left, for touch areas (0
+    // outside the picture); -1 when the picture cannot be read.
     virtual int spriteAlpha(const std::string& name, float u, float v) = 0;
+    // The picture's own size (its units are canvas units); false when it cannot be read.
+    virtual bool spriteSize(const std::string& name, float* w, float* h) = 0;
     // Glyph renders done so far (a steady frame adds none: text is cached until it changes).
     uint64_t glyphRenders = 0;
     // The caret of the focused text field in the last frame, in output pixels: the window puts

@@ -467,9 +467,18 @@ public:
             it = alpha_.emplace(name, std::move(a)).first;
         }
         const Alpha& a = it->second;
-        if (a.w == 0 || u < 0 || v < 0 || u > 1 || v > 1) return 0;
+        if (a.w == 0) return -1;
+        if (u < 0 || v < 0 || u > 1 || v > 1) return 0;
         int x = std::min(a.w - 1, (int)(u * a.w)), y = std::min(a.h - 1, (int)(v * a.h));
         return a.a[(size_t)y * a.w + x];
+    }
+
+    bool spriteSize(const std::string& name, float* w, float* h) override {
+        const SvgInfo* svg = info(name);
+        if (!svg || !svg->ok) return false;
+        *w = svg->w;
+        *h = svg->h;
+        return true;
     }
 
 private:

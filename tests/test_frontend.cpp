@@ -6,6 +6,7 @@
 #include "ads/admob.h"
 #include "frontend/gallery.h"
 #include "frontend/loading.h"
+#include "frontend/raycast_mask.h"
 #include "frontend/title.h"
 #include "harness.h"
 #include "platform/audio.h"
@@ -334,6 +335,58 @@ TEST(Gallery, LockedEndingsRefuseAndUnlockedOnesOpenTheirPicture) {
 
 // Every label of the front-end screens is drawn in a font that has all its glyphs, in all five
 // languages. With GRIMPAW_SHOTS_DIR set, the screens are also saved as PNG files.
+// A round close button (96 units, drawn at 120) over a panel: its transparent corners let touches
+// through to the panel; a picture that cannot be read stops filtering after saying so once.
+TEST(TouchAreas, TransparentPixelsLetTouchesThroughToWhatLiesBehind) {
+    Harness h({}, 7, true);
+    h.loadText(R"({"roots": [{"name": "Panel", "size": [750, 1334], "components": [
+        {"type": "Image", "raycastTarget": true}], "children": [
+      {"name": "Close", "size": [120, 120], "components": [{"type": "Image", "sprite": "menu_close"},
+        {"type": "Button"}, {"type": "RaycastMask"}]},
+      {"name": "Broken", "pos": [0, 300], "size": [120, 120], "components": [
+        {"type": "Image", "sprite": "menu_close"}, {"type": "Button"}, {"type": "RaycastMask"}]}]}]})");
+    h.find("Panel/Broken")->get<Image>()->sprite.name = "no_such_picture";  // set by code, not by the scene
+    h.frames(1);
+    GameObject* panel = h.find("Panel");
+    GameObject* close = h.find("Panel/Close");
+    Input& in = *h.e().input;
+    EXPECT_EQ(in.hitTest({0, 0}), close) << "the middle of the disc";
+    EXPECT_EQ(in.hitTest({40, 0}), close) << "inside the rim";
+    EXPECT_EQ(in.hitTest({-57, 57}), panel) << "the empty corner of its square";
+    EXPECT_EQ(in.hitTest({57, -57}), panel);
+
+    auto notReadable = [&] {
+        int n = 0;
+        for (auto& l : h.e().log.lines) n += l.find("Mask texture not readable") != std::string::npos;
+        return n;
+    };
+    GameObject* broken = h.find("Panel/Broken");
+    EXPECT_EQ(in.hitTest({0, 300}), panel) << "the touch that finds the picture unreadable passes";
+    EXPECT_EQ(notReadable(), 1);
+    EXPECT_EQ(in.hitTest({0, 300}), broken) << "then the rectangle decides";
+    EXPECT_EQ(in.hitTest({-57, 357}), broken);
+    EXPECT_EQ(notReadable(), 1) << "said once";
+}
+
+TEST(TouchAreas, NineSlicedPicturesMapTheirCornersUnstretched) {
+    // A 100 × 60 picture with 20-unit corners; rectangle point -> picture point (x axis; y alike).
+    struct Case { float lx, w, want; const char* what; };
+    const Case cases[] = {
+        {10, 100, 10, "left corner, unstretched"},
+        {10, 200, 10, "left corner, stretched to twice the width: the same column"},
+        {180, 200, 80, "on the boundary W - R: the middle band's last column"},
+        {100, 200, 50, "the middle of the stretched band"},
+        {195, 200, 95, "right corner, stretched"},
+        {7.5f, 30, 10, "a rectangle narrower than two corners: the corners shrink together"},
+        {22.5f, 30, 90, "and the right one too"},
+    };
+    for (const auto& c : cases) {
+        gp::Vec2 t = grimpaw::RaycastMask::slicedToPicture(c.lx, 30, c.w, 60, 100, 60, 20);
+        EXPECT_NEAR(t.x, c.want, 1e-3f) << c.what;
+        EXPECT_NEAR(t.y, 30, 1e-3f) << c.what;
+    }
+}
+
 TEST(FrontendScreens, EveryLabelHasItsGlyphsInAllLanguages) {
     const char* shots = std::getenv("GRIMPAW_SHOTS_DIR");
     for (int sub = 0; sub < 5; ++sub) {

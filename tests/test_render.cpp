@@ -313,7 +313,7 @@ TEST_F(Screen, SpriteAlphaFollowsThePicture) {
     Renderer& r = *h.e().renderer;
     EXPECT_GT(r.spriteAlpha("grimpaw_0", 0.5f, 0.5f), 200) << "the body is opaque";
     EXPECT_EQ(r.spriteAlpha("grimpaw_0", 0.01f, 0.01f), 0) << "the corner is empty";
-    EXPECT_EQ(r.spriteAlpha("no_such_picture", 0.5f, 0.5f), 0);
+    EXPECT_EQ(r.spriteAlpha("no_such_picture", 0.5f, 0.5f), -1) << "not readable";
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// RaycastMask: a picture with transparent surroundings (a round button, a cut-out cat) takes
+// touches only on its opaque pixels; a touch on a transparent part falls through to whatever lies
+// behind it.
+#pragma once
+#include "platform/input.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+
+namespace grimpaw {
+
+class RaycastMask final : public gp::ComponentT<RaycastMask>, public gp::HitFilter {
+public:
+    static constexpr const char* kTypeName = "RaycastMask";
+    gp::Image* _image = nullptr;  // the image on the same object, taken at creation
+    gp::SpriteRef _sprite;        // the picture the image shows, refreshed at every hit test
+
+    void Awake() override;
+    bool IsRaycastLocationValid(gp::Vec2 canvas) override;
+
+    // Where a point of the object's rectangle (lx, ly from its bottom-left corner, in a rectangle
+    // of w × h) falls on a picture of tw × th units drawn 9-sliced with corners of `border` units:
+    // the corners keep their size (shrunk together when the rectangle is smaller than two of
+    // them, as the picture is drawn), the middle bands stretch. Returns picture units from the
+    // bottom-left.
+    static gp::Vec2 slicedToPicture(float lx, float ly, float w, float h, float tw, float th, float border);
+};
+
+}  // namespace grimpaw
