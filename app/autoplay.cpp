@@ -274,6 +274,7 @@ void AutoPlayer::onScreenChange(Engine& e, Screen from, Screen to) {
         startTapped_ = false;
         modeTaps_ = 0;
     }
+    if (to == Screen::Ranking) rankingStep_ = 0;
     if (to == Screen::Story) {
         demoTapped_ = false;
         storyMessages_ = 0;
@@ -360,6 +361,23 @@ void AutoPlayer::tourTitle(Engine& e) {
 void AutoPlayer::closePanel(Engine& e, const char* panel) {
     if (now_ - screenSince_ < 1.2 || now_ < nextTap_) return;
     shots_.take(e, screenName(screen_));
+    // The tour also opens the player's own records once there are some (after a run), and goes
+    // back to the mode buttons before it closes the view.
+    if (s_.tour && screen_ == Screen::Ranking && rankingStep_ < 2) {
+        GameManager* gm = manager(e);
+        bool records = gm && std::any_of(gm->hiscore.begin(), gm->hiscore.end(), [](int s) { return s >= 2; });
+        if (rankingStep_ == 0 && records && tapIfHit(e, findVisible(e, "Ranking/Tabs/Btn5"))) {
+            rankingStep_ = 1;
+            nextTap_ = now_ + 0.8;
+            return;
+        }
+        if (rankingStep_ == 1) {
+            shots_.take(e, "ranking_self");
+            if (tapIfHit(e, findVisible(e, "Ranking/Back"))) nextTap_ = now_ + 0.5;
+        }
+        rankingStep_ = 2;
+        return;
+    }
     GameObject* root = rootNamed(e, panel);
     if (!root) return;
     if (switchLanguage_ && screen_ == Screen::Menu) {

@@ -142,6 +142,7 @@ private:
     int titleStep_ = 0;
     int languagesToured_ = 0;
     int resultsStep_ = 0;
+    int rankingStep_ = 0;  // the tour's look at the own records on the ranking view
     bool switchLanguage_ = false;        // the menu on show is to move on to the next language
     bool nextLanguageBeforeRun_ = false; // the title is to switch the language before the next run
     std::map<uint64_t, gp::Vec2> lastPos_;

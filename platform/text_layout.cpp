@@ -99,39 +99,6 @@ bool breakBetween(char32_t prev, char32_t cur) {
     return breaksAnywhere(prev) || breaksAnywhere(cur);
 }
 
-// The tags the label understands; the same set plainText() strips, so character counts agree.
-bool tagAt(const std::string& s, size_t i, size_t* end, std::string* name, std::string* value, bool* closing) {
-    if (s[i] != '<') return false;
-    size_t close = s.find('>', i + 1);
-    if (close == std::string::npos) return false;
-    std::string_view body(s.data() + i + 1, close - i - 1);
-    *closing = !body.empty() && body[0] == '/';
-    if (*closing) body.remove_prefix(1);
-    static const char* names[] = {"color", "size", "font", "b", "i", "material"};
-    for (const char* n : names) {
-        size_t len = std::char_traits<char>::length(n);
-        if (body.size() >= len && body.substr(0, len) == n &&
-            (body.size() == len || body[len] == '=' || body[len] == ' ')) {
-            *end = close + 1;
-            *name = n;
-            value->clear();
-            if (body.size() > len && body[len] == '=') {
-                std::string_view v = body.substr(len + 1);
-                if (!v.empty() && (v[0] == '"' || v[0] == '\'')) {
-                    char q = v[0];
-                    size_t e = v.find(q, 1);
-                    *value = std::string(v.substr(1, e == std::string_view::npos ? std::string_view::npos : e - 1));
-                } else {
-                    size_t e = v.find(' ');
-                    *value = std::string(v.substr(0, e));
-                }
-            }
-            return true;
-        }
-    }
-    return false;
-}
-
 bool parseColor(std::string v, Color* out) {
     for (char& c : v) c = (char)std::tolower((unsigned char)c);
     static const struct { const char* n; const char* hex; } named[] = {
@@ -175,6 +142,60 @@ bool parseSize(const std::string& v, float current, float base, float* out) {
 
 }  // namespace
 
+bool tagAt(const std::string& s, size_t i, size_t* end, std::string* name, std::string* value, bool* closing) {
+    if (s[i] != '<') return false;
+    size_t close = s.find('>', i + 1);
+    if (close == std::string::npos) return false;
+    std::string_view body(s.data() + i + 1, close - i - 1);
+    *closing = !body.empty() && body[0] == '/';
+    if (*closing) body.remove_prefix(1);
+    static const char* names[] = {"color", "size", "font", "b", "i", "material", "noparse"};
+    for (const char* n : names) {
+        size_t len = std::char_traits<char>::length(n);
+        if (body.size() >= len && body.substr(0, len) == n &&
+            (body.size() == len || body[len] == '=' || body[len] == ' ')) {
+            *end = close + 1;
+            *name = n;
+            value->clear();
+            if (body.size() > len && body[len] == '=') {
+                std::string_view v = body.substr(len + 1);
+                if (!v.empty() && (v[0] == '"' || v[0] == '\'')) {
+                    char q = v[0];
+                    size_t e = v.find(q, 1);
+                    *value = std::string(v.substr(1, e == std::string_view::npos ? std::string_view::npos : e - 1));
+                } else {
+                    size_t e = v.find(' ');
+                    *value = std::string(v.substr(0, e));
+                }
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string literalText(const std::string& s) {
+    // The one thing that ends a noparse span is its closing tag: written inside, it is split so
+    // that its "<" stands alone in a span of its own.
+    static const std::string kClose = "</noparse>";
+    std::string out = "<noparse>";
+    for (size_t i = 0;;) {
+        size_t at = s.find(kClose, i);
+        if (at == std::string::npos) {
+            out += s.substr(i);
+            break;
+        }
+        out += s.substr(i, at - i) + "<</noparse>/noparse><noparse>";
+        i = at + kClose.size();
+    }
+    return out + kClose;
+}
+
+size_t noparseEnd(const std::string& s, size_t from) {
+    size_t at = s.find("</noparse>", from);
+    return at == std::string::npos ? s.size() : at;
+}
+
 std::vector<Span> parseRich(const std::string& rich, const Style& base, bool tags) {
     std::vector<Span> out;
     std::vector<Color> colors;
@@ -204,6 +225,25 @@ std::vector<Span> parseRich(const std::string& rich, const Style& base, bool tag
         bool closing;
         if (tags && rich[i] == '<' && tagAt(rich, i, &end, &name, &value, &closing)) {
             flush();
+            if (name == "noparse") {
+                if (closing) {  // a stray closing tag shows nothing
+                    i = end;
+                    continue;
+                }
+                // Everything up to the closing tag is text, angle brackets and all.
+                size_t stop = noparseEnd(rich, end);
+                for (size_t k = end; k < stop; ++k) {
+                    if (rich[k] == '\n') {
+                        flush();
+                        out.push_back({"", current(), true});
+                    } else if (rich[k] != '\r') {
+                        buf += rich[k];
+                    }
+                }
+                flush();
+                i = std::min(rich.size(), stop + 10);
+                continue;
+            }
             if (name == "color") {
                 Color c;
                 if (closing) { if (!colors.empty()) colors.pop_back(); }

@@ -2,8 +2,8 @@
 //
 // Rich text: <color=#rrggbb> (also #rrggbbaa, #rgb, quoted, or a few names), <size=n> (canvas
 // units, or n% of the current size), <font="name" ...> (further attributes are ignored), and the
-// closing tags; <b>, <i> and <material> are accepted and ignored. Anything else in angle brackets
-// is text. Line breaks are newline characters.
+// closing tags; <b>, <i> and <material> are accepted and ignored; inside <noparse>...</noparse>
+// everything is text. Anything else in angle brackets is text. Line breaks are newline characters.
 //
 // Line breaking: Chinese, Japanese and Korean text may break between any two characters (except
 // before closing punctuation and small kana, and after opening brackets); other text breaks at
@@ -32,6 +32,14 @@ struct Span {
     Style style;
     bool newline = false;
 };
+
+// One tag at `s[i]`, if it is one the labels understand (the names above and noparse), with
+// its end, name, value and whether it closes. Shared by the layout and the character counts.
+bool tagAt(const std::string& s, size_t i, size_t* end, std::string* name, std::string* value, bool* closing);
+// Where the noparse span that starts at `from` ends (its closing tag, or the end of `s`).
+size_t noparseEnd(const std::string& s, size_t from);
+// `s` wrapped so that a label shows it exactly as written (a player's name in a rich-text line).
+std::string literalText(const std::string& s);
 
 // Parses rich text into spans, starting from `base`. With `tags` false, angle brackets are text
 // and only line breaks split the spans.

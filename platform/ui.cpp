@@ -7,36 +7,30 @@
 #include "binder.h"
 #include "engine.h"
 #include "input.h"
+#include "text_layout.h"
 #include "tween.h"
 
 namespace gp {
 
 // ---- rich text ----
 
-static bool isTagAt(const std::string& s, size_t i, size_t* end) {
-    if (s[i] != '<') return false;
-    size_t close = s.find('>', i + 1);
-    if (close == std::string::npos) return false;
-    std::string_view body(s.data() + i + 1, close - i - 1);
-    if (!body.empty() && body[0] == '/') body.remove_prefix(1);
-    static const char* names[] = {"color", "size", "font", "b", "i", "material"};
-    for (const char* n : names) {
-        size_t len = std::char_traits<char>::length(n);
-        if (body.size() >= len && body.substr(0, len) == n &&
-            (body.size() == len || body[len] == '=' || body[len] == ' ')) {
-            *end = close + 1;
-            return true;
-        }
-    }
-    return false;
-}
-
 std::string plainText(const std::string& rich) {
     std::string out;
     out.reserve(rich.size());
     for (size_t i = 0; i < rich.size();) {
         size_t end;
-        if (isTagAt(rich, i, &end)) { i = end; continue; }
+        std::string name, value;
+        bool closing;
+        if (rich[i] == '<' && text::tagAt(rich, i, &end, &name, &value, &closing)) {
+            if (name == "noparse" && !closing) {
+                size_t stop = text::noparseEnd(rich, end);
+                out += rich.substr(end, stop - end);
+                i = std::min(rich.size(), stop + 10);
+            } else {
+                i = end;
+            }
+            continue;
+        }
         out += rich[i++];
     }
     return out;

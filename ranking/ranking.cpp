@@ -1,6 +1,14 @@
 #include "ranking/ranking.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
 #include "platform/binder.h"
+#include "platform/engine.h"
+#include "ranking/score_board.h"
+#include "ranking/scroll_controller.h"
+#include "results/clear.h"
 #include "state/game_manager.h"
 #include "state/game_mode_2.h"
 
@@ -8,8 +16,8 @@ namespace grimpaw {
 
 void Ranking::bind(gp::Binder& b) {
     b.ref("Botns", Botns);
-    b.ref("Box", Box, false);
-    b.ref("SclollBox", SclollBox, false);
+    b.ref("Box", Box);
+    b.ref("SclollBox", SclollBox);
 }
 
 bool Ranking::call(std::string_view m, const gp::Arg& a) {
@@ -23,6 +31,8 @@ void Ranking::BtnMode(int num) {
     if (num == 0) {
         if (mode) {
             if (texts) texts->RankingTitlle_top();
+            if (Botns) Botns->SetActive(true);
+            if (auto* list = Box ? Box->get<ScrollController>() : nullptr) list->Nodelist();
             if (SclollBox) SclollBox->SetActive(false);
             mode = false;
         } else {
@@ -30,11 +40,60 @@ void Ranking::BtnMode(int num) {
         }
         return;
     }
-    if (num >= 1 && num <= 5) {
-        mode = true;
-        if (SclollBox) SclollBox->SetActive(true);
-        if (texts) texts->RankingTitlle(num, 1);
-    }
+    if (num >= 1 && num <= 4) RankView(num);
+    else if (num == 5) RankView_();
+}
+
+void Ranking::showList() {
+    mode = true;
+    if (Botns) Botns->SetActive(false);
+    if (SclollBox) SclollBox->SetActive(true);
+}
+
+namespace {
+// The store's "Score" as a 32-bit whole number, or false.
+bool readScore(const std::string& text, long long* out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        return false;
+    *out = v;
+    return true;
+}
+}  // namespace
+
+void Ranking::RankView(int num) {
+    showList();
+    if (Game_mode_2* texts = Game_mode_2::Instance()) texts->RankingTitlle(num, 1);
+    uint64_t self = serial();
+    QueryHighScores("HighScore" + std::to_string(num), 60, [self](bool ok, const std::vector<ScoreRow>& rows) {
+        auto* me = dynamic_cast<Ranking*>(gp::E().liveComponent(self));
+        if (!me) return;  // the view went with a scene reload
+        if (!ok) {
+            gp::E().log.error("ログ取得失敗");
+            return;
+        }
+        auto* list = me->Box ? me->Box->get<ScrollController>() : nullptr;
+        if (!list) return;
+        me->No = 0;
+        me->before_score = "0";
+        for (const ScoreRow& row : rows) {
+            long long v = 0;
+            if (!readScore(row.score, &v)) break;  // the listing ends at a record it cannot read
+            std::string score = Clear::formatN0(v);
+            if (score != me->before_score) me->No++;
+            list->NodeCriate(row.name, score, me->No);
+            me->before_score = score;
+        }
+    });
+}
+
+void Ranking::RankView_() {
+    showList();
+    if (auto* list = Box ? Box->get<ScrollController>() : nullptr) list->NodeCriate_();
+    if (Game_mode_2* texts = Game_mode_2::Instance()) texts->RankingTitlle(5, 1);
 }
 
 }  // namespace grimpaw

@@ -1,6 +1,6 @@
-// Ranking: the ranking view's buttons. Button 0 goes back (closes the view); buttons 1 to 4
-// choose a mode's online list and 5 the player's own records, each titled with its category.
-// The lists themselves come with the online score board's client.
+// Ranking: the ranking view. Its mode buttons open a mode's online list (1 to 4) or the player's
+// own best scores (5), each under its category's title; button 0 goes back from a list to the
+// buttons, or from the buttons out of the view.
 #pragma once
 #include <string>
 
@@ -13,8 +13,8 @@ public:
     static constexpr const char* kTypeName = "Ranking";
 
     gp::GameObject* Botns = nullptr;      // the mode buttons
-    gp::GameObject* Box = nullptr;        // the list content (optional until the lists exist)
-    gp::GameObject* SclollBox = nullptr;  // the scroll view (optional until the lists exist)
+    gp::GameObject* Box = nullptr;        // the list content, with its ScrollController
+    gp::GameObject* SclollBox = nullptr;  // the scroll view
     bool mode = false;                    // true while a list is shown
     int No = 0;
     std::string before_score;
@@ -22,6 +22,11 @@ public:
     void bind(gp::Binder& b) override;
     bool call(std::string_view m, const gp::Arg& a) override;
     void BtnMode(int num);
+    void RankView(int num);  // the online list of mode number `num` (1 to 4)
+    void RankView_();        // the player's own records
+
+private:
+    void showList();
 };
 
 }  // namespace grimpaw

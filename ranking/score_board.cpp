@@ -1,6 +1,7 @@
 #include "ranking/score_board.h"
 
 #include "platform/engine.h"
+#include "platform/tween.h"
 
 namespace grimpaw {
 
@@ -19,5 +20,28 @@ void RegisterHighScore(int mode, const std::string& name, int score) {
 }
 
 const std::vector<HighScoreRecord>& RegisteredHighScores() { return records(); }
+
+namespace {
+std::function<std::vector<ScoreRow>(const std::string&, int)>& testAnswer() {
+    static std::function<std::vector<ScoreRow>(const std::string&, int)> f;
+    return f;
+}
+}  // namespace
+
+void SetScoreQueryAnswer(std::function<std::vector<ScoreRow>(const std::string&, int)> answer) {
+    testAnswer() = std::move(answer);
+}
+
+void QueryHighScores(const std::string& className, int limit, ScoreQueryDone done) {
+    // The answer always comes in a later frame, as a reply from the network would.
+    if (auto& answer = testAnswer()) {
+        std::vector<ScoreRow> rows = answer(className, limit);
+        if ((int)rows.size() > limit) rows.resize(limit);
+        gp::E().tweens->delayedCall(0, [done, rows] { done(true, rows); });
+        return;
+    }
+    // The cloud data store client plugs in here; until then every query fails as with no network.
+    gp::E().tweens->delayedCall(0, [done] { done(false, {}); });
+}
 
 }  // namespace grimpaw

@@ -1,6 +1,7 @@
 // Registers the results, share card and ranking component classes by name for the scene data.
 #include "platform/scene.h"
 #include "ranking/ranking.h"
+#include "ranking/scroll_controller.h"
 #include "results/clear.h"
 #include "results/share_card.h"
 
@@ -10,5 +11,6 @@ void registerResultsComponents() {
     gp::registerComponentClass<Clear_sutill>();
     gp::registerComponentClass<Game_mode_SCS>();
     gp::registerComponentClass<Ranking>();
+    gp::registerComponentClass<ScrollController>();
 }
 }  // namespace grimpaw

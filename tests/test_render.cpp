@@ -79,6 +79,21 @@ TEST(RichText, TagsSetColourSizeAndFontAndCountNoCharacters) {
     FakeMeasure m;
     text::Box box{1000, 1000};
     EXPECT_EQ(text::layout(spans, box, m).chars, visibleLength(rich));
+
+    // Text shown as written inside a line of markup: a player's name, whatever it holds.
+    for (std::string name : {"<size=300>big</size>", "a</noparse>b<color=red>", "</noparse>", "ねこ"}) {
+        std::string line = "<color=#ff0000>" + text::literalText(name) + "</color>";
+        auto s = text::parseRich(line, base);
+        std::string shown;
+        for (auto& sp : s) {
+            shown += sp.text;
+            EXPECT_EQ(sp.style.size, 40) << name;
+            EXPECT_EQ(sp.style.color.g8(), 0) << name;
+        }
+        EXPECT_EQ(shown, name);
+        EXPECT_EQ(plainText(line), name);
+        EXPECT_EQ(text::layout(s, box, m).chars, visibleLength(line)) << name;
+    }
 }
 
 TEST(RichText, LinesBreakAtSpacesInEnglishAndAnywhereInCjk) {

@@ -1,0 +1,106 @@
+#include "ranking/scroll_controller.h"
+
+#include "platform/binder.h"
+#include "platform/engine.h"
+#include "platform/text_layout.h"
+#include "platform/ui.h"
+#include "results/clear.h"
+#include "state/game_manager.h"
+#include "state/game_mode_2.h"
+
+namespace grimpaw {
+
+namespace {
+gp::Label* labelIn(gp::GameObject* o) {
+    if (!o) return nullptr;
+    if (auto* l = o->get<gp::Label>()) return l;
+    for (auto& c : o->children())
+        if (auto* l = labelIn(c.get())) return l;
+    return nullptr;
+}
+}  // namespace
+
+void ScrollController::bind(gp::Binder& b) {
+    b.ref("nodeTemplate", nodeTemplate);
+    b.ref("nodeTemplate_line", nodeTemplate_line);
+}
+
+std::string ScrollController::scoreOpening(int num) {
+    switch (num) {
+        case 1: return "<color=#FFC7C7><size=50>";
+        case 2: return "<color=#fdffd9><size=50>";
+        case 3: return "<color=#D8FAFF><size=50>";
+        default: return "<size=50>";
+    }
+}
+
+std::string ScrollController::scoreClosing(int num) { return num >= 1 && num <= 3 ? "</size></color>" : "</size>"; }
+
+gp::GameObject* ScrollController::add(gp::GameObject* tmpl) {
+    if (!tmpl) return nullptr;
+    gp::GameObject* node = gp::E().Instantiate(tmpl, gameObject);
+    // Stacked from the top of the content, in the template's own column.
+    float h = node->t.size.y;
+    node->t.pos.y = -(used_ + h / 2);
+    used_ += h;
+    gameObject->t.size.y = used_;
+    NodeList.push_back(node);
+    serials_.push_back(node->serial());
+    if (gp::GameObject* view = gameObject->parent())
+        if (auto* sv = view->get<gp::ScrollView>()) sv->ScrollBy(0);  // the content grew
+    return node;
+}
+
+void ScrollController::NodeCriate(const std::string& name, const std::string& score, int num) {
+    gp::GameObject* row = add(nodeTemplate);
+    comment = "No." + std::to_string(num) + "　" + gp::text::literalText(name) + "\n" + scoreOpening(num) + score +
+              scoreClosing(num);
+    if (auto* l = labelIn(row)) l->SetText(comment);
+    Kugiri();
+}
+
+void ScrollController::Kugiri() { add(nodeTemplate_line); }
+
+void ScrollController::NodeCriate_() {
+    GameManager* gm = GameManager::Instance();
+    Game_mode_2* texts = Game_mode_2::Instance();
+    if (!gm) return;
+    for (int m = 0; m < 4; ++m) {
+        if (m > 0) Kugiri();
+        gp::GameObject* header = add(nodeTemplate_line);
+        ModeName(m);
+        if (auto* l = labelIn(header)) {
+            l->SetText("<size=50>" + modeName + "</size>");
+            if (texts) l->font = texts->font(gm->sub);
+        }
+        for (int k = 1; k <= 3; ++k) {
+            int best = gm->hiscore[3 * m + k - 1];
+            if (best < 2) continue;
+            gp::GameObject* row = add(nodeTemplate);
+            if (auto* l = labelIn(row))
+                l->SetText("No." + std::to_string(k) + "　" + scoreOpening(k) + Clear::formatN0(best) + "</size></color>");
+        }
+    }
+}
+
+void ScrollController::Nodelist() {
+    for (size_t i = 0; i < NodeList.size(); ++i)
+        if (gp::E().liveObject(serials_[i]) == NodeList[i]) gp::E().Destroy(NodeList[i]);
+    NodeList.clear();
+    serials_.clear();
+    used_ = 0;
+    gameObject->t.size.y = 0;
+    if (gp::GameObject* view = gameObject->parent())
+        if (auto* sv = view->get<gp::ScrollView>()) {
+            sv->scroll = 0;
+            sv->ScrollBy(0);
+        }
+}
+
+void ScrollController::ModeName(int mode) {
+    GameManager* gm = GameManager::Instance();
+    std::string label = Game_mode_2::modeLabel(gm ? gm->sub : 0, mode);
+    if (!label.empty()) modeName = label;
+}
+
+}  // namespace grimpaw

@@ -1,0 +1,41 @@
+// ScrollController: builds the lists of the ranking view inside its scroll view's content. Rows
+// and lines are copies of two templates, stacked from the top of the content; the content grows
+// with them so the view scrolls over the whole list.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/object.h"
+
+namespace grimpaw {
+
+class ScrollController final : public gp::ComponentT<ScrollController> {
+public:
+    static constexpr const char* kTypeName = "ScrollController";
+    gp::GameObject* nodeTemplate = nullptr;       // a row: a rectangle with a text label inside
+    gp::GameObject* nodeTemplate_line = nullptr;  // a separator, or a mode header with its label set
+    std::string comment;                          // the text of the last online row
+    std::string modeName;                         // the mode label of the header being built
+    std::vector<gp::GameObject*> NodeList;        // every row and line, in creation order
+
+    void bind(gp::Binder& b) override;
+    // An online row "No.<num>　<name>" over its score, coloured for the first three numbers,
+    // then a separator. The name is shown as written, whatever characters it holds.
+    void NodeCriate(const std::string& name, const std::string& score, int num);
+    void Kugiri();      // a separator line
+    void NodeCriate_(); // the player's own best three of each mode, under the mode headers
+    void Nodelist();    // destroys every row and line
+    void ModeName(int mode);
+
+    // The colour and size around a score for rank number `num` (the opening has no line break).
+    static std::string scoreOpening(int num);
+    static std::string scoreClosing(int num);
+
+private:
+    gp::GameObject* add(gp::GameObject* tmpl);
+    std::vector<uint64_t> serials_;  // of NodeList, to destroy only what still exists
+    float used_ = 0;                 // height of the stacked nodes
+};
+
+}  // namespace grimpaw

@@ -1,0 +1,116 @@
+// The ranking view on the real main scene: the player's own best scores under the mode headers,
+// a mode's online list (dense numbering, the colours of the first three, the 60-row limit, a
+// record that cannot be read), a failed query, a late reply, and the way back.
+#include "harness.h"
+#include "platform/ui.h"
+#include "ranking/ranking.h"
+#include "ranking/score_board.h"
+#include "ranking/scroll_controller.h"
+#include "state/game_manager.h"
+
+using namespace gp;
+using namespace gp::test;
+using grimpaw::ScoreRow;
+using grimpaw::ScrollController;
+
+namespace {
+
+struct RankingView {
+    std::unique_ptr<Harness> h;
+    explicit RankingView(const std::map<std::string, int>& saved = {}, int sub = 1) {
+        std::map<std::string, int> keys{{"SUB", sub}, {"STARTSUB", 1}, {"STORY", 1}};
+        for (auto& [k, v] : saved) keys[k] = v;
+        h = std::make_unique<Harness>(savedDir(keys));
+        h->load("Game");
+        h->frames(1);
+        press("Title/Buttons/Ranking");
+    }
+    ~RankingView() { grimpaw::SetScoreQueryAnswer({}); }
+    void press(const std::string& path) {
+        h->tap(h->find(path));
+        h->frames(1);
+    }
+    void button(int n) { press(n == 0 ? "Ranking/Back" : "Ranking/Tabs/Btn" + std::to_string(n)); }
+    ScrollController& list() { return *h->find("Ranking/Board/List/Box")->get<ScrollController>(); }
+    // The text of every row and line on the list, in order.
+    std::vector<std::string> texts() {
+        std::vector<std::string> out;
+        for (GameObject* o : list().NodeList) out.push_back(o->find("Text")->get<Label>()->text);
+        return out;
+    }
+    std::string heading() { return h->find("Ranking/Heading")->get<Label>()->text; }
+};
+
+}  // namespace
+
+TEST(RankingView, OwnRecordsListEachModesBestThreeUnderItsHeader) {
+    RankingView v({{"HIS11", 12345}, {"HIS12", 500}, {"HIS13", 1}, {"HIS31", 1}, {"HIS41", 2}});
+    v.button(5);
+    EXPECT_EQ(v.heading(), "Self record");
+    EXPECT_FALSE(v.h->find("Ranking/Tabs")->activeSelf());
+    EXPECT_TRUE(v.h->find("Ranking/Board/List")->activeSelf());
+    EXPECT_EQ(v.texts(), (std::vector<std::string>{
+                             "<size=50>mode1:Easy</size>",
+                             "No.1　<color=#FFC7C7><size=50>12,345</size></color>",
+                             "No.2　<color=#fdffd9><size=50>500</size></color>",
+                             "", "<size=50>mode2:Normal</size>",
+                             "", "<size=50>mode3:Difficult</size>",  // a best of 1 is not listed
+                             "", "<size=50>mode4:Curse</size>",
+                             "No.1　<color=#FFC7C7><size=50>2</size></color>"}));
+    // Back: the list goes, the buttons and the heading return; back again leaves the view.
+    v.button(0);
+    EXPECT_TRUE(v.list().NodeList.empty());
+    EXPECT_EQ(v.h->find("Ranking/Board/List/Box")->children().size(), 0u);
+    EXPECT_TRUE(v.h->find("Ranking/Tabs")->activeSelf());
+    EXPECT_EQ(v.heading(), "Score ranking");
+    v.button(0);
+    EXPECT_FALSE(v.h->find("Ranking")->activeSelf());
+}
+
+TEST(RankingView, OnlineListsNumberEqualScoresAlikeAndStopAtAnUnreadableRecord) {
+    RankingView v;
+    std::string asked;
+    grimpaw::SetScoreQueryAnswer([&](const std::string& cls, int) {
+        asked = cls;
+        return std::vector<ScoreRow>{{"900", "Mio"}, {"900", "<size=300>Rei</noparse>"}, {"500", "ねこ"},
+                                     {"12x", "Bad"}, {"100", "Never"}};
+    });
+    v.button(3);
+    EXPECT_EQ(v.heading(), "Difficult");
+    EXPECT_EQ(asked, "HighScore3");
+    auto t = v.texts();
+    ASSERT_EQ(t.size(), 6u) << "three rows, each with its separator";
+    EXPECT_EQ(t[0], "No.1　<noparse>Mio</noparse>\n<color=#FFC7C7><size=50>900</size></color>");
+    EXPECT_EQ(plainText(t[2]), "No.1　<size=300>Rei</noparse>\n900") << "a name is shown as written";
+    EXPECT_EQ(plainText(t[4]), "No.2　ねこ\n500");
+    EXPECT_EQ(t[5], "");
+    v.button(0);
+
+    // Sixty rows at most; when the best is 0 the rows are numbered 0 and not coloured.
+    grimpaw::SetScoreQueryAnswer([](const std::string&, int limit) {
+        EXPECT_EQ(limit, 60);
+        return std::vector<ScoreRow>(65, ScoreRow{"0", "Zero"});
+    });
+    v.button(1);
+    ASSERT_EQ(v.list().NodeList.size(), 120u);
+    EXPECT_EQ(v.texts()[0], "No.0　<noparse>Zero</noparse>\n<size=50>0</size>");
+}
+
+TEST(RankingView, AFailedQueryLogsAndALateReplyJoinsTheNextList) {
+    RankingView v;
+    v.button(2);
+    EXPECT_TRUE(v.h->logged("ログ取得失敗"));
+    EXPECT_TRUE(v.list().NodeList.empty());
+    v.button(0);
+
+    grimpaw::SetScoreQueryAnswer([](const std::string&, int) { return std::vector<ScoreRow>{{"10", "Late"}}; });
+    v.h->tap(v.h->find("Ranking/Tabs/Btn1"));
+    v.h->tap(v.h->find("Ranking/Back"));  // back before the reply
+    v.h->frames(1);
+    EXPECT_FALSE(v.h->find("Ranking/Board/List")->activeSelf());
+    EXPECT_EQ(v.list().NodeList.size(), 2u) << "the reply still fills the hidden list";
+    v.button(5);
+    EXPECT_EQ(v.list().NodeList.size(), 2u + 7u) << "shown with the own records";
+    v.button(0);
+    EXPECT_TRUE(v.list().NodeList.empty());
+}
