@@ -3,6 +3,8 @@
 #include <array>
 
 #include "platform/binder.h"
+#include "platform/engine.h"
+#include "run/grimpaw.h"
 #include "results/clear.h"
 #include "state/game_manager.h"
 #include "state/game_mode_2.h"
@@ -21,16 +23,18 @@ constexpr std::array<Row, 4> kModeNames{{
 }  // namespace
 
 void Game_mode_SCS::bind(gp::Binder& b) {
-    b.ref("Cat_template", Cat_template, false);
-    b.ref("Cat_plice", Cat_plice, false);
+    b.ref("Cat_template", Cat_template);
+    b.ref("Cat_plice", Cat_plice);
     b.ref("mode_TEXT", mode_TEXT);
     b.ref("score_TEXT", score_TEXT);
-    b.ref("Omikuzi", Omikuzi, false);
+    b.ref("Omikuzi", Omikuzi);
 }
 
 bool Game_mode_SCS::call(std::string_view m, const gp::Arg& a) {
     return gp::dispatch(m, a,
                         {{"Down", [&](const gp::Arg&) { Down(); }},
+                         {"OmikuziP", [&](const gp::Arg&) { OmikuziP(); }},
+                         {"CreateObake", [&](const gp::Arg& x) { CreateObake(gp::argInt(x)); }},
                          {"Close", [&](const gp::Arg&) { Close(); }}}) ||
            Component::call(m, a);
 }
@@ -55,9 +59,40 @@ void Game_mode_SCS::write() {
     if (auto* l = score_TEXT ? score_TEXT->get<gp::Label>() : nullptr)
         l->SetText("<color=#FEFFD7>Score…" + Clear::formatN0(gm->Score) + "</color>\n<size=40>Play time…" +
                    Clear::formatF1(gm->play_time) + "sec</size>");
+    OmikuziP();
 }
 
-void Game_mode_SCS::Down() {}
+void Game_mode_SCS::OmikuziP() {
+    GameManager* gm = GameManager::Instance();
+    int sub = gm ? gm->sub : -1;
+    const auto& list = fortunes(sub);
+    if (!list.empty()) {
+        omikuzi = fortuneHeading(sub);
+        omikuzi += list[(size_t)gp::E().random.range(0, (int)list.size())];
+    }
+    if (Omikuzi) Omikuzi->SetText(omikuzi);
+}
+
+void Game_mode_SCS::Down() {
+    auto& rnd = gp::E().random;
+    // One share in twenty-one brings twenty Grimpaws all from the same first kinds.
+    if (rnd.range(0, 21) == 20) {
+        int k = rnd.range(0, 6);
+        for (int i = 0; i < 20; ++i) CreateObake(k);
+        return;
+    }
+    for (int i = 0; i < 20; ++i) CreateObake(rnd.range(0, 5));
+}
+
+void Game_mode_SCS::CreateObake(int mode_kind) {
+    if (!Cat_template || !Cat_plice) return;
+    auto& e = gp::E();
+    gp::GameObject* cat = e.Instantiate(Cat_template, Cat_plice);
+    float x = e.random.range(-175.f, 175.f), y = e.random.range(50.f, 400.f);
+    cat->t.pos = {x, y, 0};
+    int kind = mode_kind <= 1 ? 0 : e.random.range(0, mode_kind);
+    if (auto* g = cat->get<Grimpaw>()) g->SetKind(kind);
+}
 
 void Game_mode_SCS::Close() {
     GameManager* gm = GameManager::Instance();

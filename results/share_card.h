@@ -1,8 +1,9 @@
 // Game_mode_SCS: the share card on the share panel. When the panel is first shown after the scene
-// loads it writes the mode name and the score card (score and play time). The fortune, the
-// Grimpaws tumbling onto the card and the upload come with the share card's own work.
+// loads it writes the mode name, the score card (score and play time) and a fortune drawn at
+// random; each share drops twenty Grimpaws onto the card, where they tumble and pile up.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/ui.h"
 
@@ -12,19 +13,25 @@ class Game_mode_SCS : public gp::ComponentT<Game_mode_SCS> {
 public:
     static constexpr const char* kTypeName = "Game_mode_SCS";
 
-    gp::GameObject* Cat_template = nullptr;  // the Grimpaw copied onto the card (optional for now)
-    gp::GameObject* Cat_plice = nullptr;     // parent of the card's Grimpaws (optional for now)
+    gp::GameObject* Cat_template = nullptr;  // the Grimpaw copied onto the card
+    gp::GameObject* Cat_plice = nullptr;     // parent of the card's Grimpaws
     gp::Label* mode_TEXT = nullptr;
     gp::GameObject* score_TEXT = nullptr;    // carries a rich-text label
     std::string text;                        // the mode name written to mode_TEXT
     std::string omikuzi;
-    gp::Label* Omikuzi = nullptr;            // optional for now
+    gp::Label* Omikuzi = nullptr;            // the fortune: heading and text
 
     void bind(gp::Binder& b) override;
     bool call(std::string_view m, const gp::Arg& a) override;
     void OnEnable() override;
 
-    void Down();
+    void Down();                      // twenty Grimpaws onto the card
+    void CreateObake(int mode_kind);  // one, of a kind among the first `mode_kind`
+    void OmikuziP();                  // draws a fortune and shows it
+
+    // The fortune heading and the fortunes of language `sub` (empty outside 0..4).
+    static std::string fortuneHeading(int sub);
+    static const std::vector<std::string>& fortunes(int sub);
     // Back to the results before the card closes by itself.
     void Close();
 

@@ -1,7 +1,10 @@
 // The results screen and the ads around it, on the real main scene: the count-ups, the best three
 // with their badge, the rank and its ending still, the labels of the five languages, the return
 // to the title (straight, or through the rewarded video with each of its results) and the banner.
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <set>
 
 #include "ads/ad_sdk.h"
 #include "ads/admob.h"
@@ -12,6 +15,7 @@
 #include "platform/ui.h"
 #include "ranking/score_board.h"
 #include "results/clear.h"
+#include "results/share_card.h"
 #include "state/game_manager.h"
 
 using namespace gp;
@@ -340,6 +344,56 @@ TEST(Results, RankingAndShareButtonsOpenTheirPanels) {
     h->run(1.6f);
     EXPECT_TRUE(h->find("Results")->activeSelf());
     EXPECT_FALSE(h->find("Share")->activeSelf());
+}
+
+TEST(ShareCard, AFortuneOfTheLanguageAndTwentyGrimpawsThatSettleOnTheCard) {
+    auto h = resultsAfter({.score = 12345, .playTime = 60.f, .sub = 3});
+    auto cats = [&] { return h->find("Share/Card/Cats")->children().size() - 1; };  // less the walls
+    h->tap(h->find("Results/Buttons/Share"));
+    h->frames(1);
+    std::string fortune = text(*h, "Share/Card/Omikuzi");
+    ASSERT_EQ(fortune.rfind("【算命】\n", 0), 0u) << fortune;
+    const auto& list = grimpaw::Game_mode_SCS::fortunes(3);
+    EXPECT_NE(std::find(list.begin(), list.end(), fortune.substr(std::string("【算命】\n").size())), list.end());
+    EXPECT_EQ(h->find("Share/Card/Omikuzi")->get<Label>()->font.name, "ch_font2");
+    EXPECT_EQ(h->find("Share/Card/Mode")->get<Label>()->font.name, "ch_font2");
+    EXPECT_EQ(cats(), 20u);
+    h->run(1.6f);
+    // They fell and came to rest on the card's floor, between its walls.
+    for (auto& c : h->find("Share/Card/Cats")->children()) {
+        if (c->name == "Walls") continue;
+        EXPECT_GE(c->t.pos.y, 0.f);
+        EXPECT_LT(c->t.pos.y, 300.f);
+        EXPECT_LE(std::fabs(c->t.pos.x), 300.f);
+        EXPECT_EQ(c->tag().rfind("Obake_", 0), 0u);
+    }
+    // A second share in the same results: the same fortune, twenty more Grimpaws.
+    h->tap(h->find("Results/Buttons/Share"));
+    h->frames(1);
+    EXPECT_EQ(text(*h, "Share/Card/Omikuzi"), fortune);
+    EXPECT_EQ(cats(), 40u);
+}
+
+TEST(ShareCard, EveryFortuneComesUpAndIsCoveredByItsFont) {
+    const size_t sizes[5] = {22, 6, 6, 6, 6};
+    for (int sub = 0; sub < 5; ++sub) {
+        auto h = resultsAfter({.score = 100, .sub = sub}, {}, 7, true);
+        h->find("Share")->SetActive(true);
+        h->frames(1);
+        auto* card = h->find("Share")->get<grimpaw::Game_mode_SCS>();
+        std::set<std::string> seen;
+        for (int i = 0; i < 600; ++i) {
+            card->OmikuziP();
+            seen.insert(text(*h, "Share/Card/Omikuzi"));
+        }
+        EXPECT_EQ(seen.size(), sizes[sub]) << sub;
+        const std::string& font = h->find("Share/Card/Omikuzi")->get<Label>()->font.name;
+        for (const auto& f : grimpaw::Game_mode_SCS::fortunes(sub)) {
+            std::string missing;
+            EXPECT_TRUE(h->e().renderer->fontCovers(font, f, &missing)) << f << " lacks " << missing;
+        }
+    }
+    EXPECT_EQ(grimpaw::Game_mode_SCS::fortunes(0).back(), "吉：可もなく、不可もない！");
 }
 
 // Screens of the results in every language and rank, and the ad panels, as PNG files:
