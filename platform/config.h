@@ -15,10 +15,10 @@ struct Config {
     std::string scoreServerUrl;      // Parse Server REST base, e.g. http://127.0.0.1:1337/parse
     std::string scoreAppId;          // secret: GRIMPAW_SCORE_APP_ID
     std::string scoreRestKey;        // secret: GRIMPAW_SCORE_REST_KEY
-    std::string imageHostUrl;
+    std::string imageHostUrl = "https://api.imgur.com";  // the image host's API address
     std::string imageClientId;       // secret: GRIMPAW_IMAGE_CLIENT_ID
-    std::string hashtags = "Grimpaw";
-    std::string webIntentUrl = "https://twitter.com/intent/tweet";
+    std::string hashtags = "Grimpaw";  // comma-separated
+    std::string webIntentUrl = "https://twitter.com";  // scheme and host of the post's web intent
     std::string adBannerAppId = "grimpaw-banner-app";
     std::string adBannerUnitId = "grimpaw-banner-unit";
     std::string adVideoGameId = "grimpaw-video-game";

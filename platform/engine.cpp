@@ -11,6 +11,7 @@
 #include "audio.h"
 #include "config.h"
 #include "device.h"
+#include "http.h"
 #include "input.h"
 #include "physics.h"
 #include "render.h"
@@ -34,6 +35,7 @@ Engine::Engine() {
     input = std::make_unique<Input>(*this);
     device = std::make_unique<Device>();
     config = std::make_unique<Config>();
+    http = std::make_unique<Http>();
     audio = makeNullAudio();
 }
 
@@ -79,6 +81,7 @@ void Engine::frame(float dt) {
     clock.frame++;
     advanceAsync();
 
+    http->poll();                     // 0. network replies
     input->process();                 // 1. input
     physics->advance(dt);             // 2. fixed physics steps, contacts after each
     runStartsAndUpdates();            // 3. Start, then Update
@@ -350,6 +353,11 @@ GameObject* Engine::Instantiate(const GameObject* tmpl, GameObject* parent) {
     }
     if (p->activeInHierarchy()) onActivated(p);
     return p;
+}
+
+GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
+    GameObject empty(name);
+    return Instantiate(&empty, parent);
 }
 
 void Engine::Destroy(GameObject* o, float delay) {

@@ -22,6 +22,7 @@ class Audio;
 class Renderer;
 class Input;
 class Device;
+class Http;
 struct Config;
 struct LoadedScene;
 
@@ -91,9 +92,11 @@ public:
     std::unique_ptr<Input> input;
     std::unique_ptr<Device> device;
     std::unique_ptr<Config> config;
+    std::unique_ptr<Http> http;  // requests to the online services
 
     // ---- the frame ----
     // Runs one frame of `dt` seconds in the one frame order:
+    //  0. network: transfers advance, finished requests reach their callbacks,
     //  1. input (pointer presses and releases reach their objects),
     //  2. fixed physics steps at 50 Hz, contacts dispatched after each step,
     //  3. Start of new components, then Update of every active component,
@@ -124,6 +127,8 @@ public:
 
     // ---- objects ----
     GameObject* Instantiate(const GameObject* tmpl, GameObject* parent);
+    // A new empty object under `parent`, or a new root of the active scene.
+    GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
     void Destroy(GameObject* obj, float delay = 0);
     void DestroyComponent(Component* c);
     const std::vector<GameObject*>& FindGameObjectsWithTag(const std::string& tag);

@@ -4,6 +4,7 @@
 #include "platform/config.h"
 #include "platform/device.h"
 #include "platform/store.h"
+#include "results/tweet_manager.h"
 #include "run/game_mode.h"
 #include "state/game_mode_2.h"
 
@@ -202,9 +203,8 @@ gp::Routine GameManager::Scs() {
     static constexpr const char* suffix[5] = {"の毒を生み出した！ ", "!  ", "分!  ", "分!  ", "점을 얻었다!  "};
     if (sub >= 0 && sub <= 4) {
         std::string text = std::string(prefix[sub]) + std::to_string(Score) + suffix[sub] + gp::E().config->website + " ";
-        // The upload and post run on the share panel's poster, when the build has one.
-        if (Game_mode_SCS)
-            for (auto& c : Game_mode_SCS->components()) c->call("TweetWithScreenShot", text);
+        // The upload and post go on after the card is hidden, as a routine of this manager.
+        StartCoroutine(TweetManager::TweetWithScreenShot(text));
     }
     co_await gp::Wait(1.f);
     if (Clear) Clear->SetActive(true);

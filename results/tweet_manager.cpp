@@ -1,0 +1,113 @@
+#include "results/tweet_manager.h"
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <stdexcept>
+
+#include "platform/binder.h"
+#include "platform/config.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/http.h"
+#include "platform/render.h"
+
+namespace grimpaw {
+
+namespace {
+uint64_t g_instance = 0;  // serial of the instance in service (its component)
+}  // namespace
+
+void TweetManager::bind(gp::Binder& b) { b.value("hashTags", hashTags); }
+
+void TweetManager::Awake() {
+    const gp::Config& c = *gp::E().config;
+    if (clientID.empty()) clientID = c.imageClientId;
+    if (hashTags.empty())
+        for (size_t i = 0; i <= c.hashtags.size();) {
+            size_t comma = c.hashtags.find(',', i);
+            if (comma == std::string::npos) comma = c.hashtags.size();
+            if (comma > i) hashTags.push_back(c.hashtags.substr(i, comma - i));
+            i = comma + 1;
+        }
+}
+
+TweetManager* TweetManager::Instance() {
+    auto& e = gp::E();
+    if (auto* t = dynamic_cast<TweetManager*>(e.liveComponent(g_instance))) return t;
+    TweetManager* t = e.FindObjectOfType<TweetManager>();
+    if (!t) t = e.CreateObject("TweetManager")->add<TweetManager>();
+    g_instance = t->serial();
+    return t;
+}
+
+const std::string& TweetManager::ClientID() const {
+    if (clientID.empty()) throw std::runtime_error("ClientIDをセットしてください");
+    return clientID;
+}
+
+std::string TweetManager::linkOf(const std::string& xml) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xml.data(), xml.size())) return {};
+    pugi::xml_node data = doc.document_element();
+    if (std::string(data.name()) != "data") return {};
+    std::string link = data.child("link").text().get();
+    return link.size() > 4 ? link.substr(0, link.size() - 4) : std::string();
+}
+
+std::string TweetManager::postAddress(const std::string& base, const std::string& text, const std::vector<std::string>& tags) {
+    std::string joined;
+    for (size_t i = 0; i < tags.size(); ++i) joined += (i ? "," : "") + gp::Http::escape(tags[i]);
+    return base + "/intent/tweet?text=" + gp::Http::escape(text) + "&hashtags=" + joined;
+}
+
+gp::Routine TweetManager::TweetWithScreenShot(std::string text) {
+    co_await gp::EndOfFrame{};  // the frame is completely drawn
+    auto& e = gp::E();
+    TweetManager* tm = Instance();
+    std::string id;
+    try {
+        id = tm->ClientID();
+    } catch (const std::exception& ex) {
+        e.log.error(ex.what());
+        co_return;  // nothing is uploaded, no post is opened
+    }
+    std::vector<uint8_t> jpeg;
+    if (e.renderer) {
+        if (!e.drawEnabled()) e.renderer->drawFrame(e);  // headless runs draw only on demand
+        jpeg = e.renderer->captureJPEG(90);
+    }
+    std::string UploadedURL;
+    if (jpeg.empty()) {
+        e.log.error("share: there is no screen to capture; posting without a picture");
+    } else {
+        gp::HttpRequest www;
+        www.method = "POST";
+        www.url = e.config->imageHostUrl + "/3/image.xml";
+        www.headers = {"AUTHORIZATION: Client-ID " + id, "Content-Type: application/x-www-form-urlencoded"};
+        www.body = "image=" + gp::Http::escape(gp::Http::base64(jpeg)) + "&type=base64";
+        // The reply may come after this routine has ended with its component: it fills the shared
+        // state, which outlives both.
+        struct Upload {
+            bool done = false;
+            gp::HttpReply reply;
+        };
+        auto up = std::make_shared<Upload>();
+        e.http->send(std::move(www), [up](const gp::HttpReply& r) {
+            up->reply = r;
+            up->done = true;
+        });
+        while (!up->done) co_await gp::NextFrame{};
+        if (!up->reply.received) {
+            e.log.error(up->reply.error);
+        } else {
+            e.log.info("Data: " + up->reply.body);
+            UploadedURL = linkOf(up->reply.body);
+            if (UploadedURL.empty()) e.log.error("share: the image host's reply has no link; posting without a picture");
+        }
+    }
+    text += " " + UploadedURL;
+    e.device->openURL(postAddress(e.config->webIntentUrl, text, Instance()->hashTags));
+}
+
+}  // namespace grimpaw

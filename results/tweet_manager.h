@@ -1,0 +1,37 @@
+// TweetManager: shares a result. It captures the finished screen, uploads it to the image host
+// and opens the post's web intent in the system browser with the text, the picture's link and
+// the hashtags; the player completes the post there.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/routine.h"
+
+namespace grimpaw {
+
+class TweetManager final : public gp::ComponentT<TweetManager> {
+public:
+    static constexpr const char* kTypeName = "TweetManager";
+    std::vector<std::string> hashTags;  // from the scene; else the configured hashtags
+    std::string clientID;               // the image host's identifier for this game (secret)
+
+    void bind(gp::Binder& b) override;
+    void Awake() override;
+
+    // The instance in service: found in the loaded scenes, or made on a new object (which then
+    // has only what the configuration gives it).
+    static TweetManager* Instance();
+    // The client ID; throws with "ClientIDをセットしてください" when there is none.
+    const std::string& ClientID() const;
+    // The upload and post of one share, to be run as a step routine of the caller.
+    static gp::Routine TweetWithScreenShot(std::string text);
+
+    // The picture's link in an image host reply: <data><link>...</link></data> without its last
+    // four characters (the file extension); empty for any other reply.
+    static std::string linkOf(const std::string& xml);
+    // The web intent address for `text` and the hashtags.
+    static std::string postAddress(const std::string& base, const std::string& text, const std::vector<std::string>& tags);
+};
+
+}  // namespace grimpaw
