@@ -1,6 +1,7 @@
 #include "http.h"
 
 #include <curl/curl.h>
+#include <pugixml.hpp>
 
 #include <cctype>
 #include <list>
@@ -126,6 +127,17 @@ std::string Http::escape(const std::string& s) {
         }
     }
     return out;
+}
+
+bool Http::xmlChildText(const std::string& xml, const char* root, const char* child, std::string* text) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xml.data(), xml.size())) return false;
+    pugi::xml_node r = doc.document_element();
+    if (std::string(r.name()) != root) return false;
+    pugi::xml_node c = r.child(child);
+    if (!c) return false;
+    *text = c.text().get();
+    return true;
 }
 
 std::string Http::base64(const std::vector<uint8_t>& d) {

@@ -1,7 +1,5 @@
 #include "results/tweet_manager.h"
 
-#include <pugixml.hpp>
-
 #include <memory>
 #include <stdexcept>
 
@@ -47,11 +45,8 @@ const std::string& TweetManager::ClientID() const {
 }
 
 std::string TweetManager::linkOf(const std::string& xml) {
-    pugi::xml_document doc;
-    if (!doc.load_buffer(xml.data(), xml.size())) return {};
-    pugi::xml_node data = doc.document_element();
-    if (std::string(data.name()) != "data") return {};
-    std::string link = data.child("link").text().get();
+    std::string link;
+    if (!gp::Http::xmlChildText(xml, "data", "link", &link)) return {};
     return link.size() > 4 ? link.substr(0, link.size() - 4) : std::string();
 }
 
