@@ -1,6 +1,10 @@
 #include "ranking/score_board.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/config.h"
 #include "platform/engine.h"
+#include "platform/http.h"
 #include "platform/tween.h"
 
 namespace grimpaw {
@@ -12,11 +16,50 @@ std::vector<HighScoreRecord>& records() {
 }
 }  // namespace
 
+namespace {
+// The score board is a Parse Server: its REST address and application ID come from the
+// configuration (the REST key too, when the server wants one); without them it is not asked.
+bool configured(const gp::Config& c) { return !c.scoreServerUrl.empty() && !c.scoreAppId.empty(); }
+
+std::vector<std::string> parseHeaders(const gp::Config& c) {
+    std::vector<std::string> h{"X-Parse-Application-Id: " + c.scoreAppId, "Content-Type: application/json"};
+    if (!c.scoreRestKey.empty()) h.push_back("X-Parse-REST-API-Key: " + c.scoreRestKey);
+    return h;
+}
+
+std::string classUrl(const gp::Config& c, const std::string& className) {
+    std::string base = c.scoreServerUrl;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + "/classes/" + gp::Http::escape(className);
+}
+
+// A field of a returned record as text: numbers as they are written, strings as they are.
+std::string fieldText(const nlohmann::json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_null()) return {};
+    return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+}  // namespace
+
 void RegisterHighScore(int mode, const std::string& name, int score) {
     HighScoreRecord rec{"HighScore" + std::to_string(mode + 1), name, score};
     records().push_back(rec);
-    // The cloud data store client plugs in here; until then the record stays in this process.
-    gp::E().log.info("score board: new best for " + rec.className + " handed over");
+    auto& e = gp::E();
+    e.log.info("score board: new best for " + rec.className + " handed over");
+    if (!configured(*e.config)) return;
+    gp::HttpRequest req;
+    req.method = "POST";
+    req.url = classUrl(*e.config, rec.className);
+    req.headers = parseHeaders(*e.config);
+    // Any characters a name holds travel as JSON text (bytes that are not UTF-8 become U+FFFD).
+    req.body = nlohmann::json{{"Name", name}, {"Score", score}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string cls = rec.className;
+    e.http->send(std::move(req), [cls](const gp::HttpReply& r) {
+        // Not awaited and not shown to the player; the log says why, without the name.
+        if (!r.received) gp::E().log.error("score board: a new best for " + cls + " was not saved: " + r.error);
+        else if (r.status >= 300)
+            gp::E().log.error("score board: a new best for " + cls + " was not saved (HTTP " + std::to_string(r.status) + ")");
+    });
 }
 
 const std::vector<HighScoreRecord>& RegisteredHighScores() { return records(); }
@@ -33,15 +76,44 @@ void SetScoreQueryAnswer(std::function<std::vector<ScoreRow>(const std::string&,
 }
 
 void QueryHighScores(const std::string& className, int limit, ScoreQueryDone done) {
-    // The answer always comes in a later frame, as a reply from the network would.
+    auto& e = gp::E();
+    // The answer always comes in a later frame, as a reply from the network does.
     if (auto& answer = testAnswer()) {
         std::vector<ScoreRow> rows = answer(className, limit);
         if ((int)rows.size() > limit) rows.resize(limit);
-        gp::E().tweens->delayedCall(0, [done, rows] { done(true, rows); });
+        e.tweens->delayedCall(0, [done, rows] { done(true, rows); });
         return;
     }
-    // The cloud data store client plugs in here; until then every query fails as with no network.
-    gp::E().tweens->delayedCall(0, [done] { done(false, {}); });
+    if (!configured(*e.config)) {
+        e.tweens->delayedCall(0, [done] { done(false, {}); });
+        return;
+    }
+    gp::HttpRequest req;
+    req.url = classUrl(*e.config, className) + "?order=-Score&limit=" + std::to_string(limit);
+    req.headers = parseHeaders(*e.config);
+    e.http->send(std::move(req), [done, limit](const gp::HttpReply& r) {
+        auto& log = gp::E().log;
+        if (!r.received) {
+            log.error("score board: no reply: " + r.error);
+            return done(false, {});
+        }
+        if (r.status != 200) {
+            log.error("score board: the query was refused (HTTP " + std::to_string(r.status) + ")");
+            return done(false, {});
+        }
+        nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
+        if (j.is_discarded() || !j.is_object() || !j.contains("results") || !j["results"].is_array()) {
+            log.error("score board: the reply is not a list of records");
+            return done(false, {});
+        }
+        std::vector<ScoreRow> rows;
+        for (const auto& o : j["results"]) {
+            if ((int)rows.size() >= limit) break;
+            if (!o.is_object()) continue;
+            rows.push_back({o.contains("Score") ? fieldText(o["Score"]) : "", o.contains("Name") ? fieldText(o["Name"]) : ""});
+        }
+        done(true, rows);
+    });
 }
 
 }  // namespace grimpaw

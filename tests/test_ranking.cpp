@@ -1,7 +1,14 @@
 // The ranking view on the real main scene: the player's own best scores under the mode headers,
 // a mode's online list (dense numbering, the colours of the first three, the 60-row limit, a
 // record that cannot be read), a failed query, a late reply, and the way back.
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <thread>
+
 #include "harness.h"
+#include "loopback_server.h"
+#include "platform/config.h"
+#include "platform/http.h"
 #include "platform/ui.h"
 #include "ranking/ranking.h"
 #include "ranking/score_board.h"
@@ -39,6 +46,20 @@ struct RankingView {
         return out;
     }
     std::string heading() { return h->find("Ranking/Heading")->get<Label>()->text; }
+    // Steps frames, in real time, until the network has nothing left to do.
+    void settle() {
+        for (int i = 0; i < 400 && h->e().http->pending(); ++i) {
+            h->frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        h->frames(1);
+    }
+    void useServer(int port) {
+        auto& c = *h->e().config;
+        c.scoreServerUrl = "http://127.0.0.1:" + std::to_string(port) + "/parse/";
+        c.scoreAppId = "grimpaw-app";
+        c.scoreRestKey = "rest-key";
+    }
 };
 
 }  // namespace
@@ -113,4 +134,53 @@ TEST(RankingView, AFailedQueryLogsAndALateReplyJoinsTheNextList) {
     EXPECT_EQ(v.list().NodeList.size(), 2u + 7u) << "shown with the own records";
     v.button(0);
     EXPECT_TRUE(v.list().NodeList.empty());
+}
+
+// The score board as a Parse Server speaks it, answered by a server of the test's own.
+TEST(ScoreBoard, ANewBestIsSavedAsAJsonRecordWhateverTheNameHolds) {
+    LoopbackServer server(R"({"objectId":"x1","createdAt":"2026-12-23T00:00:00.000Z"})", "application/json", "201 Created");
+    RankingView v;
+    v.useServer(server.port);
+    std::string name = "ねこ \"<size=9>\"\n\xff";  // quotes, markup, a line break, a stray byte
+    grimpaw::RegisterHighScore(2, name, 12345);
+    v.settle();
+    const std::string& req = server.request;
+    EXPECT_EQ(req.rfind("POST /parse/classes/HighScore3 HTTP/1.1\r\n", 0), 0u) << req.substr(0, 80);
+    EXPECT_NE(req.find("X-Parse-Application-Id: grimpaw-app\r\n"), std::string::npos);
+    EXPECT_NE(req.find("X-Parse-REST-API-Key: rest-key\r\n"), std::string::npos);
+    auto body = nlohmann::json::parse(req.substr(req.find("\r\n\r\n") + 4));
+    EXPECT_EQ(body["Score"], 12345);
+    EXPECT_EQ(body["Name"], "ねこ \"<size=9>\"\n\xef\xbf\xbd");
+    EXPECT_FALSE(v.h->logged("was not saved"));
+}
+
+TEST(ScoreBoard, TheOnlineListComesFromTheServersSortedRecords) {
+    LoopbackServer server(R"({"results":[{"Name":"Mio","Score":900},{"Name":"Rei","Score":"900"},)"
+                          R"({"Name":"Sora","Score":500},{"Name":"Half","Score":1.5},{"Name":"Late","Score":100}]})",
+                          "application/json");
+    RankingView v;
+    v.useServer(server.port);
+    v.button(2);
+    v.settle();
+    EXPECT_EQ(server.request.rfind("GET /parse/classes/HighScore2?order=-Score&limit=60 HTTP/1.1\r\n", 0), 0u)
+        << server.request.substr(0, 80);
+    auto t = v.texts();
+    ASSERT_EQ(t.size(), 6u) << "the listing ends at the score that is not a whole number";
+    EXPECT_EQ(plainText(t[0]), "No.1　Mio\n900");
+    EXPECT_EQ(plainText(t[2]), "No.1　Rei\n900");
+    EXPECT_EQ(plainText(t[4]), "No.2　Sora\n500");
+}
+
+TEST(ScoreBoard, ABrokenOrRefusedReplyIsAFailedQuery) {
+    const std::pair<const char*, const char*> replies[] = {
+        {"{\"results\": [", "200 OK"}, {"<html>busy</html>", "200 OK"}, {"{\"error\":\"unauthorized\"}", "403 Forbidden"}};
+    for (auto [body, status] : replies) {
+        LoopbackServer server(body, "application/json", status);
+        RankingView v;
+        v.useServer(server.port);
+        v.button(1);
+        v.settle();
+        EXPECT_TRUE(v.h->logged("ログ取得失敗")) << body;
+        EXPECT_TRUE(v.list().NodeList.empty()) << body;
+    }
 }

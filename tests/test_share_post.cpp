@@ -2,17 +2,13 @@
 // own on the loopback), and the post's web intent opens with the text, the picture's link and
 // the hashtags; without a network the post opens without a link; without a client ID nothing
 // is sent and nothing opens.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "ads/admob.h"
 #include "harness.h"
+#include "loopback_server.h"
 #include "platform/config.h"
 #include "platform/device.h"
 #include "platform/http.h"
@@ -24,57 +20,6 @@ using namespace gp::test;
 using grimpaw::TweetManager;
 
 namespace {
-
-// Answers one HTTP request on 127.0.0.1 with `reply` as an XML body and keeps what it was sent.
-class ImageHost {
-public:
-    explicit ImageHost(std::string reply) : reply_(std::move(reply)) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, (sockaddr*)&a, sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(fd_, (sockaddr*)&a, &len);
-        port = ntohs(a.sin_port);
-        listen(fd_, 1);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~ImageHost() {
-        shutdown(fd_, SHUT_RDWR);
-        close(fd_);
-        thread_.join();
-    }
-    int port = 0;
-    std::string request;  // what arrived: request line, headers and body
-
-private:
-    void serve() {
-        int c = accept(fd_, nullptr, nullptr);
-        if (c < 0) return;
-        std::string in;
-        char buf[65536];
-        for (;;) {
-            size_t head = in.find("\r\n\r\n");
-            if (head != std::string::npos) {
-                size_t cl = in.find("Content-Length: ");
-                size_t want = cl == std::string::npos ? 0 : std::stoul(in.substr(cl + 16));
-                if (in.size() >= head + 4 + want) break;
-            }
-            ssize_t n = recv(c, buf, sizeof buf, 0);
-            if (n <= 0) break;
-            in.append(buf, (size_t)n);
-        }
-        request = in;
-        std::string out = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\nContent-Length: " +
-                          std::to_string(reply_.size()) + "\r\n\r\n" + reply_;
-        send(c, out.data(), out.size(), 0);
-        close(c);
-    }
-    std::string reply_;
-    int fd_ = -1;
-    std::thread thread_;
-};
 
 struct Share {
     Harness h{{}, 7, true};
@@ -111,7 +56,7 @@ std::string postText(int score) { return "Grimpaw score is" + std::to_string(sco
 }  // namespace
 
 TEST(SharePost, TheScreenshotGoesToTheHostAndThePostCarriesItsLinkAndTheHashtags) {
-    ImageHost host("<?xml version=\"1.0\"?><data success=\"1\"><link>https://img.example/AbC.jpg</link></data>");
+    LoopbackServer host("<?xml version=\"1.0\"?><data success=\"1\"><link>https://img.example/AbC.jpg</link></data>");
     Share s("http://127.0.0.1:" + std::to_string(host.port), "abc123", {"Grimpaw", "ねこ"});
     grimpaw::GameManager::Instance()->sub = 1;
     grimpaw::GameManager::Instance()->Score = 12345;
@@ -131,7 +76,7 @@ TEST(SharePost, TheScreenshotGoesToTheHostAndThePostCarriesItsLinkAndTheHashtags
 
 TEST(SharePost, WithoutANetworkThePostOpensWithoutALinkAndWithoutAClientIdNothingHappens) {
     int closedPort;
-    { ImageHost gone(""); closedPort = gone.port; }  // nothing listens there any more
+    { LoopbackServer gone(""); closedPort = gone.port; }  // nothing listens there any more
     {
         Share s("http://127.0.0.1:" + std::to_string(closedPort), "abc123", {});
         grimpaw::GameManager::Instance()->sub = 1;
