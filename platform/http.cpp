@@ -35,25 +35,30 @@ struct Http::Impl {
     std::list<Transfer> transfers;
 };
 
-Http::Http() : impl_(std::make_unique<Impl>()) {
-    globalInit();
-    impl_->multi = curl_multi_init();
-}
+// curl (and the TLS library under it) is loaded into memory at the first request, not at start:
+// most sessions never go online.
+Http::Http() : impl_(std::make_unique<Impl>()) {}
 
 Http::~Http() {
     for (auto& t : impl_->transfers) {
-        curl_multi_remove_handle(impl_->multi, t.easy);
-        curl_easy_cleanup(t.easy);
+        if (t.easy) {
+            curl_multi_remove_handle(impl_->multi, t.easy);
+            curl_easy_cleanup(t.easy);
+        }
         curl_slist_free_all(t.headers);
     }
-    curl_multi_cleanup(impl_->multi);
+    if (impl_->multi) curl_multi_cleanup(impl_->multi);
 }
 
 void Http::send(HttpRequest req, std::function<void(const HttpReply&)> done) {
+    if (!impl_->multi) {
+        globalInit();
+        impl_->multi = curl_multi_init();
+    }
     auto& t = impl_->transfers.emplace_back();
     t.req = std::move(req);
     t.done = std::move(done);
-    t.easy = curl_easy_init();
+    t.easy = impl_->multi ? curl_easy_init() : nullptr;
     if (!t.easy) {
         t.reply.error = "cannot start an HTTP request";
         return;  // delivered as a network error at the next poll
@@ -77,11 +82,10 @@ void Http::send(HttpRequest req, std::function<void(const HttpReply&)> done) {
 
 void Http::poll() {
     if (impl_->transfers.empty()) return;
-    int running = 0;
-    curl_multi_perform(impl_->multi, &running);
-    int left = 0;
+    int running = 0, left = 0;
     std::vector<Transfer*> finished;
-    while (CURLMsg* m = curl_multi_info_read(impl_->multi, &left)) {
+    if (impl_->multi) curl_multi_perform(impl_->multi, &running);
+    while (CURLMsg* m = impl_->multi ? curl_multi_info_read(impl_->multi, &left) : nullptr) {
         if (m->msg != CURLMSG_DONE) continue;
         for (auto& t : impl_->transfers)
             if (t.easy == m->easy_handle) {
