@@ -2,6 +2,8 @@
 // a mode's online list (dense numbering, the colours of the first three, the 60-row limit, a
 // record that cannot be read), a failed query, a late reply, and the way back.
 #include <chrono>
+#include <cstdlib>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -183,4 +185,30 @@ TEST(ScoreBoard, ABrokenOrRefusedReplyIsAFailedQuery) {
         EXPECT_TRUE(v.h->logged("ログ取得失敗")) << body;
         EXPECT_TRUE(v.list().NodeList.empty()) << body;
     }
+}
+
+// Against a real Parse Server: run by the ScoreBoard.AgainstARealParseServer test, which starts
+// one and passes its address and keys in the environment.
+TEST(ScoreBoardLive, DISABLED_NewBestsAreListedHighestFirstFromTheServer) {
+    const char* url = std::getenv("GRIMPAW_SCORE_URL");
+    ASSERT_TRUE(url && *url) << "run through tests/live_score_board.sh";
+    RankingView v;
+    v.h->e().config->scoreServerUrl = url;  // the keys came from the environment with the configuration
+    ASSERT_FALSE(v.h->e().config->scoreAppId.empty());
+    grimpaw::RegisterHighScore(0, "ねこ \"<size=9>\"", 900);
+    grimpaw::RegisterHighScore(0, "Mio", 1200);
+    grimpaw::RegisterHighScore(0, "Rei", 900);
+    grimpaw::RegisterHighScore(1, "Other mode", 5);
+    v.settle();
+    EXPECT_FALSE(v.h->logged("was not saved"));
+    v.button(1);
+    v.settle();
+    auto t = v.texts();
+    ASSERT_EQ(t.size(), 6u);
+    EXPECT_EQ(plainText(t[0]), "No.1　Mio\n1,200");
+    EXPECT_EQ(plainText(t[2]).substr(0, 7), "No.2　");
+    EXPECT_EQ(plainText(t[4]).substr(0, 7), "No.2　") << "900 and 900 share a number";
+    std::set<std::string> names{plainText(t[2]), plainText(t[4])};
+    EXPECT_EQ(names, (std::set<std::string>{"No.2　ねこ \"<size=9>\"\n900", "No.2　Rei\n900"}));
+    EXPECT_FALSE(v.h->logged("ログ取得失敗"));
 }
