@@ -151,13 +151,4 @@ void BareWorld::step(int n) {
     for (int i = 0; i < n; ++i) impl_->world.Step(Physics::kStep, 8, 3);
 }
 
-int BareWorld::bodies() const { return impl_->world.GetBodyCount(); }
-int BareWorld::contacts() const { return impl_->world.GetContactCount(); }
-int BareWorld::awakeBodies() const {
-    int n = 0;
-    for (const b2Body* b = impl_->world.GetBodyList(); b; b = b->GetNext())
-        if (b->IsAwake() && b->GetType() == b2_dynamicBody) ++n;
-    return n;
-}
-
 }  // namespace gp

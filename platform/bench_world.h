@@ -28,9 +28,6 @@ public:
 
     // `n` fixed steps of the game's step length (Physics::kStep).
     void step(int n);
-    int bodies() const;
-    int contacts() const;   // contacts Box2D keeps (touching or with overlapping boxes)
-    int awakeBodies() const;
 
     struct Impl;
 

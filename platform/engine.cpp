@@ -115,10 +115,11 @@ void Engine::runStartsAndUpdates() {
         }
         updateListStructure_ = structure_;
     }
-    // Steps may change the structure while the pass runs: the pass keeps its own copy of the list.
-    // A component removed during the pass stays in memory until the end of the frame (switched
-    // off); only a scene replaced during the pass frees the rest of the list, which ends it.
-    std::vector<Component*> list = updateList_;
+    // Steps that change the structure during the pass leave the list as it is until the next
+    // pass. A component removed during the pass stays in memory until the end of the frame
+    // (switched off); only a scene replaced during the pass frees the rest of the list, which
+    // ends it.
+    std::vector<Component*>& list = updateList_;
     uint64_t generation = sceneGeneration_;
     auto usable = [&](Component* c) { return c->enabled && c->gameObject->activeInHierarchy(); };
     bool startedAny = false;

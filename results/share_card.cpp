@@ -1,7 +1,5 @@
 #include "results/share_card.h"
 
-#include <array>
-
 #include "platform/binder.h"
 #include "platform/engine.h"
 #include "run/grimpaw.h"
@@ -11,16 +9,6 @@
 
 namespace grimpaw {
 
-namespace {
-using Row = std::array<const char*, 5>;
-// The mode names of the card: the ranking categories of the four modes.
-constexpr std::array<Row, 4> kModeNames{{
-    {"普通", "Easy", "簡單", "简单", "이지"},
-    {"憤怒", "Norma", "普通", "普通", "노말"},
-    {"殺意", "Difficult", "困難", "困难", "하드"},
-    {"怨毒", "Curse", "詛咒", "诅咒", "저주"},
-}};
-}  // namespace
 
 void Game_mode_SCS::bind(gp::Binder& b) {
     b.ref("Cat_template", Cat_template);
@@ -50,7 +38,9 @@ void Game_mode_SCS::write() {
     Game_mode_2* texts = Game_mode_2::Instance();
     if (!gm) return;
     int sub = gm->sub, mode = gm->mode;
-    if (sub >= 0 && sub <= 4 && mode >= 0 && mode <= 3) text = kModeNames[(size_t)mode][(size_t)sub];
+    // The mode's name is its ranking category's caption.
+    if (mode >= 0 && mode <= 3)
+        if (std::string name = Game_mode_2::categoryCaption(sub, mode + 1); !name.empty()) text = name;
     if (texts) {
         if (mode_TEXT) mode_TEXT->font = texts->font(sub);
         if (Omikuzi) Omikuzi->font = texts->font(sub);

@@ -150,6 +150,11 @@ std::string Game_mode_2::modeLabel(int sub, int mode) {
     return kModes[mode][sub];
 }
 
+std::string Game_mode_2::categoryCaption(int sub, int num) {
+    if (!validSub(sub) || num < 1 || num > 5) return {};
+    return kCategories[(size_t)num - 1][(size_t)sub];
+}
+
 std::string Game_mode_2::languageName(int sub) { return validSub(sub) ? kLanguageNames[sub] : std::string(); }
 
 void Game_mode_2::Sub_henkan(int sub) {

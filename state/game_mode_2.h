@@ -50,6 +50,9 @@ public:
     // The mode label ("モード1:普通", "mode1:Easy", ...) of `mode` in language `sub`; empty when
     // either index is out of range.
     static std::string modeLabel(int sub, int mode);
+    // The caption of ranking category `num` (1..4 the modes, 5 the own records) in language
+    // `sub`; empty when either is out of range.
+    static std::string categoryCaption(int sub, int num);
     // The name shown on the language button for `sub`.
     static std::string languageName(int sub);
 };
