@@ -9,7 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <thread>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include "assets.h"
 #include "audio.h"
@@ -21,12 +25,6 @@
 #include "store.h"
 #include "window.h"
 
-#ifndef GRIMPAW_ASSET_DIR
-#define GRIMPAW_ASSET_DIR "assets"
-#endif
-#ifndef GRIMPAW_SOUND_DIR
-#define GRIMPAW_SOUND_DIR "assets/sound"
-#endif
 #ifndef GRIMPAW_VERSION
 #define GRIMPAW_VERSION "0.1.0"
 #endif
@@ -116,37 +114,78 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
     return o;
 }
 
-std::string xdgDir(const char* envName, const char* fallbackUnderHome) {
-    const char* v = std::getenv(envName);
-    std::string base;
-    if (v && *v && v[0] == '/') base = v;  // an empty or relative value means the default
-    else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : ".") + "/" + fallbackUnderHome;
-    }
-    return base + "/grimpaw";
+std::string homeDir() {
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+    // No usable HOME (a service, `env -i`, a cron job): the account's home from the system.
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') return pw->pw_dir;
+    return {};
 }
 
-static std::string assetDirFromEnv() {
-    if (const char* a = std::getenv("GRIMPAW_ASSETS"); a && *a) return a;
-    return GRIMPAW_ASSET_DIR;
+std::string xdgDir(const char* envName, const char* fallbackUnderHome) {
+    const char* v = std::getenv(envName);
+    if (v && *v && v[0] == '/') return std::string(v) + "/grimpaw";  // an empty or relative value means the default
+    std::string home = homeDir();
+    if (home.empty()) return {};
+    return home + "/" + fallbackUnderHome + "/grimpaw";
 }
-static std::string soundDirFromEnv() {
-    if (const char* a = std::getenv("GRIMPAW_SOUND_DIR"); a && *a) return a;
-    return GRIMPAW_SOUND_DIR;
+
+std::string executableDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return {};
+    return exe.parent_path().string();
+}
+
+namespace {
+// The main scene marks a folder that holds the game's data.
+bool holdsGameData(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_regular_file(dir / "scenes" / "Game.json", ec);
+}
+}  // namespace
+
+DataDirs findDataDirs(const std::string& exeDir) {
+    DataDirs d;
+    if (const char* a = std::getenv("GRIMPAW_ASSETS"); a && *a) d.assets = a;
+    if (const char* s = std::getenv("GRIMPAW_SOUND_DIR"); s && *s) d.sound = s;
+    if (d.assets.empty() && !exeDir.empty()) {
+        // Installed: PREFIX/bin/grimpaw beside PREFIX/share/grimpaw. Built: the build folder,
+        // whose assets/ links to the sources' art and scenes and holds the generated sounds.
+        for (fs::path candidate : {fs::path(exeDir) / ".." / "share" / "grimpaw", fs::path(exeDir) / "assets"}) {
+            if (holdsGameData(candidate)) {
+                d.assets = candidate.lexically_normal().string();
+                break;
+            }
+        }
+    }
+    if (d.sound.empty() && !d.assets.empty()) d.sound = d.assets + "/sound";
+    return d;
 }
 
 void setupEngine(Engine& e, const AppOptions& o) {
     e.headless = o.headless;
-    e.assetDir = assetDirFromEnv();
-    e.soundDir = soundDirFromEnv();
+    DataDirs data = findDataDirs(executableDir());
+    if (data.assets.empty())
+        throw std::runtime_error("cannot find the game's data (scenes/Game.json) beside the program in " +
+                                 executableDir() + "/../share/grimpaw or " + executableDir() +
+                                 "/assets; set GRIMPAW_ASSETS to the folder that holds it");
+    e.assetDir = data.assets;
+    e.soundDir = data.sound;
     if (o.seedGiven) e.random.reseed(o.seed);
     else e.random.reseed((uint64_t)std::chrono::steady_clock::now().time_since_epoch().count());
     std::string dataDir = o.dataDir.empty() ? xdgDir("XDG_DATA_HOME", ".local/share") : o.dataDir;
-    std::string configFile = o.configFile.empty() ? xdgDir("XDG_CONFIG_HOME", ".config") + "/config.json" : o.configFile;
-    std::string stateDir = o.stateDir.empty() ? xdgDir("XDG_STATE_HOME", ".local/state") : o.stateDir;
-    // Log file in the state directory (not for tests, which pass their own dirs and read lines).
-    if (!o.headless || !o.stateDir.empty()) {
+    if (dataDir.empty())
+        throw std::runtime_error("cannot find a home folder for the save data (HOME is not set and the "
+                                 "account has none); start with --data-dir DIR");
+    std::string configDir = xdgDir("XDG_CONFIG_HOME", ".config");
+    std::string configFile = !o.configFile.empty() ? o.configFile : configDir.empty() ? "" : configDir + "/config.json";
+    // With --data-dir everything the game writes stays in that folder, the log included.
+    std::string stateDir = !o.stateDir.empty() ? o.stateDir
+                           : !o.dataDir.empty() ? o.dataDir
+                                                : xdgDir("XDG_STATE_HOME", ".local/state");
+    // Log file in the state directory: always in a window; headless only when a folder was
+    // named, so a bare headless run leaves no file in the player's state directory.
+    if (!o.headless || !o.stateDir.empty() || !o.dataDir.empty()) {
         std::error_code ec;
         fs::create_directories(stateDir, ec);
         auto file = std::make_shared<std::ofstream>(stateDir + "/grimpaw.log", std::ios::app);
@@ -180,7 +219,12 @@ static void cannotGoOn(bool windowed, const std::string& what) {
 
 int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
     Engine e;
-    setupEngine(e, o);
+    try {
+        setupEngine(e, o);
+    } catch (const std::exception& ex) {
+        std::fprintf(stderr, "grimpaw: %s\n", ex.what());
+        return 1;
+    }
     if (o.dumpSave) {
         dumpSave(e);
         return 0;

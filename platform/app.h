@@ -34,8 +34,25 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
 std::string usage();
 extern const char* kVersion;
 
-// XDG base directories (an empty or relative value means the default), with "/grimpaw".
+// The account's home folder: $HOME when it is an absolute path, otherwise the one the system
+// records for the account. Empty only when neither exists; never the current directory.
+std::string homeDir();
+
+// XDG base directories (an empty or relative value means the default under homeDir()), with
+// "/grimpaw". Empty when there is no home folder at all.
 std::string xdgDir(const char* envName, const char* fallbackUnderHome);
+
+// The folder of the running executable (from /proc/self/exe), empty if it cannot be read.
+std::string executableDir();
+
+// Where the game's data is: `assets` holds art/ and scenes/, `sound` the generated sounds.
+// GRIMPAW_ASSETS and GRIMPAW_SOUND_DIR override; otherwise it is found relative to the
+// executable in `exeDir`: EXE/../share/grimpaw when installed (a prefix can be moved), or
+// EXE/assets in a build folder. `sound` defaults to `assets`/sound. Empty when nothing is found.
+struct DataDirs {
+    std::string assets, sound;
+};
+DataDirs findDataDirs(const std::string& exeDir);
 
 // Sets up an engine the way the game runs it: directories, store, config, assets, audio,
 // renderer (offscreen when headless). Tests use the same with a temporary data directory.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/app.h"
 #include "platform/assets.h"
 
 using namespace gp;
@@ -113,7 +114,7 @@ double rmsDb(const std::vector<double>& s, size_t from, size_t to) {
 }
 
 TEST(Sounds, EveryEffectIsAShortAudibleWav) {
-    Assets assets(GRIMPAW_ASSET_DIR, soundDir());
+    Assets assets(findDataDirs(executableDir()).assets, soundDir());
     for (const char* name : kEffects) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(assets.hasClip(name)) << assets.clipPath(name);
@@ -129,7 +130,7 @@ TEST(Sounds, EveryEffectIsAShortAudibleWav) {
 }
 
 TEST(Sounds, EveryMusicIsALongSeamlessLoop) {
-    Assets assets(GRIMPAW_ASSET_DIR, soundDir());
+    Assets assets(findDataDirs(executableDir()).assets, soundDir());
     for (const char* name : kMusic) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(assets.hasClip(name)) << assets.clipPath(name);
