@@ -53,6 +53,7 @@ private:
 
 // Awaitables. They only record what the routine waits for; the engine resumes it.
 struct Wait {
+    explicit Wait(float s) noexcept : seconds(s) {}  // `Wait(0.45f)` with every compiler
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept;

@@ -101,19 +101,25 @@ void QueryHighScores(const std::string& className, int limit, ScoreQueryDone don
             log.error("score board: the query was refused (HTTP " + std::to_string(r.status) + ")");
             return done(false, {});
         }
-        nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
-        if (j.is_discarded() || !j.is_object() || !j.contains("results") || !j["results"].is_array()) {
+        std::vector<ScoreRow> rows;
+        if (!ReadScoreList(r.body, limit, &rows)) {
             log.error("score board: the reply is not a list of records");
             return done(false, {});
         }
-        std::vector<ScoreRow> rows;
-        for (const auto& o : j["results"]) {
-            if ((int)rows.size() >= limit) break;
-            if (!o.is_object()) continue;
-            rows.push_back({o.contains("Score") ? fieldText(o["Score"]) : "", o.contains("Name") ? fieldText(o["Name"]) : ""});
-        }
         done(true, rows);
     });
+}
+
+bool ReadScoreList(const std::string& body, int limit, std::vector<ScoreRow>* rows) {
+    rows->clear();
+    nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("results") || !j["results"].is_array()) return false;
+    for (const auto& o : j["results"]) {
+        if ((int)rows->size() >= limit) break;
+        if (!o.is_object()) continue;
+        rows->push_back({o.contains("Score") ? fieldText(o["Score"]) : "", o.contains("Name") ? fieldText(o["Name"]) : ""});
+    }
+    return true;
 }
 
 }  // namespace grimpaw

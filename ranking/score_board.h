@@ -31,6 +31,10 @@ using ScoreQueryDone = std::function<void(bool ok, const std::vector<ScoreRow>& 
 // thread in a later frame, with ok false when the store could not be asked or did not answer.
 void QueryHighScores(const std::string& className, int limit, ScoreQueryDone done);
 
+// The records of a list reply `body` (`{"results": [{"Score": ..., "Name": ...}, ...]}`), at most
+// `limit` of them in the reply's order, into `rows`. False when `body` is not such a list.
+bool ReadScoreList(const std::string& body, int limit, std::vector<ScoreRow>* rows);
+
 // Tests: answers every query from now on with `rows` (ok) instead of asking the store; an empty
 // function restores the store.
 void SetScoreQueryAnswer(std::function<std::vector<ScoreRow>(const std::string& className, int limit)> answer);
