@@ -65,6 +65,8 @@ void Oping::Start() {
 }
 
 void Oping::Game() {
+    if (!takesPresses()) return;
+    started_ = true;
     auto* gm = GameManager::Instance();
     gm->Se_start();
     if (CashGoogle) CashGoogle->AdHide();
@@ -104,12 +106,14 @@ gp::Routine Oping::Start_go() {
 }
 
 void Oping::Suti() {
+    if (!takesPresses()) return;
     GameManager::Instance()->Se_start();
     sine_2->SetActive(true);
     Game_mode_2::Instance()->Scine2();
 }
 
 void Oping::Msentaku() {
+    if (!takesPresses()) return;
     auto* gm = GameManager::Instance();
     gm->Se();
     gm->mode += 1;
@@ -128,6 +132,7 @@ void Oping::Msentaku() {
 }
 
 void Oping::Ranking() {
+    if (!takesPresses()) return;
     GameManager::Instance()->Se_start();
     sine_4->SetActive(true);
     auto* t = Game_mode_2::Instance();
@@ -140,6 +145,7 @@ void Oping::Ranking() {
 }
 
 void Oping::Menu() {
+    if (!takesPresses()) return;
     Sub_Oping_menu->TextChange();
     auto* gm = GameManager::Instance();
     gm->Se_start();
@@ -154,6 +160,7 @@ void Oping::Menu() {
 }
 
 void Oping::Menu_() {
+    if (!takesPresses()) return;
     GameManager::Instance()->Se();
     OpBTN->SetActive(true);
     Cat->SetActive(true);
@@ -161,6 +168,7 @@ void Oping::Menu_() {
 }
 
 void Oping::Vetchwood() {
+    if (!takesPresses()) return;
     GameManager::Instance()->Se();
     E().device->openURL(E().config->website);
 }
@@ -168,12 +176,14 @@ void Oping::Vetchwood() {
 void Oping::InputText() { text->SetText(inputField->text); }
 
 void Oping::InputTextEnter() {
+    if (!takesPresses()) return;
     auto* gm = GameManager::Instance();
     gm->play_name = text->text;
     gm->SaveGameData_Name();
 }
 
 void Oping::Sub() {
+    if (!takesPresses()) return;
     auto* gm = GameManager::Instance();
     auto* t = Game_mode_2::Instance();
     gm->Se();
@@ -186,6 +196,7 @@ void Oping::Sub() {
 }
 
 void Oping::Huru() {
+    if (!takesPresses()) return;
     GameManager::Instance()->Se_start();
     sine_5->SetActive(true);
     OpBTN->SetActive(false);
@@ -194,6 +205,7 @@ void Oping::Huru() {
 }
 
 void Oping::Huru_() {
+    if (!takesPresses()) return;
     GameManager::Instance()->Se();
     sine_5->SetActive(false);
     OpBTN->SetActive(true);
@@ -201,6 +213,7 @@ void Oping::Huru_() {
 }
 
 void Oping::OnMaus(int num) {
+    if (!takesPresses()) return;
     if (num < 0 || num >= (int)btn.size() || !btn[num]) return;
     E().tweens->scale(btn[num], gp::Vec3{1.08f, 1.08f, 1}, 0.5f)->setEase(gp::Ease::OutElastic);
 }

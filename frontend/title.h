@@ -67,7 +67,13 @@ public:
     void OnMaus(int num);
     void OutMaus(int num);
 
+    // Whether the title still takes presses: false from the press of start on, so that in the
+    // 0.7 s before the run (or the story) no other control opens a panel over it, changes a
+    // setting or sounds, and start acts once. The next scene load makes a fresh title.
+    bool takesPresses() const { return !started_; }
+
 private:
+    bool started_ = false;
     void bigCatBurst();
 };
 

@@ -259,11 +259,12 @@ void Clear::OutMaus(int n) {
 
 void Clear::Click(int n) {
     GameManager* gm = GameManager::Instance();
-    if (!gm) return;
+    if (!gm || leaving_) return;
     switch (n) {
         case 0: {
             // Return: a video comes one time in ten, and at the latest on the eleventh return
             // since the last one.
+            leaving_ = true;
             gm->ads += 1;
             gm->SaveGameData_Ads();
             if (gm->ads <= 10 && gp::E().random.range(0, 10) != 0) {

@@ -71,6 +71,9 @@ public:
     void HukidashiGo();
     void OnMaus(int n);
     void OutMaus(int n);
+    // The three buttons (0 return, 1 ranking, 2 share). Once return is pressed the screen is on
+    // its way to the title (at once or through the video) and no button acts again, so a double
+    // tap counts one return for the video's offer.
     void Click(int n);
     void Oping();
 
@@ -81,6 +84,7 @@ public:
     static int rankStill(int score);
 
 private:
+    bool leaving_ = false;  // return has been pressed
     void labels(int sub);
     gp::TweenPtr timer(float seconds, void (Clear::*fn)());
 };

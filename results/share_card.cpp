@@ -85,6 +85,27 @@ void Game_mode_SCS::CreateObake(int mode_kind) {
 }
 
 void Game_mode_SCS::Close() {
+    if (pictureDue_) {
+        closeAsked_ = true;
+        return;
+    }
+    closeNow();
+}
+
+void Game_mode_SCS::HoldForPicture() {
+    pictureDue_ = true;
+    closeAsked_ = false;
+}
+
+void Game_mode_SCS::PictureTaken() {
+    pictureDue_ = false;
+    if (closeAsked_) {
+        closeAsked_ = false;
+        closeNow();
+    }
+}
+
+void Game_mode_SCS::closeNow() {
     GameManager* gm = GameManager::Instance();
     if (gm && gm->Clear) gm->Clear->SetActive(true);
     gameObject->SetActive(false);

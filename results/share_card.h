@@ -32,12 +32,21 @@ public:
     // The fortune heading and the fortunes of language `sub` (empty outside 0..4).
     static std::string fortuneHeading(int sub);
     static const std::vector<std::string>& fortunes(int sub);
-    // Back to the results before the card closes by itself.
+    // Back to the results before the card closes by itself. While a picture of the card is due
+    // (see HoldForPicture) the card stays drawn and closes as soon as the picture is taken.
     void Close();
+
+    // The share sequence is about to have a picture of the card taken: until PictureTaken(), a
+    // close waits, so that the picture uploaded is always the card.
+    void HoldForPicture();
+    void PictureTaken();
 
 private:
     bool written_ = false;
+    bool pictureDue_ = false;
+    bool closeAsked_ = false;  // a close came while the picture was due
     void write();
+    void closeNow();
 };
 
 }  // namespace grimpaw

@@ -4,6 +4,7 @@
 #include "platform/config.h"
 #include "platform/device.h"
 #include "platform/store.h"
+#include "results/share_card.h"
 #include "results/tweet_manager.h"
 #include "run/game_mode.h"
 #include "state/game_mode_2.h"
@@ -192,12 +193,16 @@ gp::Routine GameManager::RC() {
 void GameManager::Call() { StartCoroutine("Scs"); }
 
 gp::Routine GameManager::Scs() {
+    const uint64_t share = ++shares_;
+    auto* card = Game_mode_SCS ? Game_mode_SCS->get<grimpaw::Game_mode_SCS>() : nullptr;
+    const double shownAt = gp::E().clock.time;
     if (Game_mode_SCS) {
         Game_mode_SCS->SetActive(true);
+        if (card) card->HoldForPicture();  // a close waits for the picture
         for (auto& c : Game_mode_SCS->components()) c->call("Down", {});
     }
     if (Clear) Clear->SetActive(false);
-    co_await gp::Wait(0.5f);
+    co_await gp::Wait(kSharePictureAfter);
     static constexpr const char* prefix[5] = {"Grimpawで", "Grimpaw score is", "獲得了Grimpaw得分", "获得了Grimpaw得分",
                                               "Grimpaw에서"};
     static constexpr const char* suffix[5] = {"の毒を生み出した！ ", "!  ", "分!  ", "分!  ", "점을 얻었다!  "};
@@ -206,7 +211,13 @@ gp::Routine GameManager::Scs() {
         // The upload and post go on after the card is hidden, as a routine of this manager.
         StartCoroutine(TweetManager::TweetWithScreenShot(text));
     }
-    co_await gp::Wait(1.f);
+    // The upload routine takes its picture at the end of the frame it starts in; from the next
+    // frame on the card may close.
+    co_await gp::NextFrame{};
+    if (card) card->PictureTaken();
+    co_await gp::Wait(kShareCardSeconds - (float)(gp::E().clock.time - shownAt));
+    // A share begun after this card was closed owns the card now.
+    if (share != shares_) co_return;
     if (Clear) Clear->SetActive(true);
     if (Game_mode_SCS) Game_mode_SCS->SetActive(false);
 }

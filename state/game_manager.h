@@ -85,13 +85,18 @@ public:
     void Ranking();
     gp::Routine RC();
 
-    // The share card (opens its panel).
+    // The share card (opens its panel). Its picture is taken kSharePictureAfter seconds after it
+    // opens, and it gives way to the results kShareCardSeconds after it opens unless the player
+    // closed it first.
+    static constexpr float kSharePictureAfter = 0.5f;  // seconds
+    static constexpr float kShareCardSeconds = 1.5f;   // seconds
     void Call();
     gp::Routine Scs();
 
 
 private:
     int startSub = 0;
+    uint64_t shares_ = 0;  // share sequences begun in this scene load
     gp::AudioPlayer* audioSource = nullptr;
     void shot(const gp::AudioClip& c);
     void flush();
