@@ -10,23 +10,9 @@ namespace grimpaw {
 
 void RaycastMask::Awake() { _image = gameObject->get<gp::Image>(); }
 
-namespace {
-// One axis of the 9-slice mapping: rectangle length `len`, picture length `tex`, corner `b` in
-// the picture drawn `bd` long in the rectangle.
-float sliceAxis(float l, float len, float tex, float b, float bd) {
-    if (l < bd) return bd > 0 ? l * b / bd : 0;
-    if (l <= len - bd) {
-        float band = len - 2 * bd;
-        return band > 0 ? b + (l - bd) / band * (tex - 2 * b) : b;
-    }
-    return bd > 0 ? tex - (len - l) * b / bd : tex;
-}
-}  // namespace
-
-gp::Vec2 RaycastMask::slicedToPicture(float lx, float ly, float w, float h, float tw, float th, float border) {
-    float b = std::min(border, std::min(tw, th) * 0.5f);
-    float k = std::min({1.f, w / (2 * b), h / (2 * b)});
-    return {sliceAxis(lx, w, tw, b, b * k), sliceAxis(ly, h, th, b, b * k)};
+gp::Vec2 RaycastMask::slicedToPicture(float lx, float ly, float w, float h, float tw, float th,
+                                      const gp::SliceBorders& b) {
+    return {gp::slicedToPictureAxis(lx, w, tw, b.left, b.right), gp::slicedToPictureAxis(ly, h, th, b.bottom, b.top)};
 }
 
 bool RaycastMask::IsRaycastLocationValid(gp::Vec2 p) {
@@ -50,8 +36,8 @@ bool RaycastMask::IsRaycastLocationValid(gp::Vec2 p) {
     gp::Vec2 local = gameObject->worldMatrix().inverse().apply(p);
     float lx = local.x + t.pivot.x * w, ly = local.y + t.pivot.y * h;  // from the bottom-left corner
     gp::Vec2 tex;
-    if (_image->type == gp::ImageType::Sliced && _image->border > 0) {
-        tex = slicedToPicture(lx, ly, w, h, tw, th, _image->border);
+    if (_image->type == gp::ImageType::Sliced && _image->borders.any()) {
+        tex = slicedToPicture(lx, ly, w, h, tw, th, _image->borders);
     } else if (_image->preserveAspect) {
         // The picture is drawn centred at its own proportions inside the rectangle.
         float f = std::min(w / tw, h / th);

@@ -18,11 +18,11 @@ public:
     bool IsRaycastLocationValid(gp::Vec2 canvas) override;
 
     // Where a point of the object's rectangle (lx, ly from its bottom-left corner, in a rectangle
-    // of w × h) falls on a picture of tw × th units drawn 9-sliced with corners of `border` units:
-    // the corners keep their size (shrunk together when the rectangle is smaller than two of
-    // them, as the picture is drawn), the middle bands stretch. Returns picture units from the
-    // bottom-left.
-    static gp::Vec2 slicedToPicture(float lx, float ly, float w, float h, float tw, float th, float border);
+    // of w × h) falls on a picture of tw × th units drawn 9-sliced with borders `b` (left, bottom,
+    // right, top, in picture units): each border keeps its size, the middle band stretches, as
+    // the picture is drawn (gp::slicedToPictureAxis). Returns picture units from the bottom-left.
+    static gp::Vec2 slicedToPicture(float lx, float ly, float w, float h, float tw, float th,
+                                    const gp::SliceBorders& b);
 };
 
 }  // namespace grimpaw

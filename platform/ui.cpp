@@ -1,6 +1,7 @@
 // Behaviour of the interface components that does not depend on SDL.
 #include "ui.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "audio.h"
@@ -57,7 +58,50 @@ uint64_t Label::version() const {
     h = hashMix(h, std::hash<float>{}(gameObject ? gameObject->t.size.x * 7 + gameObject->t.size.y : 0));
     h = hashMix(h, wrap ? 1 : 0);
     h = hashMix(h, richText ? 1 : 2);
+    h = hashMix(h, balanceLines ? 3 : 4);
     return h;
+}
+
+// ---- 9-sliced pictures ----
+
+namespace {
+// Borders that together exceed the picture shrink in proportion until they fit it.
+void bordersWithin(float tex, float* a, float* b) {
+    *a = std::max(0.f, *a);
+    *b = std::max(0.f, *b);
+    if (*a + *b > tex && *a + *b > 0) {
+        float k = tex / (*a + *b);
+        *a *= k;
+        *b *= k;
+    }
+}
+}  // namespace
+
+float slicedToPictureAxis(float l, float len, float tex, float a, float b) {
+    bordersWithin(tex, &a, &b);
+    if (l < a) return l;
+    if (l <= len - b) {
+        float band = len - a - b;
+        return band > 0 ? a + (l - a) / band * (tex - a - b) : a;
+    }
+    return tex - (len - l);
+}
+
+int slicedSpans(float len, float tex, float a, float b, SliceSpan out[3]) {
+    bordersWithin(tex, &a, &b);
+    int n = 0;
+    if (len <= 0) return 0;
+    if (len >= a + b) {
+        if (a > 0) out[n++] = {0, a, 0, a};
+        if (len - a - b > 0) out[n++] = {a, len - b, a, tex - b};
+        if (b > 0) out[n++] = {len - b, len, tex - b, tex};
+        return n;
+    }
+    // Shorter than its borders: the start border from the start, the rest of the end border.
+    float cut = std::min(a, len);
+    if (cut > 0) out[n++] = {0, cut, 0, cut};
+    if (len > cut) out[n++] = {cut, len, tex - (len - cut), tex};
+    return n;
 }
 
 // ---- fields ----
@@ -68,7 +112,14 @@ void Image::bind(Binder& b) {
     std::string ty = type == ImageType::Sliced ? "sliced" : "simple";
     b.value("imageType", ty);
     type = ty == "sliced" ? ImageType::Sliced : ImageType::Simple;
-    b.value("border", border);
+    // "border" is all four sides at once; a side named on its own overrides it.
+    float all = -1;
+    b.value("border", all);
+    if (all >= 0) borders = {all, all, all, all};
+    b.value("borderLeft", borders.left);
+    b.value("borderBottom", borders.bottom);
+    b.value("borderRight", borders.right);
+    b.value("borderTop", borders.top);
     b.value("preserveAspect", preserveAspect);
     b.value("raycastTarget", raycastTarget);
 }
@@ -89,6 +140,8 @@ void Label::bind(Binder& b) {
     b.value("outline", outline);
     b.value("outlineWidth", outlineWidth);
     b.value("shrinkToFit", shrinkToFit);
+    b.value("balanceLines", balanceLines);
+    b.value("keepWithinSides", keepWithinSides);
     b.value("richText", richText);
 }
 

@@ -12,13 +12,39 @@ namespace gp {
 
 enum class ImageType { Simple, Sliced };
 
+// The borders of a 9-sliced picture, in its own units (canvas units), one per side.
+struct SliceBorders {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    bool any() const { return left > 0 || bottom > 0 || right > 0 || top > 0; }
+    bool operator==(const SliceBorders&) const = default;
+};
+
+// One axis of a 9-sliced picture drawn over a rectangle: the border at the start (`a` units of
+// the picture) and at the end (`b`) keep their size, the band between them stretches. Rectangle
+// coordinate `l` in 0..len maps to picture coordinate 0..tex:
+//   l < a            -> l
+//   a <= l <= len-b  -> a + (l - a) / (len - a - b) * (tex - a - b)
+//   l > len - b      -> tex - (len - l)
+// A rectangle shorter than its two borders shows the start border from its start and the end
+// border up to its end, neither shrunk (the start one wins where they meet); a band of no length
+// maps to its start. Borders wider than the picture together are scaled down to fit it.
+float slicedToPictureAxis(float l, float len, float tex, float a, float b);
+// The same mapping as pieces drawn linearly: rectangle [r0, r1] shows picture [p0, p1]. Writes up
+// to three pieces and returns their number.
+struct SliceSpan {
+    float r0, r1, p0, p1;
+};
+int slicedSpans(float len, float tex, float a, float b, SliceSpan out[3]);
+
 class Image final : public ComponentT<Image> {
 public:
     static constexpr const char* kTypeName = "Image";
     SpriteRef sprite;
     Color color;
     ImageType type = ImageType::Simple;
-    float border = 0;            // 9-slice corner size in canvas units (all four sides)
+    // 9-slice borders. Scene data: "border" sets all four sides, then "borderLeft",
+    // "borderBottom", "borderRight" and "borderTop" set single sides.
+    SliceBorders borders;
     bool preserveAspect = false;
     bool raycastTarget = false;  // blocks taps to what lies behind (panels)
     void bind(Binder& b) override;
@@ -42,6 +68,12 @@ public:
     Color outline{0, 0, 0, 0};  // alpha 0 = no outline
     float outlineWidth = 0;
     bool shrinkToFit = true;    // scale the text down when it does not fit the rectangle
+    // Wrapped lines are made as even as the line count allows, so a paragraph never ends on one
+    // short word alone ("etc." under a full line).
+    bool balanceLines = false;
+    // The drawn text is moved sideways, never past the left or right edge of the canvas (words
+    // thrown at a random place near an edge).
+    bool keepWithinSides = false;
     int visibleChars = -1;      // typewriter: characters shown (tags excluded); -1 = all
     bool richText = true;       // false: angle brackets are text (what a player typed)
     void bind(Binder& b) override;

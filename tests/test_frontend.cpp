@@ -368,23 +368,53 @@ TEST(TouchAreas, TransparentPixelsLetTouchesThroughToWhatLiesBehind) {
     EXPECT_EQ(notReadable(), 1) << "said once";
 }
 
-TEST(TouchAreas, NineSlicedPicturesMapTheirCornersUnstretched) {
-    // A 100 × 60 picture with 20-unit corners; rectangle point -> picture point (x axis; y alike).
-    struct Case { float lx, w, want; const char* what; };
+// A 100 × 60 picture with borders of different widths: left 10, bottom 6, right 30, top 14.
+// Rectangle point -> picture point, each border unstretched, the middle band stretched; the
+// drawing's pieces map every point the same way.
+TEST(TouchAreas, NineSlicedPicturesMapEachBorderUnstretched) {
+    const SliceBorders b{10, 6, 30, 14};
+    struct Case { bool y; float l, len, want; const char* what; };
     const Case cases[] = {
-        {10, 100, 10, "left corner, unstretched"},
-        {10, 200, 10, "left corner, stretched to twice the width: the same column"},
-        {180, 200, 80, "on the boundary W - R: the middle band's last column"},
-        {100, 200, 50, "the middle of the stretched band"},
-        {195, 200, 95, "right corner, stretched"},
-        {7.5f, 30, 10, "a rectangle narrower than two corners: the corners shrink together"},
-        {22.5f, 30, 90, "and the right one too"},
+        {false, 5, 100, 5, "left border, unstretched"},
+        {false, 5, 200, 5, "left border, stretched to twice the width: the same column"},
+        {false, 9.99f, 200, 9.99f, "just inside the left border"},
+        {false, 10, 200, 10, "lx = L: the band's first column"},
+        {false, 90, 200, 40, "the middle of the stretched band"},
+        {false, 170, 200, 70, "on the boundary W - R: the band's last column, not the right border"},
+        {false, 185, 200, 85, "right border (30 wide), unstretched"},
+        {false, 5, 30, 5, "narrower than both borders: the left one from the left edge"},
+        {false, 10, 30, 80, "and past it, the right border up to the right edge"},
+        {false, 29, 30, 99, "the right edge"},
+        {false, 10, 40, 10, "exactly both borders: a band of no length maps to its start"},
+        {true, 3, 120, 3, "bottom border, unstretched"},
+        {true, 60, 120, 27.6f, "the stretched band, upwards"},
+        {true, 113, 120, 53, "top border (14 tall), unstretched"},
+        {true, 4, 10, 4, "lower than both: the bottom one from the bottom"},
+        {true, 8, 10, 58, "and the top one up to the top"},
     };
     for (const auto& c : cases) {
-        gp::Vec2 t = grimpaw::RaycastMask::slicedToPicture(c.lx, 30, c.w, 60, 100, 60, 20);
-        EXPECT_NEAR(t.x, c.want, 1e-3f) << c.what;
-        EXPECT_NEAR(t.y, 30, 1e-3f) << c.what;
+        Vec2 t = c.y ? grimpaw::RaycastMask::slicedToPicture(50, c.l, 100, c.len, 100, 60, b)
+                     : grimpaw::RaycastMask::slicedToPicture(c.l, 30, c.len, 60, 100, 60, b);
+        EXPECT_NEAR(c.y ? t.y : t.x, c.want, 1e-3f) << c.what;
+        if (c.len == b.left + b.right) continue;  // a band of no length is a seam in the drawing
+        // The drawing shows the same picture point there.
+        SliceSpan spans[3];
+        int n = c.y ? slicedSpans(c.len, 60, b.bottom, b.top, spans) : slicedSpans(c.len, 100, b.left, b.right, spans);
+        bool found = false;
+        for (int i = 0; i < n && !found; ++i)
+            if (c.l >= spans[i].r0 && c.l < spans[i].r1) {
+                found = true;
+                float k = (c.l - spans[i].r0) / (spans[i].r1 - spans[i].r0);
+                EXPECT_NEAR(spans[i].p0 + k * (spans[i].p1 - spans[i].p0), c.want, 1e-3f) << "drawn: " << c.what;
+            }
+        EXPECT_TRUE(found) << c.what;
     }
+
+    // Scene data: "border" gives all four sides, a side named on its own overrides it.
+    Harness h({}, 7, true);
+    h.loadText(R"({"roots": [{"name": "Plate", "size": [300, 80], "components": [
+        {"type": "Image", "sprite": "panel", "imageType": "sliced", "border": 20, "borderRight": 34}]}]})");
+    EXPECT_EQ(h.find("Plate")->get<Image>()->borders, (SliceBorders{20, 20, 34, 20}));
 }
 
 TEST(FrontendScreens, EveryLabelHasItsGlyphsInAllLanguages) {
