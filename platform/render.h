@@ -46,12 +46,22 @@ public:
     // Preloads (rasterises) a sprite at the size it will be drawn; used by the boot loading.
     virtual void preloadSprite(const std::string& name, float w, float h) = 0;
     virtual void preloadFont(const std::string& name) = 0;
-    // Whether the font of `fontName` has a glyph for every character of `utf8`; the missing ones
-    // are written to `missing`.
+    // Whether the font of `fontName` has a glyph for every character of `utf8` (or the colour
+    // emoji face drawn after it does); the missing ones are written to `missing`.
     virtual bool fontCovers(const std::string& fontName, const std::string& utf8, std::string* missing) = 0;
     // Pixel alpha (0..255) of a sprite at u, v in 0..1 from its top-left, for touch areas (0
     // outside the picture); -1 when the picture cannot be read.
     virtual int spriteAlpha(const std::string& name, float u, float v) = 0;
+    // Where the label's text was drawn in the last frame: the axis-aligned canvas rectangle of
+    // its ink (outline included). False when the label drew no text in that frame.
+    virtual bool drawnTextBounds(const Label&, Vec2*, Vec2*) { return false; }
+    // The lines the label's text was laid out in, in that frame: where each starts among the
+    // visible characters (a line break counts as one) and what it shows. Empty when not drawn.
+    struct DrawnLine {
+        int firstChar = 0;
+        std::string text;
+    };
+    virtual std::vector<DrawnLine> drawnLines(const Label&) { return {}; }
     // The picture's own size (its units are canvas units); false when it cannot be read.
     virtual bool spriteSize(const std::string& name, float* w, float* h) = 0;
     // Glyph renders done so far (a steady frame adds none: text is cached until it changes).

@@ -50,6 +50,8 @@ Vec2 Viewport::toCanvas(Vec2 p) const {
 namespace {
 
 constexpr int kMaxRaster = 4096;  // largest texture side we make
+// Canvas units kept free between the canvas' side and text that keeps within the sides.
+constexpr float kSideMargin = 12.f;
 
 // ---------------- fonts ----------------
 
@@ -65,6 +67,9 @@ public:
         for (auto& [k, f] : open_)
             if (f.font) TTF_CloseFont(f.font);
         open_.clear();
+        if (emoji_) TTF_CloseFont(emoji_);
+        emoji_ = nullptr;
+        emojiTried_ = false;
     }
     TTF_Font* get(const std::string& name, int px, int outline = 0) {
         px = std::clamp(px, 1, 2000);
@@ -83,7 +88,80 @@ public:
         return it->second.font;
     }
 
+    // The colour emoji face, drawn where a language face has no glyph (a player's name with an
+    // emoji); null when it is not installed. Its glyphs are bitmaps of one size, scaled to the
+    // text's size when measured and drawn (emojiScale).
+    TTF_Font* emoji() {
+        if (!emojiTried_) {
+            emojiTried_ = true;
+            std::string file = findEmojiFont();
+            if (!file.empty()) emoji_ = TTF_OpenFont(file.c_str(), kEmojiStrikePx);
+            if (!emoji_)
+                e_.log.info("text: no colour emoji font (install fonts-noto-color-emoji); emoji show as boxes");
+        }
+        return emoji_;
+    }
+    // Pixels of the emoji face's bitmaps per pixel of text at em size `px`.
+    float emojiScale(int px) {
+        TTF_Font* f = emoji();
+        int h = f ? TTF_FontHeight(f) : 0;
+        return h > 0 ? px * kEmojiHeightEm / (float)h : 0;
+    }
+
+    // `utf8` cut into runs drawn by one face: the language face `face`, or the emoji face for
+    // characters the language face lacks and the emoji face has. Joiners, variation selectors,
+    // skin tones and keycaps stay in the run of the character they belong to, so a sequence the
+    // emoji face draws as one picture stays whole.
+    struct Run {
+        std::string text;
+        bool emoji = false;
+    };
+    std::vector<Run> runs(TTF_Font* face, const std::string& utf8) {
+        std::vector<Run> out;
+        bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return (unsigned char)c < 0x80; });
+        TTF_Font* em = ascii ? nullptr : emoji();
+        if (!em || !face) {
+            out.push_back({utf8, false});
+            return out;
+        }
+        std::u32string cps = text::decodeUtf8(utf8);
+        for (size_t i = 0; i < cps.size(); ++i) {
+            char32_t c = cps[i];
+            bool prevJoiner = i > 0 && cps[i - 1] == 0x200D;
+            bool emojiStyle = i + 1 < cps.size() && cps[i + 1] == 0xFE0F;  // asked for as a picture
+            bool wantEmoji;
+            if (attaches(c) && !out.empty()) wantEmoji = out.back().emoji;
+            else if (prevJoiner && !out.empty() && out.back().emoji) wantEmoji = true;
+            else if (!TTF_GlyphIsProvided32(em, c)) wantEmoji = false;
+            else wantEmoji = emojiStyle || !TTF_GlyphIsProvided32(face, c);
+            if (out.empty() || out.back().emoji != wantEmoji) out.push_back({"", wantEmoji});
+            out.back().text += text::encodeUtf8(c);
+        }
+        return out;
+    }
+    // Characters that belong to the one before them.
+    static bool attaches(char32_t c) {
+        return c == 0x200D || c == 0xFE0E || c == 0xFE0F || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+               (c >= 0xE0020 && c <= 0xE007F);
+    }
+
 private:
+    // The pixel size the emoji face is opened at (it picks its nearest bitmap size), and the
+    // height an emoji is drawn at, in ems of the text around it.
+    static constexpr int kEmojiStrikePx = 109;
+    static constexpr float kEmojiHeightEm = 1.17f;
+
+    static std::string findEmojiFont() {
+        if (const char* env = std::getenv("GRIMPAW_EMOJI_FONT"); env && *env) return env;
+        static const char* const files[] = {"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
+                                            "/usr/share/fonts/noto/NotoColorEmoji.ttf",
+                                            "/usr/share/fonts/google-noto-emoji/NotoColorEmoji.ttf",
+                                            "/usr/local/share/fonts/NotoColorEmoji.ttf"};
+        for (const char* f : files)
+            if (std::ifstream(f).good()) return f;
+        return {};
+    }
+
     // The face of the collection for a font name. The expected order is JP, KR, SC, TC; the
     // family names are checked, so a collection in another order still gives the right face.
     int faceIndex(const std::string& name) {
@@ -131,6 +209,8 @@ private:
         int px = 0;
     };
     std::unordered_map<uint64_t, Open> open_;
+    TTF_Font* emoji_ = nullptr;
+    bool emojiTried_ = false;
 };
 
 class TtfMeasure : public text::Measure {
@@ -146,10 +226,17 @@ public:
         key += utf8;
         if (auto it = cache_.find(key); it != cache_.end()) return it->second;
         if (cache_.size() > 50000) cache_.clear();
-        int w = 0, h = 0;
-        TTF_Font* f = fonts_.get(font, px);
-        if (f) TTF_SizeUTF8(f, utf8.c_str(), &w, &h);
-        float r = (float)w;
+        float r = 0;
+        if (TTF_Font* f = fonts_.get(font, px))
+            for (auto& run : fonts_.runs(f, utf8)) {
+                int w = 0, h = 0;
+                if (!run.emoji) {
+                    TTF_SizeUTF8(f, run.text.c_str(), &w, &h);
+                    r += (float)w;
+                } else if (TTF_SizeUTF8(fonts_.emoji(), run.text.c_str(), &w, &h) == 0) {
+                    r += w * fonts_.emojiScale(px);
+                }
+            }
         cache_[key] = r;
         return r;
     }
@@ -203,6 +290,43 @@ SDL_Surface* toArgb(SDL_Surface* s) {
     SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(s);
     return c;
+}
+
+// An ARGB8888 surface scaled down by `k` (0 < k <= 1) with area averaging: each new pixel is the
+// mean of the source pixels it covers, weighted by their alpha, so bitmap glyphs stay smooth.
+SDL_Surface* scaledDown(SDL_Surface* src, float k) {
+    if (!src) return nullptr;
+    int w = std::max(1, (int)std::lround(src->w * k)), h = std::max(1, (int)std::lround(src->h * k));
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!dst) return nullptr;
+    SDL_LockSurface(src);
+    SDL_LockSurface(dst);
+    float sx = (float)src->w / w, sy = (float)src->h / h;
+    for (int y = 0; y < h; ++y) {
+        int y0 = (int)(y * sy), y1 = std::max(y0 + 1, std::min(src->h, (int)std::ceil((y + 1) * sy)));
+        auto* d = (uint32_t*)((uint8_t*)dst->pixels + y * dst->pitch);
+        for (int x = 0; x < w; ++x) {
+            int x0 = (int)(x * sx), x1 = std::max(x0 + 1, std::min(src->w, (int)std::ceil((x + 1) * sx)));
+            uint64_t a = 0, r = 0, g = 0, b = 0, n = 0;
+            for (int yy = y0; yy < y1; ++yy) {
+                auto* row = (const uint32_t*)((const uint8_t*)src->pixels + yy * src->pitch);
+                for (int xx = x0; xx < x1; ++xx) {
+                    uint32_t p = row[xx], pa = p >> 24;
+                    a += pa;
+                    r += ((p >> 16) & 255) * pa;
+                    g += ((p >> 8) & 255) * pa;
+                    b += (p & 255) * pa;
+                    ++n;
+                }
+            }
+            d[x] = a == 0 ? 0
+                          : (uint32_t)((a / n) << 24 | (r / a) << 16 | (g / a) << 8 | (b / a));
+        }
+    }
+    SDL_UnlockSurface(dst);
+    SDL_UnlockSurface(src);
+    SDL_FreeSurface(src);
+    return dst;
 }
 
 SDL_Color sdlColor(const Color& c, float alpha = 1) {
@@ -259,6 +383,10 @@ struct LabelCache {
     int steady = 0;
     SDL_Texture* tex = nullptr;
     float bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;  // texture bounds in raster pixels, box top-left = 0
+    bool hasText = false;                       // something was drawn
+    float tx0 = 0, ty0 = 0, tx1 = 0, ty1 = 0;  // the drawn text's bounds, likewise
+    uint64_t drawnFrame = 0;                    // the last frame it was drawn in, and where
+    Vec2 drawnMin, drawnMax;                    // (canvas units, axis-aligned)
     text::Layout layout;
     uint64_t lastFrame = 0;
 };
@@ -432,9 +560,11 @@ public:
         for (auto& sp : text::parseRich(utf8, base)) {
             if (sp.newline) continue;
             TTF_Font* f = fonts_.get(sp.style.font, 32);
+            TTF_Font* em = fonts_.emoji();
             for (char32_t c : text::decodeUtf8(sp.text)) {
-                if (c < 0x20 || c == 0x7f || c == ' ' || c == 0x3000 || c == 0xFE0F || c == 0x200B) continue;
+                if (c < 0x20 || c == 0x7f || c == ' ' || c == 0x3000 || c == 0x200B || Fonts::attaches(c)) continue;
                 if (f && TTF_GlyphIsProvided32(f, c)) continue;
+                if (em && TTF_GlyphIsProvided32(em, c)) continue;  // drawn by the emoji face
                 all = false;
                 if (missing && seen.insert(c).second) *missing += text::encodeUtf8(c);
             }
@@ -471,6 +601,26 @@ public:
         if (u < 0 || v < 0 || u > 1 || v > 1) return 0;
         int x = std::min(a.w - 1, (int)(u * a.w)), y = std::min(a.h - 1, (int)(v * a.h));
         return a.a[(size_t)y * a.w + x];
+    }
+
+    bool drawnTextBounds(const Label& l, Vec2* min, Vec2* max) override {
+        auto it = labels_.find(l.serial());
+        if (it == labels_.end() || !it->second.hasText || it->second.drawnFrame != frame_ || frame_ == 0) return false;
+        *min = it->second.drawnMin;
+        *max = it->second.drawnMax;
+        return true;
+    }
+
+    std::vector<DrawnLine> drawnLines(const Label& l) override {
+        std::vector<DrawnLine> out;
+        auto it = labels_.find(l.serial());
+        if (it == labels_.end() || it->second.drawnFrame != frame_ || frame_ == 0) return out;
+        for (auto& line : it->second.layout.lines) {
+            DrawnLine d{line.firstChar, {}};
+            for (auto& p : line.pieces) d.text += p.text;
+            out.push_back(std::move(d));
+        }
+        return out;
     }
 
     bool spriteSize(const std::string& name, float* w, float* h) override {
@@ -555,19 +705,19 @@ private:
         float ws = std::max(m.scaleX(), m.scaleY());
         if (ws < 1e-4f || t.size.x <= 0 || t.size.y <= 0) return;
         float px = viewport.scale * ws;  // pixels per canvas unit here
-        if (img.type == ImageType::Sliced && img.border > 0) {
-            // The picture's own units are canvas units: its corners are `border` units big.
+        if (img.type == ImageType::Sliced && img.borders.any()) {
+            // The picture's own units are canvas units: each border keeps its size, the bands
+            // between them stretch (the same mapping the touch areas use).
             Raster* r = raster(img.sprite.name, px);
             if (!r) return;
-            float b = std::min(img.border, std::min(svg->w, svg->h) * 0.5f);
-            float k = std::min({1.f, t.size.x / (2 * b), t.size.y / (2 * b)});
-            float bu = b / svg->w, bv = b / svg->h;
-            float xs[4] = {x0, x0 + b * k, x1 - b * k, x1};
-            float ys[4] = {y1, y1 - b * k, y0 + b * k, y0};  // top to bottom
-            float us[4] = {0, bu, 1 - bu, 1}, vs[4] = {0, bv, 1 - bv, 1};
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j)
-                    quad(r->tex, m, xs[i], ys[j + 1], xs[i + 1], ys[j], us[i], vs[j], us[i + 1], vs[j + 1], c);
+            const SliceBorders& b = img.borders;
+            SliceSpan xs[3], ys[3];
+            int nx = slicedSpans(t.size.x, svg->w, b.left, b.right, xs);
+            int ny = slicedSpans(t.size.y, svg->h, b.bottom, b.top, ys);  // from the bottom up
+            for (int i = 0; i < nx; ++i)
+                for (int j = 0; j < ny; ++j)
+                    quad(r->tex, m, x0 + xs[i].r0, y0 + ys[j].r0, x0 + xs[i].r1, y0 + ys[j].r1, xs[i].p0 / svg->w,
+                         1 - ys[j].p1 / svg->h, xs[i].p1 / svg->w, 1 - ys[j].p0 / svg->h, c);
             return;
         }
         if (img.preserveAspect) {
@@ -675,6 +825,7 @@ private:
         b.valign = l.valign == VAlign::Top ? 0 : l.valign == VAlign::Middle ? 1 : 2;
         b.wrap = l.wrap;
         b.shrinkToFit = l.shrinkToFit;
+        b.balance = l.balanceLines;
         b.lineSpacing = l.lineSpacing;
         return b;
     }
@@ -711,35 +862,64 @@ private:
             for (auto& p : line.pieces) {
                 if (p.firstChar >= limit) break;
                 std::string txt = p.text;
-                int n = p.chars;
                 if (p.firstChar + p.chars > limit) {
                     auto cps = text::decodeUtf8(p.text);
                     txt.clear();
-                    n = limit - p.firstChar;
-                    for (int k = 0; k < n; ++k) txt += text::encodeUtf8(cps[k]);
+                    for (int k = 0; k < limit - p.firstChar; ++k) txt += text::encodeUtf8(cps[k]);
                 }
                 if (txt.empty()) continue;
                 int px = std::max(1, (int)std::lround(p.style.size));
                 TTF_Font* f = fonts_.get(p.style.font, px);
                 if (!f) continue;
-                int top = (int)std::lround(line.baseline) - TTF_FontAscent(f);
-                int x = (int)std::lround(p.x);
-                if (outline > 0)
-                    if (TTF_Font* fo = fonts_.get(p.style.font, px, outline)) {
-                        SDL_Surface* so = toArgb(TTF_RenderUTF8_Blended(fo, txt.c_str(), sdlColor(l.outline)));
-                        glyphRenders += n;
-                        if (so) parts.push_back({so, x - outline, top - outline});
+                float x = p.x;
+                // Each run in its own face: the language face (with its outline), or the emoji
+                // face, whose coloured pictures are scaled to the text and drawn without outline.
+                for (auto& run : fonts_.runs(f, txt)) {
+                    int runChars = (int)text::decodeUtf8(run.text).size();
+                    if (run.emoji) {
+                        glyphRenders += runChars;
+                        TTF_Font* em = fonts_.emoji();
+                        float k = fonts_.emojiScale(px);
+                        SDL_Surface* se = scaledDown(toArgb(TTF_RenderUTF8_Blended(em, run.text.c_str(), {255, 255, 255, 255})), k);
+                        if (se)
+                            parts.push_back({se, (int)std::lround(x),
+                                             (int)std::lround(line.baseline - TTF_FontAscent(em) * k)});
+                        x += measure_.width(p.style.font, p.style.size, run.text);
+                        continue;
                     }
-                SDL_Surface* sf = toArgb(TTF_RenderUTF8_Blended(f, txt.c_str(), sdlColor(p.style.color)));
-                glyphRenders += n;
-                if (sf) parts.push_back({sf, x, top});
+                    f = fonts_.get(p.style.font, px);
+                    int top = (int)std::lround(line.baseline) - TTF_FontAscent(f);
+                    int ix = (int)std::lround(x);
+                    if (outline > 0)
+                        if (TTF_Font* fo = fonts_.get(p.style.font, px, outline)) {
+                            SDL_Surface* so = toArgb(TTF_RenderUTF8_Blended(fo, run.text.c_str(), sdlColor(l.outline)));
+                            glyphRenders += runChars;
+                            if (so) parts.push_back({so, ix - outline, top - outline});
+                        }
+                    f = fonts_.get(p.style.font, px);
+                    SDL_Surface* sf = toArgb(TTF_RenderUTF8_Blended(f, run.text.c_str(), sdlColor(p.style.color)));
+                    glyphRenders += runChars;
+                    if (sf) parts.push_back({sf, ix, top});
+                    x += measure_.width(p.style.font, p.style.size, run.text);
+                }
             }
         }
+        // The drawn text's own extent (box top-left = 0), for keeping it on the canvas and for
+        // checks that text stays inside its art; narrowed to its ink once composed.
+        c.hasText = !parts.empty();
+        float tx0 = 1e9f, ty0 = 1e9f, tx1 = -1e9f, ty1 = -1e9f;
         for (auto& pt : parts) {
-            bx0 = std::min(bx0, (float)pt.x);
-            by0 = std::min(by0, (float)pt.y);
-            bx1 = std::max(bx1, (float)(pt.x + pt.surf->w));
-            by1 = std::max(by1, (float)(pt.y + pt.surf->h));
+            tx0 = std::min(tx0, (float)pt.x);
+            ty0 = std::min(ty0, (float)pt.y);
+            tx1 = std::max(tx1, (float)(pt.x + pt.surf->w));
+            ty1 = std::max(ty1, (float)(pt.y + pt.surf->h));
+        }
+        if (c.hasText) {
+            c.tx0 = tx0; c.ty0 = ty0; c.tx1 = tx1; c.ty1 = ty1;
+            bx0 = std::min(bx0, tx0);
+            by0 = std::min(by0, ty0);
+            bx1 = std::max(bx1, tx1);
+            by1 = std::max(by1, ty1);
         }
         c.bx0 = std::floor(bx0); c.by0 = std::floor(by0);
         c.bx1 = std::ceil(bx1); c.by1 = std::ceil(by1);
@@ -751,6 +931,7 @@ private:
             if (dst) {
                 SDL_FillRect(dst, nullptr, 0);
                 for (auto& pt : parts) blendOver(pt.surf, dst, pt.x - (int)c.bx0, pt.y - (int)c.by0);
+                inkBounds(dst, c);
                 c.tex = SDL_CreateTextureFromSurface(r_, dst);
                 if (c.tex) {
                     SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_BLEND);
@@ -760,6 +941,28 @@ private:
             }
         }
         for (auto& pt : parts) SDL_FreeSurface(pt.surf);
+    }
+
+    // Narrows the text's bounds to its ink: the pixels of the composed text that show.
+    static void inkBounds(SDL_Surface* s, LabelCache& c) {
+        constexpr uint32_t kInkAlpha = 16;  // fainter edge pixels of antialiasing do not count
+        int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+        SDL_LockSurface(s);
+        for (int y = 0; y < s->h; ++y) {
+            auto* row = (const uint32_t*)((const uint8_t*)s->pixels + y * s->pitch);
+            for (int x = 0; x < s->w; ++x)
+                if ((row[x] >> 24) >= kInkAlpha) {
+                    x0 = std::min(x0, x); x1 = std::max(x1, x);
+                    y0 = std::min(y0, y); y1 = std::max(y1, y);
+                }
+        }
+        SDL_UnlockSurface(s);
+        if (x1 < 0) {
+            c.hasText = false;
+            return;
+        }
+        c.tx0 = c.bx0 + x0; c.ty0 = c.by0 + y0;
+        c.tx1 = c.bx0 + x1 + 1; c.ty1 = c.by0 + y1 + 1;
     }
 
     void drawLabel(GameObject* o, const Label& l, const Affine& m, float alpha) {
@@ -785,7 +988,36 @@ private:
             const auto& t = o->t;
             float left = -t.pivot.x * t.size.x, top = (1 - t.pivot.y) * t.size.y;
             float k = 1 / c.scale;
-            quad(c.tex, m, left + c.bx0 * k, top - c.by1 * k, left + c.bx1 * k, top - c.by0 * k, 0, 0, 1, 1,
+            // The text's corners on the canvas.
+            auto textBounds = [&](const Affine& mm, Vec2* lo, Vec2* hi) {
+                *lo = {1e9f, 1e9f};
+                *hi = {-1e9f, -1e9f};
+                for (Vec2 p : {Vec2{left + c.tx0 * k, top - c.ty0 * k}, Vec2{left + c.tx1 * k, top - c.ty0 * k},
+                               Vec2{left + c.tx0 * k, top - c.ty1 * k}, Vec2{left + c.tx1 * k, top - c.ty1 * k}}) {
+                    Vec2 q = mm.apply(p);
+                    lo->x = std::min(lo->x, q.x); lo->y = std::min(lo->y, q.y);
+                    hi->x = std::max(hi->x, q.x); hi->y = std::max(hi->y, q.y);
+                }
+            };
+            Affine mm = m;
+            Vec2 lo, hi;
+            if (c.hasText) {
+                textBounds(m, &lo, &hi);
+                if (l.keepWithinSides) {
+                    float side = kCanvasW / 2 - kSideMargin;
+                    float dx = hi.x - lo.x > 2 * side ? -(lo.x + hi.x) / 2
+                               : lo.x < -side         ? -side - lo.x
+                               : hi.x > side          ? side - hi.x
+                                                      : 0;
+                    mm.tx += dx;
+                    lo.x += dx;
+                    hi.x += dx;
+                }
+                c.drawnFrame = frame_;
+                c.drawnMin = lo;
+                c.drawnMax = hi;
+            }
+            quad(c.tex, mm, left + c.bx0 * k, top - c.by1 * k, left + c.bx1 * k, top - c.by0 * k, 0, 0, 1, 1,
                  SDL_Color{255, 255, 255, (uint8_t)std::lround(std::clamp(alpha, 0.f, 1.f) * 255)});
         }
         // The caret and the IME composition of the focused text field.
@@ -851,8 +1083,9 @@ private:
             }
             if (img && img->enabled) {
                 mixs(img->sprite.name);
-                float c[] = {img->color.r, img->color.g, img->color.b, img->color.a, img->border,
-                             (float)img->type, (float)img->preserveAspect};
+                float c[] = {img->color.r, img->color.g, img->color.b, img->color.a, img->borders.left,
+                             img->borders.bottom, img->borders.right, img->borders.top, (float)img->type,
+                             (float)img->preserveAspect};
                 mix(c, sizeof c);
             }
             if (lab && lab->enabled) {

@@ -463,6 +463,25 @@ Layout layout(const std::vector<Span>& spans, const Box& box, Measure& m) {
             l = layoutAt(spans, box, m, fit, emptySize);
         }
     }
+    if (box.balance && box.wrap && box.w > 0 && l.lines.size() > 1) {
+        // The narrowest width with the same lines: halving the range a fixed number of times
+        // finds it to a fraction of a unit in any box.
+        constexpr int kBalanceSteps = 16;
+        Box narrow = box;
+        float lo = 0, hi = box.w;
+        Layout best = l;
+        for (int i = 0; i < kBalanceSteps; ++i) {
+            narrow.w = (lo + hi) / 2;
+            Layout t = layoutAt(spans, narrow, m, l.fit, emptySize);
+            if (t.lines.size() == l.lines.size() && t.brokeWords == l.brokeWords) {
+                hi = narrow.w;
+                best = std::move(t);
+            } else {
+                lo = narrow.w;
+            }
+        }
+        l = std::move(best);
+    }
     // Alignment in the box; lines stack from the top.
     float y = box.valign == 0 ? 0 : box.valign == 1 ? (box.h - l.height) / 2 : box.h - l.height;
     for (auto& L : l.lines) {

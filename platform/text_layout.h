@@ -90,6 +90,10 @@ struct Box {
     int valign = 1;      // 0 top, 1 middle, 2 bottom
     bool wrap = true;
     bool shrinkToFit = true;
+    // Wrapped text is laid out at the narrowest width that keeps its number of lines (and breaks
+    // no more words), then aligned in the full box: the lines come out even, and a paragraph
+    // never ends on one short word alone.
+    bool balance = false;
     float lineSpacing = 1.15f;
 };
 

@@ -180,8 +180,10 @@ TEST(LanguageFonts, EachCoversItsSampleTexts) {
         EXPECT_TRUE(h.e().renderer->fontCovers(font, sample, &missing)) << font << " lacks " << missing;
     }
     std::string missing;
-    EXPECT_FALSE(h.e().renderer->fontCovers("jp_font", "ok \xF0\x9F\x98\x80", &missing));
-    EXPECT_EQ(missing, "\xF0\x9F\x98\x80") << "a glyph the font lacks is named";
+    EXPECT_TRUE(h.e().renderer->fontCovers("jp_font", "ok \xF0\x9F\x98\x80 \xE2\x9D\xA4\xEF\xB8\x8F", &missing))
+        << "emoji are drawn by the colour emoji face after the language face; lacks " << missing;
+    EXPECT_FALSE(h.e().renderer->fontCovers("jp_font", "ok \xF0\x9D\x84\x9E", &missing));
+    EXPECT_EQ(missing, "\xF0\x9D\x84\x9E") << "a glyph no face has is named";
 }
 
 // A test screen: labels in all five languages with rich text, tinted, sliced and plain pictures,
@@ -304,6 +306,37 @@ TEST_F(Screen, TextFieldShowsTheCompositionWithTheCaretAtIt) {
     h.frames(1);
     EXPECT_EQ(field->text, "<size=300>");
     EXPECT_NEAR(r.caretRect.x, 375 - 235 + 10 * 40 * 0.55, 60) << "ten characters of the usual size before the caret";
+}
+
+// A name with emoji, typed into the field: the emoji are drawn in colour from the emoji face,
+// at the size of the text around them, and the caret follows them.
+TEST_F(Screen, EmojiInANameAreDrawnInColour) {
+    auto* field = h.find("Canvas/Name")->get<InputField>();
+    h.frames(1);
+    h.tap(h.find("Canvas/Name"));
+    h.frames(1);
+    ASSERT_TRUE(field->focused);
+    h.e().input->textInput("ねこ\xF0\x9F\x98\x80");  // ねこ😀
+    h.frames(1);
+    Renderer& r = *h.e().renderer;
+    Image8 img = r.capture();
+    // The grinning face is yellow; nothing else on the white field is.
+    int yellow = 0, x0 = 375 - 235, x1 = 375 + 235, y0 = 667 + 530 - 35, y1 = 667 + 530 + 35;
+    int left = x1, right = x0, top = y1, bottom = y0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = &img.rgba[((size_t)y * img.w + x) * 4];
+            if (p[0] > 200 && p[1] > 150 && p[2] < 110) {
+                ++yellow;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+    EXPECT_GT(yellow, 400) << "the emoji is drawn in its colours, not as a box";
+    EXPECT_NEAR(left, x0 + 80, 12) << "after two 40-unit characters";
+    EXPECT_NEAR(bottom - top, 40, 10) << "about as tall as the 40-unit text";
+    EXPECT_NEAR(r.caretRect.x, x0 + 80 + 50, 12) << "the caret after it";
+    if (const char* dir = std::getenv("GRIMPAW_SHOT_DIR")) EXPECT_TRUE(r.savePNG(std::string(dir) + "/render_emoji.png"));
 }
 
 TEST(Drawing, ScrollViewClipsItsContent) {
