@@ -180,7 +180,7 @@ public:
     template <class T> T* get() const {
         if constexpr (std::is_final_v<T>) {
             for (auto& c : components_)
-                if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+                if (const Component& comp = *c; typeid(comp) == typeid(T)) return static_cast<T*>(c.get());
         } else {
             for (auto& c : components_)
                 if (auto p = dynamic_cast<T*>(c.get())) return p;
