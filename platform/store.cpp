@@ -1,10 +1,19 @@
-// Save data on SQLite: one table of keys, each with an integer or a text value.
+// Save data on SQLite: one table `kv` of keys, each with an integer (`ival`) or a text (`sval`).
 #include "store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "engine.h"
 
@@ -12,89 +21,420 @@ namespace gp {
 
 namespace fs = std::filesystem;
 
-static sqlite3* DB(void* p) { return static_cast<sqlite3*>(p); }
+namespace {
+
+// How long a save waits for another program (a reader of the file) to let go of it.
+constexpr int kBusyWaitMs = 200;
+// Set-aside names tried per time stamp before giving up: "-2", "-3", ...
+constexpr int kMaxSetAsideNames = 1000;
+// Characters of a stored text quoted in a log line.
+constexpr size_t kLoggedTextChars = 40;
+
+sqlite3* DB(void* p) { return static_cast<sqlite3*>(p); }
+
+bool isDamage(int rc) { return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT; }
+bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+Store::Trouble troubleOf(int rc, int sysErrno) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL: return Store::Trouble::DiskFull;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH: return Store::Trouble::ReadOnly;
+        default: break;
+    }
+    switch (sysErrno) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return Store::Trouble::DiskFull;
+        case EROFS:
+        case EACCES:
+        case EPERM: return Store::Trouble::ReadOnly;
+        default: return Store::Trouble::DiskError;
+    }
+}
+
+std::string quoted(const std::string& s) {
+    std::string q = s.size() > kLoggedTextChars ? s.substr(0, kLoggedTextChars) + "..." : s;
+    return "\"" + q + "\"";
+}
+
+int clampToInt(int64_t v) { return (int)std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, v)); }
+
+// A whole integer in `s` (spaces around it allowed), or nothing.
+std::optional<int64_t> parseInteger(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
+    if (b == std::string::npos) return std::nullopt;
+    const char* first = s.data() + b;
+    const char* last = s.data() + e + 1;
+    if (*first == '+') ++first;
+    int64_t v = 0;
+    auto [ptr, ec] = std::from_chars(first, last, v);
+    if (ec == std::errc::result_out_of_range) {
+        // Digits beyond 64 bits: the nearest end of the range, which the caller clamps further.
+        bool neg = *first == '-';
+        return neg ? INT64_MIN : INT64_MAX;
+    }
+    if (ec != std::errc() || ptr != last) return std::nullopt;
+    return v;
+}
+
+// A file: URI for `path`, for the open parameters only URIs carry.
+std::string fileUri(const std::string& path, const char* params) {
+    std::string uri = "file:";
+    std::error_code ec;
+    fs::path full = fs::absolute(path, ec);
+    for (unsigned char c : (ec ? fs::path(path) : full).string()) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            uri += buf;
+        } else {
+            uri += (char)c;
+        }
+    }
+    return uri + "?" + params;
+}
+
+struct Result {
+    int rc = SQLITE_OK;
+    int sysErrno = 0;
+    std::string msg;
+};
+
+Result lastError(sqlite3* db, int rc) {
+    Result r;
+    r.rc = db ? sqlite3_extended_errcode(db) : rc;
+    if (r.rc == SQLITE_OK) r.rc = rc;
+    r.sysErrno = db ? sqlite3_system_errno(db) : 0;
+    r.msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if (r.sysErrno) r.msg += std::string(" (") + std::strerror(r.sysErrno) + ")";
+    return r;
+}
+
+Result exec(sqlite3* db, const char* sql) {
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? Result{} : lastError(db, rc);
+}
+
+Result openDb(const std::string& name, int flags, sqlite3** out) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        Result r = lastError(db, rc);
+        sqlite3_close(db);
+        *out = nullptr;
+        return r;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyWaitMs);
+    *out = db;
+    return {};
+}
+
+// Moves `from` to `to` unless `to` exists; errno is EEXIST when it does.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without no-replace renames: this copy holds the folder's lock, so no other
+    // copy of the game moves files here between the check and the rename.
+    std::error_code ec;
+    if (fs::exists(to, ec) || ec) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
 
 Store::Store(const std::string& path, Log& log) : path_(path), log_(log) {
-    if (!open()) {
-        // Last resort: a store in memory, so the game still runs (nothing is saved).
-        log_.error("save: could not open " + path_ + "; this session will not be saved");
-        path_ = ":memory:";
-        open();
+    if (path_ == ":memory:") {
+        sqlite3* db = nullptr;
+        openDb(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
+        db_ = db;
+        if (db) exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);");
+        return;
     }
+    std::error_code ec;
+    fs::create_directories(fs::path(path_).parent_path(), ec);
+    takeLock();
+    if (otherCopy_) {
+        trouble_ = Trouble::OtherCopy;
+        log_.error("save: another copy of the game is already running on " + path_ +
+                   "; this copy plays on what is saved there and saves nothing");
+        readOnlyLoad();
+        return;
+    }
+    Attempt a = openWritable();
+    if (a.outcome == Outcome::Ok) return;
+    if (a.outcome == Outcome::Damaged || a.outcome == Outcome::WrongSchema) {
+        // A table of the wrong shape is not a matter of the disk: nothing to confirm.
+        if (a.outcome == Outcome::WrongSchema || confirmDamaged()) {
+            if (setAside(a.why)) {
+                a = openWritable();
+                if (a.outcome == Outcome::Ok) return;
+            } else {
+                values_.clear();
+                committed_.clear();
+                trouble_ = troubleOf(a.rc, a.sysErrno);
+                if (trouble_ == Trouble::DiskError && lockFd_ < 0) trouble_ = Trouble::ReadOnly;
+                return;
+            }
+        } else {
+            log_.error("save: " + path_ + " reported \"" + a.why +
+                       "\" but its integrity check finds it sound; it is left in place");
+        }
+    }
+    noteFailure(a, "opening");
+    readOnlyLoad();
 }
 
 Store::~Store() {
-    if (db_) sqlite3_close(DB(db_));
+    if (flushWanted_ && !pending_.empty() && !otherCopy_) Flush();
+    closeDb();
+    if (lockFd_ >= 0) ::close(lockFd_);
 }
 
-static bool exec(sqlite3* db, const char* sql, std::string* err = nullptr) {
-    char* msg = nullptr;
-    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
-    if (rc != SQLITE_OK) {
-        if (err) *err = msg ? msg : sqlite3_errstr(rc);
-        sqlite3_free(msg);
+void Store::closeDb() {
+    if (db_) sqlite3_close(DB(db_));
+    db_ = nullptr;
+}
+
+void Store::takeLock() {
+    std::string lockPath = path_ + ".lock";
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A read-only folder that holds a lock file can still be locked through it.
+    if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;  // no lock file can be made here, so no copy of the game writes here
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) otherCopy_ = true;
+        ::close(fd);
+        return;
+    }
+    lockFd_ = fd;
+}
+
+void Store::noteFailure(const Attempt& a, const std::string& doing) {
+    if (isBusy(a.rc)) {
+        log_.error("save: " + doing + " " + path_ + " waited in vain for another program using it (" + a.why +
+                   "); the changes are kept and tried again at the next save");
+        return;
+    }
+    trouble_ = troubleOf(a.rc, a.sysErrno);
+    log_.error("save: " + doing + " " + path_ + " for writing failed (" + a.why +
+               "); the game plays on what it read, keeps the changes and tries again at each save");
+}
+
+Store::Attempt Store::readTable(void* handle, bool create, std::map<std::string, Value>& out) const {
+    sqlite3* db = DB(handle);
+    auto failed = [&](Outcome o, Result r) { return Attempt{o == Outcome::Failed && isDamage(r.rc) ? Outcome::Damaged : o, r.rc, r.sysErrno, r.msg}; };
+    // What `kv` is: nothing yet, our table, or something else under that name.
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = 'kv';", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return failed(Outcome::Failed, lastError(db, rc));
+    std::string type;
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    Result r = rc == SQLITE_ROW || rc == SQLITE_DONE ? Result{} : lastError(db, rc);
+    sqlite3_finalize(st);
+    if (r.rc != SQLITE_OK) return failed(Outcome::Failed, r);
+    if (type.empty()) {
+        out.clear();
+        if (!create) return {};
+        r = exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);");
+        return r.rc == SQLITE_OK ? Attempt{} : failed(Outcome::Failed, r);
+    }
+    if (type != "table") return {Outcome::WrongSchema, SQLITE_OK, 0, "kv is a " + type + ", not a table"};
+    std::set<std::string> columns;
+    rc = sqlite3_prepare_v2(db, "PRAGMA table_info(kv);", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return failed(Outcome::Failed, lastError(db, rc));
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        if (auto* name = sqlite3_column_text(st, 1)) columns.insert(reinterpret_cast<const char*>(name));
+    r = rc == SQLITE_DONE ? Result{} : lastError(db, rc);
+    sqlite3_finalize(st);
+    if (r.rc != SQLITE_OK) return failed(Outcome::Failed, r);
+    for (const char* c : {"key", "ival", "sval"})
+        if (!columns.count(c)) return {Outcome::WrongSchema, SQLITE_OK, 0, std::string("the kv table has no ") + c + " column"};
+
+    // Every row; a row that holds nothing usable is skipped with a log line, never guessed at.
+    rc = sqlite3_prepare_v2(db, "SELECT key, ival, sval FROM kv;", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return failed(Outcome::Failed, lastError(db, rc));
+    std::map<std::string, Value> vals;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+            log_.error("save: a row without a key in " + path_ + " was skipped");
+            continue;
+        }
+        std::string k(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+        int stype = sqlite3_column_type(st, 2), itype = sqlite3_column_type(st, 1);
+        if (stype == SQLITE_TEXT || stype == SQLITE_INTEGER || stype == SQLITE_FLOAT) {
+            vals[k] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_bytes(st, 2));
+        } else if (itype == SQLITE_INTEGER) {
+            int64_t v = sqlite3_column_int64(st, 1);
+            if (v != clampToInt(v))
+                log_.error("save: " + k + " holds " + std::to_string(v) + ", beyond the range of a saved number; read as " +
+                           std::to_string(clampToInt(v)));
+            vals[k] = clampToInt(v);
+        } else if (itype == SQLITE_FLOAT) {
+            double d = sqlite3_column_double(st, 1);
+            int64_t v = d >= (double)INT64_MAX ? INT64_MAX : d <= (double)INT64_MIN ? INT64_MIN : (int64_t)d;
+            if ((double)clampToInt(v) != d)
+                log_.error("save: " + k + " holds " + std::to_string(d) + ", not a whole saved number; read as " +
+                           std::to_string(clampToInt(v)));
+            vals[k] = clampToInt(v);
+        } else if (itype == SQLITE_TEXT) {
+            // Text in the number column (a table made without column types): GetInt reads it.
+            vals[k] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1));
+        } else {
+            log_.error("save: " + k + " in " + path_ + " holds " + (itype == SQLITE_NULL ? "no value" : "binary data") +
+                       " and was skipped");
+        }
+    }
+    r = rc == SQLITE_DONE ? Result{} : lastError(db, rc);
+    sqlite3_finalize(st);
+    if (r.rc != SQLITE_OK) return failed(Outcome::Failed, r);
+    out = std::move(vals);
+    return {};
+}
+
+Store::Attempt Store::openWritable() {
+    closeDb();
+    sqlite3* db = nullptr;
+    Result r = openDb(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
+    auto fail = [&](Result res) {
+        closeDb();
+        return Attempt{isDamage(res.rc) ? Outcome::Damaged : Outcome::Failed, res.rc, res.sysErrno, res.msg};
+    };
+    if (r.rc != SQLITE_OK) return fail(r);
+    db_ = db;
+    if (sqlite3_db_readonly(db, "main") == 1) return fail({SQLITE_READONLY, EACCES, "the file is read-only"});
+    // Read and check before anything is written, so that a damaged file is set aside as it was.
+    std::map<std::string, Value> vals;
+    Attempt a = readTable(db, false, vals);
+    if (a.outcome != Outcome::Ok) {
+        closeDb();
+        return a;
+    }
+    // The integrity check looks at every page, which catches damage the read of `kv` did not touch.
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &st, nullptr);
+    std::string verdict;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    r = rc == SQLITE_ROW ? Result{} : lastError(db, rc);
+    sqlite3_finalize(st);
+    if (r.rc != SQLITE_OK) return fail(r);
+    if (verdict != "ok") {
+        closeDb();
+        return {Outcome::Damaged, SQLITE_CORRUPT, 0, "integrity check: " + verdict};
+    }
+    if ((r = exec(db, "PRAGMA journal_mode=WAL;")).rc != SQLITE_OK) return fail(r);
+    if ((r = exec(db, "PRAGMA synchronous=FULL;")).rc != SQLITE_OK) return fail(r);
+    if ((a = readTable(db, true, vals)).outcome != Outcome::Ok) {
+        closeDb();
+        return a;
+    }
+    committed_ = vals;
+    values_ = std::move(vals);
+    for (auto& [k, v] : pending_) values_[k] = v;
+    return {};
+}
+
+bool Store::readOnlyLoad() {
+    // Plain read-only first; then as an unchanging file, which needs neither the write-ahead
+    // log's index nor a writable folder (a read-only folder leaves no other way in).
+    std::string why;
+    for (bool immutable : {false, true}) {
+        sqlite3* db = nullptr;
+        Result r = immutable ? openDb(fileUri(path_, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &db)
+                             : openDb(path_, SQLITE_OPEN_READONLY, &db);
+        if (r.rc != SQLITE_OK) {
+            why = r.msg;
+            continue;
+        }
+        std::map<std::string, Value> vals;
+        Attempt a = readTable(db, false, vals);
+        sqlite3_close(db);
+        if (a.outcome == Outcome::Ok) {
+            committed_ = vals;
+            values_ = std::move(vals);
+            for (auto& [k, v] : pending_) values_[k] = v;
+            return true;
+        }
+        why = a.why;
+    }
+    std::error_code ec;
+    if (!fs::exists(path_, ec)) return false;  // nothing saved yet: the defaults are what there is
+    log_.error("save: " + path_ + " cannot be read either (" + why + "); the game starts from defaults");
+    return false;
+}
+
+bool Store::confirmDamaged() const {
+    // A fresh read-only connection, so nothing of the failed one (a lock, a cache) colours it.
+    sqlite3* db = nullptr;
+    Result r = openDb(path_, SQLITE_OPEN_READONLY, &db);
+    if (r.rc != SQLITE_OK) return isDamage(r.rc);
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &st, nullptr);
+    bool damaged;
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) damaged = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) != "ok";
+    else damaged = isDamage(sqlite3_extended_errcode(db));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return damaged;
+}
+
+bool Store::setAside(const std::string& why) {
+    closeDb();
+    if (lockFd_ < 0) {
+        log_.error("save: " + path_ + " is damaged (" + why +
+                   "), but this copy of the game cannot lock its folder, so it is left in place; nothing is saved");
         return false;
     }
-    return true;
-}
-
-void Store::setAside(const std::string& why) {
-    if (db_) { sqlite3_close(DB(db_)); db_ = nullptr; }
     auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                      std::chrono::system_clock::now().time_since_epoch()).count();
-    std::string aside = path_ + ".damaged-" + std::to_string(stamp);
+    std::string base = path_ + ".damaged-" + std::to_string(stamp);
     std::error_code ec;
-    fs::rename(path_, aside, ec);
-    for (const char* suffix : {"-wal", "-shm"}) fs::rename(path_ + suffix, aside + suffix, ec);
-    setAsidePath = aside;
-    log_.error("save: the save file " + path_ + " is damaged (" + why + "); it was moved to " + aside +
-               " and the game starts from defaults");
+    bool hasWal = fs::exists(path_ + "-wal", ec);
+    std::string failure;
+    for (int n = 1; n <= kMaxSetAsideNames && failure.empty(); ++n) {
+        std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
+        // The log first: left behind, it would be replayed into the fresh file.
+        if (hasWal && !renameNoReplace(path_ + "-wal", aside + "-wal")) {
+            if (errno == EEXIST) continue;
+            failure = std::strerror(errno);
+            break;
+        }
+        if (!renameNoReplace(path_, aside)) {
+            int err = errno;
+            if (hasWal) std::rename((aside + "-wal").c_str(), (path_ + "-wal").c_str());
+            if (err == EEXIST) continue;
+            failure = std::strerror(err);
+            break;
+        }
+        fs::remove(path_ + "-shm", ec);  // only an index of the log, rebuilt from it
+        setAsidePath = aside;
+        values_.clear();
+        committed_.clear();
+        log_.error("save: the save file " + path_ + " is damaged (" + why + "); it was moved to " + aside +
+                   " and the game starts from defaults");
+        return true;
+    }
+    if (failure.empty()) failure = "every name for it is taken";
+    log_.error("save: the save file " + path_ + " is damaged (" + why + ") but could not be moved aside (" + failure +
+               "); it is left in place, the game starts from defaults and saves nothing");
+    return false;
 }
 
-bool Store::open() {
-    bool memory = path_ == ":memory:";
-    if (!memory) {
-        std::error_code ec;
-        fs::create_directories(fs::path(path_).parent_path(), ec);
-    }
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        db_ = db;
-        std::string err;
-        bool ok = rc == SQLITE_OK;
-        if (!ok) err = sqlite3_errstr(rc);
-        if (ok && !memory) ok = exec(db, "PRAGMA journal_mode=WAL;", &err) && exec(db, "PRAGMA synchronous=FULL;", &err);
-        if (ok) ok = exec(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);", &err);
-        if (ok) {
-            // Read everything: a damaged file fails here (or in the integrity check).
-            sqlite3_stmt* st = nullptr;
-            ok = sqlite3_prepare_v2(db, "SELECT key, ival, sval FROM kv;", -1, &st, nullptr) == SQLITE_OK;
-            values_.clear();
-            int r = SQLITE_ROW;
-            while (ok && (r = sqlite3_step(st)) == SQLITE_ROW) {
-                std::string k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                if (sqlite3_column_type(st, 2) != SQLITE_NULL)
-                    values_[k] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
-                else
-                    values_[k] = (int)sqlite3_column_int64(st, 1);
-            }
-            if (ok && r != SQLITE_DONE) { ok = false; err = sqlite3_errmsg(db); }
-            sqlite3_finalize(st);
-            if (!ok && err.empty()) err = sqlite3_errmsg(db);
-        }
-        if (ok && !memory) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-                std::string res = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                if (res != "ok") { ok = false; err = "integrity check: " + res; }
-            }
-            sqlite3_finalize(st);
-        }
-        if (ok) return true;
-        if (memory) return false;
-        values_.clear();
-        setAside(err);
+bool Store::reopen() {
+    Attempt a = openWritable();
+    if (a.outcome == Outcome::Ok) return true;
+    if (a.outcome == Outcome::Failed) noteFailure(a, "opening");
+    else {
+        // Damage found in the middle of a session is left for the next start to judge.
+        trouble_ = Trouble::DiskError;
+        log_.error("save: " + path_ + " cannot be written (" + a.why + "); the changes are kept");
     }
     return false;
 }
@@ -103,6 +443,14 @@ int Store::GetInt(const std::string& key, int def) const {
     auto it = values_.find(key);
     if (it == values_.end()) return def;
     if (auto p = std::get_if<int>(&it->second)) return *p;
+    const std::string& s = std::get<std::string>(it->second);
+    if (auto v = parseInteger(s)) {
+        if (*v != clampToInt(*v))
+            log_.error("save: " + key + " holds " + quoted(s) + ", beyond the range of a saved number; read as " +
+                       std::to_string(clampToInt(*v)));
+        return clampToInt(*v);
+    }
+    log_.error("save: " + key + " holds the text " + quoted(s) + " where a number belongs; using " + std::to_string(def));
     return def;
 }
 
@@ -110,7 +458,7 @@ std::string Store::GetString(const std::string& key, const std::string& def) con
     auto it = values_.find(key);
     if (it == values_.end()) return def;
     if (auto p = std::get_if<std::string>(&it->second)) return *p;
-    return def;
+    return std::to_string(std::get<int>(it->second));
 }
 
 bool Store::HasKey(const std::string& key) const { return values_.count(key) != 0; }
@@ -127,53 +475,48 @@ void Store::SetString(const std::string& key, const std::string& v) {
 
 bool Store::Flush() {
     if (pending_.empty()) return true;
+    flushWanted_ = true;
+    if (otherCopy_) return false;
+    if (!db_ && !reopen()) return false;
     sqlite3* db = DB(db_);
-    std::string err;
-    if (!exec(db, "BEGIN IMMEDIATE;", &err)) {
-        log_.error("save: cannot start a save: " + err);
-        return false;
-    }
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "INSERT INTO kv (key, ival, sval) VALUES (?1, ?2, ?3) "
-                                     "ON CONFLICT(key) DO UPDATE SET ival = excluded.ival, sval = excluded.sval;",
-                                 -1, &st, nullptr) == SQLITE_OK;
-    for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
-        sqlite3_reset(st);
-        sqlite3_bind_text(st, 1, it->first.c_str(), -1, SQLITE_TRANSIENT);
-        if (auto p = std::get_if<int>(&it->second)) {
-            sqlite3_bind_int64(st, 2, *p);
-            sqlite3_bind_null(st, 3);
-        } else {
-            sqlite3_bind_null(st, 2);
-            const std::string& s = std::get<std::string>(it->second);
-            sqlite3_bind_text(st, 3, s.c_str(), (int)s.size(), SQLITE_TRANSIENT);
+    Result r = exec(db, "BEGIN IMMEDIATE;");
+    if (r.rc == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "INSERT INTO kv (key, ival, sval) VALUES (?1, ?2, ?3) "
+                                        "ON CONFLICT(key) DO UPDATE SET ival = excluded.ival, sval = excluded.sval;",
+                                    -1, &st, nullptr);
+        for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it) {
+            sqlite3_reset(st);
+            sqlite3_bind_text(st, 1, it->first.c_str(), (int)it->first.size(), SQLITE_TRANSIENT);
+            if (auto p = std::get_if<int>(&it->second)) {
+                sqlite3_bind_int64(st, 2, *p);
+                sqlite3_bind_null(st, 3);
+            } else {
+                sqlite3_bind_null(st, 2);
+                const std::string& s = std::get<std::string>(it->second);
+                sqlite3_bind_text(st, 3, s.c_str(), (int)s.size(), SQLITE_TRANSIENT);
+            }
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
         }
-        ok = sqlite3_step(st) == SQLITE_DONE;
+        if (rc != SQLITE_OK) r = lastError(db, rc);
+        sqlite3_finalize(st);
+        if (r.rc == SQLITE_OK) r = exec(db, "COMMIT;");
+        if (r.rc == SQLITE_OK) {
+            for (auto& [k, v] : pending_) committed_[k] = v;
+            pending_.clear();
+            flushWanted_ = false;
+            if (trouble_ != Trouble::None) log_.info("save: saving works again");
+            trouble_ = Trouble::None;
+            return true;
+        }
+        if (sqlite3_get_autocommit(db) == 0) exec(db, "ROLLBACK;");
     }
-    if (!ok) err = sqlite3_errmsg(db);
-    sqlite3_finalize(st);
-    if (ok && exec(db, "COMMIT;", &err)) {
-        pending_.clear();
-        return true;
-    }
-    exec(db, "ROLLBACK;");
-    log_.error("save: the save failed and was rolled back (" + err + "); it will be tried again");
+    Attempt a{Outcome::Failed, r.rc, r.sysErrno, r.msg};
+    noteFailure(a, "saving to");
+    // A failure of the disk leaves the connection in doubt: the next save opens afresh.
+    if (!isBusy(r.rc)) closeDb();
     return false;
-}
-
-std::map<std::string, Store::Value> Store::committed() const {
-    std::map<std::string, Value> out;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(DB(db_), "SELECT key, ival, sval FROM kv ORDER BY key;", -1, &st, nullptr) != SQLITE_OK) return out;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        std::string k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        if (sqlite3_column_type(st, 2) != SQLITE_NULL)
-            out[k] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
-        else
-            out[k] = (int)sqlite3_column_int64(st, 1);
-    }
-    sqlite3_finalize(st);
-    return out;
 }
 
 }  // namespace gp

@@ -8,6 +8,7 @@
 #include "results/tweet_manager.h"
 #include "run/game_mode.h"
 #include "state/game_mode_2.h"
+#include "state/save_notice.h"
 
 namespace grimpaw {
 
@@ -88,6 +89,8 @@ void GameManager::Start() {
     if (mode == 3 && ModeBTN_color) {
         if (auto* img = ModeBTN_color->get<gp::Image>()) img->color = gp::Color::rgba8(130, 30, 100, 255);
     }
+    // A save folder that cannot be written (or is held by another copy) is told at once.
+    showSaveNoticeIfNeeded(sub);
 }
 
 void GameManager::Localise() {
@@ -116,7 +119,9 @@ void GameManager::Se_usinokoku1() { shot(usinokokuEnd1); }
 void GameManager::Se_usinokoku2() { shot(usinokokuEnd2); }
 
 void GameManager::flush() {
-    if (!store().Flush()) gp::E().log.error("save: could not write the save file; the change is kept and retried");
+    // A failed save stays pending in the store, which logs why and tries again at the next one;
+    // the player is told once.
+    if (!store().Flush()) showSaveNoticeIfNeeded(sub);
 }
 
 void GameManager::SaveGameData_Name() {
