@@ -195,7 +195,7 @@ TEST(ScoreBoardLive, DISABLED_NewBestsAreListedHighestFirstFromTheServer) {
     RankingView v;
     v.h->e().config->scoreServerUrl = url;  // the keys came from the environment with the configuration
     ASSERT_FALSE(v.h->e().config->scoreAppId.empty());
-    grimpaw::RegisterHighScore(0, "ねこ \"<size=9>\"", 900);
+    grimpaw::RegisterHighScore(0, "ね\"<size=9>", 900);  // 10 characters, as the name field allows
     grimpaw::RegisterHighScore(0, "Mio", 1200);
     grimpaw::RegisterHighScore(0, "Rei", 900);
     grimpaw::RegisterHighScore(1, "Other mode", 5);
@@ -209,6 +209,6 @@ TEST(ScoreBoardLive, DISABLED_NewBestsAreListedHighestFirstFromTheServer) {
     EXPECT_EQ(plainText(t[2]).substr(0, 7), "No.2　");
     EXPECT_EQ(plainText(t[4]).substr(0, 7), "No.2　") << "900 and 900 share a number";
     std::set<std::string> names{plainText(t[2]), plainText(t[4])};
-    EXPECT_EQ(names, (std::set<std::string>{"No.2　ねこ \"<size=9>\"\n900", "No.2　Rei\n900"}));
+    EXPECT_EQ(names, (std::set<std::string>{"No.2　ね\"<size=9>\n900", "No.2　Rei\n900"}));
     EXPECT_FALSE(v.h->logged("ログ取得失敗"));
 }

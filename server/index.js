@@ -1,0 +1,108 @@
+// The score board server: Parse Server over PostgreSQL, behind the gate of lib/gate.js, with
+// the four classes defined at start (fields, class-level permissions) and an index on Score.
+// Configuration: lib/config.js. Run by server/start for development and by the systemd unit
+// of service/ in production; several of these processes may share one database.
+'use strict';
+const path = require('path');
+const express = require('express');
+const { ParseServer } = require('parse-server');
+const { createClient } = require('parse-server/lib/Adapters/Storage/Postgres/PostgresClient');
+const rules = require('./lib/rules');
+const { gate } = require('./lib/gate');
+
+const MINUTE_MS = 60 * 1000;
+
+// Players find and create; nobody but the master key does anything else. Parse Server's own
+// classes are closed to clients altogether (no sign-up, roles or installations; sessions come
+// only from logins, which nobody can make).
+const PLAYERS = { '*': true };
+const NOBODY = {};
+const recordPermissions = {
+    find: PLAYERS, create: PLAYERS, get: NOBODY, count: NOBODY, update: NOBODY, delete: NOBODY, addField: NOBODY,
+    protectedFields: { '*': [] },
+};
+const closed = { find: NOBODY, create: NOBODY, get: NOBODY, count: NOBODY, update: NOBODY, delete: NOBODY, addField: NOBODY, protectedFields: { '*': [] } };
+
+const definitions = [
+    ...rules.CLASSES.map(className => ({
+        className,
+        fields: { Name: { type: 'String', required: true }, Score: { type: 'Number', required: true } },
+        classLevelPermissions: recordPermissions,
+    })),
+    ...['_User', '_Role', '_Installation'].map(className => ({ className, classLevelPermissions: closed })),
+];
+
+function databaseOptions(c) {
+    // Nobody but the operator may see how a query runs.
+    return { allowPublicExplain: false, ...(c.databaseSocket ? { host: c.databaseSocket } : {}) };
+}
+
+// The sorted list reads the first rows of this index, however many records a class holds.
+async function createScoreIndexes(c) {
+    // A connection of its own, named apart from Parse Server's pool.
+    const { client } = createClient(c.databaseURI, { ...databaseOptions(c), application_name: 'grimpaw-score-index' });
+    try {
+        for (const cls of rules.CLASSES)
+            await client.none('CREATE INDEX IF NOT EXISTS $1:name ON $2:name ("Score" DESC)', [`${cls}_Score_desc`, cls]);
+    } finally {
+        await client.$pool.end();  // this connection only: Parse Server keeps its own
+    }
+}
+
+async function main() {
+    const c = require('./lib/config').load();
+    const internalHost = c.host === '0.0.0.0' || c.host === '::' ? '127.0.0.1' : c.host;
+    const bracketed = internalHost.includes(':') ? `[${internalHost}]` : internalHost;
+    const parse = new ParseServer({
+        appId: c.appId,
+        restAPIKey: c.restKey,
+        masterKey: c.masterKey,
+        masterKeyIps: c.masterKeyIps,
+        databaseURI: c.databaseURI,
+        databaseOptions: databaseOptions(c),
+        serverURL: `http://${bracketed}:${c.port}${c.mountPath}`,
+        cloud: path.join(__dirname, 'lib', 'cloud.js'),
+        logsFolder: c.logsFolder || null,
+        schema: { definitions, lockSchemas: true, strict: true, keepUnknownIndexes: true },
+        allowClientClassCreation: false,
+        allowCustomObjectId: false,
+        enableAnonymousUsers: false,
+        maxLimit: rules.LIST_MAX_ROWS,
+        maxUploadSize: `${rules.RECORD_MAX_BYTES}b`,
+        fileUpload: { enableForPublic: false, enableForAnonymousUser: false, enableForAuthenticatedUser: false },
+        rateLimit: [{
+            requestPath: '/classes/*',
+            requestMethods: ['POST'],
+            requestTimeWindow: MINUTE_MS,
+            requestCount: c.createsPerMinute,
+            includeInternalRequests: true,
+            errorResponseMessage: `at most ${c.createsPerMinute} new records a minute from one address`,
+        }],
+        enableSanitizedErrorResponse: true,
+        enableInsecureAuthAdapters: false,
+        encodeParseObjectInCloudFunction: true,
+        pages: { enableRouter: true },
+    });
+    await parse.start();
+    await createScoreIndexes(c);
+
+    const app = express();
+    app.disable('x-powered-by');
+    if (c.trustProxy) app.set('trust proxy', c.trustProxy);
+    app.use(c.mountPath, gate(c.masterKey), parse.app);
+    const server = app.listen(c.port, c.host, () => {
+        console.log(`score board: listening on ${c.host} port ${c.port}${c.mountPath}`);
+    });
+    server.on('error', e => {
+        console.error(`score board: cannot listen on ${c.host} port ${c.port}: ${e.message}`);
+        process.exit(1);
+    });
+    const stop = () => server.close(() => parse.handleShutdown().finally(() => process.exit(0)));
+    process.on('SIGTERM', stop);
+    process.on('SIGINT', stop);
+}
+
+main().catch(e => {
+    console.error(`score board: ${e.message || e}`);
+    process.exit(1);
+});

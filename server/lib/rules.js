@@ -1,0 +1,42 @@
+// What the score board takes and serves. Every other part of the server (the gate in front of
+// Parse Server, the beforeSave triggers, the class definitions, the index) reads these facts
+// from here.
+'use strict';
+
+// One class per mode, mode index + 1: the classes the game writes to and lists.
+const CLASSES = ['HighScore1', 'HighScore2', 'HighScore3', 'HighScore4'];
+
+// The fields of a record, all required, no others. Name: the player's name as the title's name
+// field holds it, 1 to NAME_MAX_CHARS characters counted as Unicode code points (the field
+// counts code points too). Score: a whole number from 0 to SCORE_CEILING.
+const FIELDS = ['Name', 'Score'];
+const NAME_MAX_CHARS = 10;
+
+// No real run reaches this (see server/README.md, "The score ceiling"): a chain pays at most
+// 210 points per Grimpaw it absorbs, a player taps a few times a second, and the best the
+// autoplay player reaches is about 150,000 in 410 seconds. Well inside the game's 32-bit score.
+const SCORE_CEILING = 100000000;
+
+// The one list the game asks for: highest score first, at most LIST_MAX_ROWS rows.
+const LIST_ORDER = '-Score';
+const LIST_MAX_ROWS = 60;
+
+// A record's JSON body is a short name and a number; anything longer is not a record.
+const RECORD_MAX_BYTES = 1024;
+
+// Why a record is refused, or null when it is sound. `rec` maps field names to decoded JSON
+// values; `keys` are the field names the request sets.
+function recordFault(keys, rec) {
+    for (const k of keys) if (!FIELDS.includes(k)) return `unknown field "${k}": a record has only ${FIELDS.join(' and ')}`;
+    for (const k of FIELDS) if (!keys.includes(k)) return `${k} is required`;
+    const name = rec.Name;
+    if (typeof name !== 'string') return 'Name must be a string';
+    const chars = [...name].length;
+    if (chars < 1 || chars > NAME_MAX_CHARS) return `Name must be 1 to ${NAME_MAX_CHARS} characters`;
+    const score = rec.Score;
+    if (typeof score !== 'number' || !Number.isInteger(score)) return 'Score must be a whole number';
+    if (score < 0 || Object.is(score, -0) || score > SCORE_CEILING) return `Score must be from 0 to ${SCORE_CEILING}`;
+    return null;
+}
+
+module.exports = { CLASSES, FIELDS, NAME_MAX_CHARS, SCORE_CEILING, LIST_ORDER, LIST_MAX_ROWS, RECORD_MAX_BYTES, recordFault };

@@ -1,0 +1,155 @@
+// The score board server as a player's copy of the game meets it (the application ID and REST
+// key, nothing more) and as its operator does: every request the game does not make is refused
+// with its reason and stores nothing, every record the game makes is stored and listed, the
+// master key works from the loopback only, new records are limited per address, and two Parse
+// Server processes over one database list each other's records.
+// Run by tests/score_server_test.sh against the server of the test fixture; loopback only.
+import http from 'node:http';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+const require = createRequire(import.meta.url);
+const rules = require('../server/lib/rules.js');
+
+const env = process.env;
+const urls = env.GRIMPAW_SCORE_URLS.split(' ');
+const base = urls[0];
+const operator = Object.fromEntries(readFileSync(`${env.GRIMPAW_SCORE_STATE}/operator.env`, 'utf8')
+    .trim().split('\n').map(l => [l.slice(0, l.indexOf('=')), l.slice(l.indexOf('=') + 1)]));
+for (const u of urls) assert.match(u, /^http:\/\/127\.0\.0\.1:\d+\//, 'tests talk to the loopback only');
+
+const client = { 'X-Parse-Application-Id': env.GRIMPAW_SCORE_APP_ID, 'X-Parse-REST-API-Key': env.GRIMPAW_SCORE_REST_KEY };
+const master = { ...client, 'X-Parse-Master-Key': operator.GRIMPAW_SCORE_MASTER_KEY };
+// Each class gets records from its own test: the game's own live test uses HighScore1 and 2.
+const TABLE_CLASS = 'HighScore3';
+const FLOOD_CLASS = 'HighScore4';
+const list = cls => `/classes/${cls}?order=-Score&limit=${rules.LIST_MAX_ROWS}`;
+
+// One request; `from` is the loopback address it leaves from (127.0.0.1 unless given).
+function send(method, path, { headers = client, body, raw, from = '127.0.0.1', url = base } = {}) {
+    const target = new URL(url + path);
+    const data = raw !== undefined ? raw : body !== undefined ? JSON.stringify(body) : undefined;
+    return new Promise((resolve, reject) => {
+        const req = http.request(target, {
+            method, localAddress: from,
+            headers: { ...headers, ...(data !== undefined ? { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(data) } : {}) },
+        }, res => {
+            const chunks = [];
+            res.on('data', c => chunks.push(c));
+            res.on('end', () => {
+                const text = Buffer.concat(chunks).toString();
+                let json = null;
+                try { json = JSON.parse(text); } catch { /* not JSON: kept as text */ }
+                resolve({ status: res.statusCode, json, text });
+            });
+        });
+        req.on('error', reject);
+        if (data !== undefined) req.write(data);
+        req.end();
+    });
+}
+
+const rec = (Name, Score) => ({ Name, Score });
+const classUrl = `/classes/${TABLE_CLASS}`;
+
+// [what, method, path, options, expected status, words of the reason]
+const refused = [
+    ['a record without Score', 'POST', classUrl, { body: { Name: 'NoScore' } }, 400, 'Score is required'],
+    ['a record without Name', 'POST', classUrl, { body: { Score: 7 } }, 400, 'Name is required'],
+    ['a score of 1e308', 'POST', classUrl, { raw: '{"Name":"Huge","Score":1e308}' }, 400, 'Score must be from 0'],
+    ['a score past the ceiling', 'POST', classUrl, { body: rec('Ceiling+1', rules.SCORE_CEILING + 1) }, 400, 'Score must be from 0'],
+    ['a negative score', 'POST', classUrl, { body: rec('Minus', -5) }, 400, 'Score must be from 0'],
+    ['a fractional score', 'POST', classUrl, { body: rec('Half', 1.5) }, 400, 'whole number'],
+    ['an infinite score', 'POST', classUrl, { raw: '{"Name":"Inf","Score":1e999}' }, 400, 'whole number'],
+    ['a score as text', 'POST', classUrl, { body: rec('Text', '12') }, 400, 'whole number'],
+    ['an Increment', 'POST', classUrl, { body: { Name: 'Op', Score: { __op: 'Increment', amount: 1 } } }, 400, 'plain value'],
+    ['an empty name', 'POST', classUrl, { body: rec('', 3) }, 400, 'Name must be 1 to 10'],
+    ['a name of 11 characters', 'POST', classUrl, { body: rec('ねこねこねこねこねこね', 3) }, 400, 'Name must be 1 to 10'],
+    ['a name of 5,000,000 characters', 'POST', classUrl, { body: rec('x'.repeat(5000000), 3) }, 413, 'at most'],
+    ['a name that is a number', 'POST', classUrl, { body: rec(12, 3) }, 400, 'Name must be a string'],
+    ['a field of its own', 'POST', classUrl, { body: { Name: 'Extra', Score: 3, Cheat: 1 } }, 400, 'unknown field "Cheat"'],
+    ['an ACL', 'POST', classUrl, { body: { Name: 'Acl', Score: 3, ACL: { '*': { read: true } } } }, 400, 'ACL'],
+    ['an object id of its own', 'POST', classUrl, { body: { Name: 'Id', Score: 3, objectId: 'abcdefghij' } }, 400, 'unknown field "objectId"'],
+    ['a query sent as a create', 'POST', classUrl, { body: { _method: 'GET', where: { Name: { $regex: '.' } } } }, 400, 'plain value'],
+    ['a body that is not JSON', 'POST', classUrl, { raw: 'Name=x&Score=1' }, 400, 'not JSON'],
+    ['a list of records', 'POST', classUrl, { raw: '[{"Name":"A","Score":1}]' }, 400, 'JSON object'],
+    ['a sign-up', 'POST', '/users', { body: { username: 'u', password: 'p' } }, 403, 'score lists only'],
+    ['a login', 'POST', '/login', { body: { username: 'u', password: 'p' } }, 403, 'score lists only'],
+    ['an installation', 'POST', '/installations', { body: { deviceType: 'android', installationId: 'x' } }, 403, 'score lists only'],
+    ['a batch of 50', 'POST', '/batch', { body: { requests: Array.from({ length: 50 }, (_, i) => ({ method: 'POST', path: `/parse${classUrl}`, body: rec(`B${i}`, 1) })) } }, 403, 'score lists only'],
+    ['a new class', 'POST', '/classes/HighScore5', { body: rec('New', 1) }, 403, 'score lists only'],
+    ['the users', 'GET', '/classes/_User', {}, 403, 'score lists only'],
+    ['the schemas', 'GET', '/schemas', {}, 403, 'score lists only'],
+    ['a cloud function', 'POST', '/functions/anything', { body: {} }, 403, 'score lists only'],
+    ['a file', 'POST', '/files/a.txt', { raw: 'hello' }, 403, 'score lists only'],
+    ['GraphQL', 'POST', '/graphql', { body: { query: '{ __schema { types { name } } }' } }, 403, 'score lists only'],
+    ['an update', 'PUT', `${classUrl}/abcdefghij`, { body: { Score: 1 } }, 403, 'never fetched one by one, changed or removed'],
+    ['a delete', 'DELETE', `${classUrl}/abcdefghij`, {}, 403, 'never fetched one by one, changed or removed'],
+    ['one record by id', 'GET', `${classUrl}/abcdefghij`, {}, 403, 'never fetched one by one'],
+    ['a limit of 1,000,000', 'GET', `${classUrl}?order=-Score&limit=1000000`, {}, 400, 'limit must be from 1 to 60'],
+    ['a limit of 61', 'GET', `${classUrl}?order=-Score&limit=61`, {}, 400, 'limit must be from 1 to 60'],
+    ['no limit', 'GET', `${classUrl}?order=-Score`, {}, 400, 'limit must be from 1 to 60'],
+    ['a $regex query', 'GET', `${classUrl}?order=-Score&limit=60&where=${encodeURIComponent('{"Name":{"$regex":"^a"}}')}`, {}, 400, 'not "where"'],
+    ['another order', 'GET', `${classUrl}?order=Score&limit=60`, {}, 400, 'ordered by -Score'],
+    ['a count', 'GET', `${classUrl}?order=-Score&limit=60&count=1`, {}, 400, 'not "count"'],
+    ['a skip', 'GET', `${classUrl}?order=-Score&limit=60&skip=100000`, {}, 400, 'not "skip"'],
+    ['a limit given twice', 'GET', `${classUrl}?order=-Score&limit=1&limit=60`, {}, 400, 'given twice'],
+    ['a list with a where in its body', 'GET', list(TABLE_CLASS), { body: { where: { Name: { $regex: '.' } } } }, 400, 'no body'],
+    ['the master key from another address', 'GET', '/schemas/HighScore1', { headers: master, from: '127.0.0.2' }, 403, 'unauthorized'],
+    ['a wrong master key', 'GET', '/schemas/HighScore1', { headers: { ...client, 'X-Parse-Master-Key': 'not-the-key' } }, 403, 'score lists only'],
+];
+
+// Records the game makes: each is stored and listed.
+const allowed = [rec('Mio', 1200), rec('ねこ😺ねこねこねこね', 900), rec('Z', 0), rec('Top', rules.SCORE_CEILING)];
+
+test('each request the game does not make is refused with its reason, each record it makes is stored', async () => {
+    for (const [what, method, path, opts, status, reason] of refused) {
+        const r = await send(method, path, opts);
+        assert.equal(r.status, status, `${what}: ${r.text.slice(0, 200)}`);
+        assert.ok(r.json && typeof r.json.error === 'string' && r.json.error.includes(reason), `${what}: the reason "${r.json?.error}" names "${reason}"`);
+    }
+    for (const r of allowed) {
+        const res = await send('POST', classUrl, { body: r });
+        assert.equal(res.status, 201, `${r.Name}: ${res.text}`);
+        assert.match(res.json.objectId, /^\w+$/);
+    }
+    const listed = await send('GET', list(TABLE_CLASS));
+    assert.equal(listed.status, 200, listed.text);
+    const rows = listed.json.results.map(o => rec(o.Name, o.Score));
+    assert.deepEqual(rows, [...allowed].sort((a, b) => b.Score - a.Score), 'only the allowed records, highest first');
+});
+
+test('the master key works from the loopback', async () => {
+    const r = await send('GET', '/schemas/HighScore1', { headers: master });
+    assert.equal(r.status, 200, r.text);
+    assert.deepEqual(r.json.classLevelPermissions.update, {}, 'nobody updates records');
+});
+
+test('new records are limited per address', async () => {
+    const limit = Number(env.GRIMPAW_SCORE_CREATES_PER_MINUTE);
+    assert.ok(limit > 0, 'the fixture names its limit');
+    const statuses = [];
+    for (let i = 0; i <= limit; i++) statuses.push((await send('POST', `/classes/${FLOOD_CLASS}`, { body: rec('Flood', 0), from: '127.0.0.3' })).status);
+    assert.deepEqual(statuses.slice(0, limit), Array(limit).fill(201), 'up to the limit each record is stored');
+    const over = await send('POST', `/classes/${FLOOD_CLASS}`, { body: rec('Flood', 0), from: '127.0.0.3' });
+    assert.equal(over.status, 429, over.text);
+    assert.ok(over.json.error.includes(`at most ${limit} new records a minute`), over.text);
+    const other = await send('POST', `/classes/${FLOOD_CLASS}`, { body: rec('Other', 1), from: '127.0.0.4' });
+    assert.equal(other.status, 201, 'another address is not held back');
+    const listing = await send('GET', list(FLOOD_CLASS), { from: '127.0.0.3' });
+    assert.equal(listing.status, 200, 'lists are not limited');
+});
+
+test('two Parse Server processes over one database list each other\'s records', async () => {
+    assert.ok(urls.length >= 2, 'the fixture starts two processes');
+    const [a, b] = urls;
+    const viaB = await send('POST', classUrl, { body: rec('ViaB', 777), url: b });
+    assert.equal(viaB.status, 201, viaB.text);
+    const viaA = await send('POST', classUrl, { body: rec('ViaA', 778), url: a });
+    assert.equal(viaA.status, 201, viaA.text);
+    const names = async url => (await send('GET', list(TABLE_CLASS), { url })).json.results.map(o => o.Name);
+    assert.ok((await names(a)).includes('ViaB'), 'a record created through the second is listed by the first');
+    assert.ok((await names(b)).includes('ViaA'), 'and the other way round');
+});
