@@ -30,10 +30,10 @@ constexpr Row kCloseOther{"もう一方を閉じてから遊んでください�
                           "請關閉另一個遊戲後再玩。", "请关闭另一个游戏后再玩。", "다른 하나를 닫고 플레이해 주세요."};
 
 // Layout, in canvas units: a banner across the top, clear of the screen's edge.
-constexpr float kWidth = 690, kHeight = 124;
-constexpr float kTopMargin = 14;
-constexpr float kPadding = 22;       // text inset from the banner's edges
-const gp::Color kBackground = gp::Color::rgba8(18, 12, 34, 228);  // the night of the title, mostly opaque
+constexpr float kWidth = 700, kHeight = 104;
+constexpr float kTopMargin = 8;
+constexpr float kPadding = 18;       // text inset from the banner's edges
+constexpr float kBorder = 24;        // corner size of the banner's frame, unstretched
 const gp::Color kTextColour = gp::Color::rgba8(255, 236, 214);
 constexpr float kFontSize = 26;
 constexpr float kShownSeconds = 7;   // fully visible
@@ -65,8 +65,9 @@ gp::GameObject* showSaveNoticeIfNeeded(int sub) {
     root->t.size = {kWidth, kHeight};
     root->t.pos = {0, gp::kCanvasH / 2 - kTopMargin - kHeight / 2, 0};
     auto* bg = root->add<gp::Image>();
-    bg->sprite = {"white"};
-    bg->color = kBackground;
+    bg->sprite = {"panel_dark"};
+    bg->type = gp::ImageType::Sliced;
+    bg->borders = {kBorder, kBorder, kBorder, kBorder};
     auto* motion = root->add<gp::Motion>();
     motion->fadeAfter = kShownSeconds;
     motion->fadeTime = kFadeSeconds;
