@@ -38,6 +38,8 @@ constexpr double kSettleAge = 0.1;      // seconds it has to rest before it coun
 constexpr double kChainQuiet = 0.7;     // a chain is over when its piece's number stayed this long
 constexpr float kDangerMargin = 130;    // jar units below the line where the pile counts as high
 constexpr double kResultsWait = 2.5;    // the results count up in 1 s; the bubble comes at 1 s
+constexpr int kTourLanguages = 5;       // the tour visits every language
+constexpr int kCurseMode = 3;           // the fourth mode, whose full bar opens the straw-doll stage
 
 const char* const kKindTags[5] = {"Obake_0", "Obake_1", "Obake_2", "Obake_3", "Obake_4"};
 const char* const kClearTag = "Obake_clea";
@@ -251,6 +253,7 @@ void AutoPlayer::onScreenChange(Engine& e, Screen from, Screen to) {
     if (to == Screen::Run && from != Screen::Straw) {
         // A new run: its clocks and counts start afresh.
         playStart_ = -1;
+        strawSeen_ = false;
         shot5_ = shot20_ = false;
         cur_ = RunRecord{};
         chains_.clear();
@@ -316,7 +319,9 @@ void AutoPlayer::title(Engine& e) {
 
 // The tour on the title: for each language the title, the gallery, the ranking view and the menu,
 // whose language button then moves on to the next language; after all five, one run in each
-// language, the language switched in the menu between runs.
+// language, the language switched in the menu between runs; then one run of the fourth mode in
+// each language, played until its straw-doll stage is pictured (the tour collects every ending
+// in its scratch save, as a player who has them would have the mode open).
 void AutoPlayer::tourTitle(Engine& e) {
     GameObject* start = findVisible(e, "Title/Buttons/Start");
     if (!start || e.input->hitTest(start->worldPos()) != start) return;
@@ -350,9 +355,25 @@ void AutoPlayer::tourTitle(Engine& e) {
         }
         return;
     }
-    // Every run of the tour opens with the story, as a first launch in that language does: the
-    // tour (never the autoplay player) clears the story flag of its scratch save before it starts.
-    if (GameManager* gm = manager(e)) gm->story = 0;
+    GameManager* gm = manager(e);
+    if (gm && (int)records_.size() >= kTourLanguages) {
+        // The straw-doll runs: every ending collected, the story seen, the fourth mode chosen.
+        gm->still = {1, 1, 1, 1};
+        gm->story = 1;
+        if (gm->mode != kCurseMode) {
+            if (modeTaps_ < 5 && tapIfHit(e, findVisible(e, "Title/Buttons/Mode"))) {
+                modeTaps_++;
+                nextTap_ = now_ + 0.3;
+            } else if (modeTaps_ >= 5) {
+                fail("the tour cannot choose the fourth mode on the title screen");
+            }
+            return;
+        }
+    } else if (gm) {
+        // Every run of the tour opens with the story, as a first launch in that language does:
+        // the tour (never the autoplay player) clears the story flag of its scratch save.
+        gm->story = 0;
+    }
     if (!startTapped_ && tapIfHit(e, start)) startTapped_ = true;
 }
 
@@ -579,8 +600,11 @@ void AutoPlayer::run(Engine& e) {
         lastPos_.swap(keep);
         stillSince_.swap(still);
     }
-    // After its seconds of play the player stops tapping and lets the run end by itself.
-    if (now_ < nextTap_ || played > s_.playSeconds) return;
+    // After its seconds of play the player stops tapping and lets the run end by itself (the
+    // tour's straw-doll runs once their stage has been pictured).
+    GameManager* gm = manager(e);
+    bool wantStraw = s_.tour && gm && gm->mode == kCurseMode && !strawSeen_;
+    if (now_ < nextTap_ || (played > s_.playSeconds && !wantStraw)) return;
 
     float lineY = 1e9f;
     if (GameObject* line = findVisible(e, "Run/Bin/Line")) lineY = jarPos(line).y;
@@ -681,7 +705,10 @@ void AutoPlayer::straw(Engine& e) {
     // The picture: a few seconds into the curse time, with nails in the doll.
     if (findVisible(e, "Run/Wara/TimeBox")) {
         if (curseSince_ < 0) curseSince_ = now_;
-        if (now_ - curseSince_ > 3) shots_.take(e, "strawdoll");
+        if (now_ - curseSince_ > 3) {
+            shots_.take(e, "strawdoll");
+            strawSeen_ = true;
+        }
     } else {
         curseSince_ = -1;
     }
@@ -784,7 +811,7 @@ std::vector<gp::FrameHook> toolHooks(const gp::AppOptions& o) {
     bool tour = !o.shotsDir.empty() && !o.autoplay;
     if (!o.autoplay && !tour) return {};
     AutoPlayer::Settings s;
-    s.runs = tour ? 5 : o.runs;
+    s.runs = tour ? 2 * kTourLanguages : o.runs;  // a run per language, then a straw-doll run per language
     s.mode = o.mode;
     s.shotsDir = o.shotsDir;
     s.tour = tour;

@@ -145,6 +145,7 @@ private:
     int rankingStep_ = 0;  // the tour's look at the own records on the ranking view
     bool switchLanguage_ = false;        // the menu on show is to move on to the next language
     bool nextLanguageBeforeRun_ = false; // the title is to switch the language before the next run
+    bool strawSeen_ = false;             // this run's straw-doll stage has been pictured
     std::map<uint64_t, gp::Vec2> lastPos_;
     std::map<uint64_t, double> stillSince_;
     std::map<uint64_t, double> firstSeen_;

@@ -70,6 +70,31 @@ TEST(Autoplay, ASeededRunPrintsOneJsonLineAndTheSameSeedGivesTheSameLine) {
     EXPECT_EQ(a.out, b.out);
 }
 
+// The score a run's line reports is the score the results filed among the mode's best three,
+// with the ending of its rank unlocked: one final score. (With these seeds the player's last
+// chains used to pay while the results were opening, and the table kept less.)
+TEST(Autoplay, TheReportedScoreIsTheOneTheResultsFiled) {
+    const std::pair<int, int> runs[] = {{1, 1}, {1, 2}, {2, 7}};  // mode, seed
+    for (auto [mode, seed] : runs) {
+        SCOPED_TRACE("mode " + std::to_string(mode) + " seed " + std::to_string(seed));
+        std::string dir = gp::test::tempDir("filed");
+        Result a = grimpaw("--headless --autoplay --seed " + std::to_string(seed) + " --mode " + std::to_string(mode) +
+                           " --data-dir '" + dir + "'");
+        ASSERT_EQ(a.status, 0) << a.err;
+        auto out = lines(a.out);
+        ASSERT_EQ(out.size(), 1u) << a.out;
+        auto run = nlohmann::json::parse(out[0]);
+        Result d = grimpaw("--dump-save --data-dir '" + dir + "'");
+        ASSERT_EQ(d.status, 0) << d.err;
+        auto save = nlohmann::json::parse(d.out);
+        EXPECT_EQ(save["HIS" + std::to_string(mode + 1) + "1"], run["score"]);
+        std::string rank = run["rank"];
+        int still = rank == "S" ? 4 : rank == "A" ? 3 : rank == "B" ? 2 : 1;
+        EXPECT_EQ(save["STILL" + std::to_string(still)], 1);
+        std::filesystem::remove_all(dir);
+    }
+}
+
 TEST(Autoplay, AModeTheTitleDoesNotOfferFailsWithAMessage) {
     // The fourth mode opens only once every ending is collected; a first launch has none.
     Result r = grimpaw("--headless --autoplay --seed 1 --mode 3");
@@ -95,7 +120,8 @@ TEST(Autoplay, TheScreenshotTourSavesEveryScreenInEveryLanguage) {
     }
     EXPECT_TRUE(files.count("boot.png"));
     for (const char* lang : {"ja", "en", "zh-Hant", "zh-Hans", "ko"})
-        for (const char* screen : {"title", "menu", "gallery", "ranking", "run_5s", "run_20s", "results", "share"})
+        for (const char* screen : {"title", "menu", "gallery", "ranking", "ranking_self", "run_5s", "run_20s", "results",
+                                   "share", "strawdoll"})
             EXPECT_TRUE(files.count(std::string(screen) + "_" + lang + ".png")) << screen << " " << lang;
     // The tour opens every run with the story: messages 1, 6 and 16 in each language.
     int stories = 0;
