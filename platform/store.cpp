@@ -226,7 +226,7 @@ void Store::noteFailure(const Attempt& a, const std::string& doing) {
                "); the game plays on what it read, keeps the changes and tries again at each save");
 }
 
-Store::Attempt Store::readTable(void* handle, bool create, std::map<std::string, Value>& out) const {
+Store::Attempt Store::readTable(void* handle, std::map<std::string, Value>& out) const {
     sqlite3* db = DB(handle);
     auto failed = [&](Outcome o, Result r) { return Attempt{o == Outcome::Failed && isDamage(r.rc) ? Outcome::Damaged : o, r.rc, r.sysErrno, r.msg}; };
     // What `kv` is: nothing yet, our table, or something else under that name.
@@ -241,9 +241,7 @@ Store::Attempt Store::readTable(void* handle, bool create, std::map<std::string,
     if (r.rc != SQLITE_OK) return failed(Outcome::Failed, r);
     if (type.empty()) {
         out.clear();
-        if (!create) return {};
-        r = exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);");
-        return r.rc == SQLITE_OK ? Attempt{} : failed(Outcome::Failed, r);
+        return {};
     }
     if (type != "table") return {Outcome::WrongSchema, SQLITE_OK, 0, "kv is a " + type + ", not a table"};
     std::set<std::string> columns;
@@ -311,7 +309,7 @@ Store::Attempt Store::openWritable() {
     if (sqlite3_db_readonly(db, "main") == 1) return fail({SQLITE_READONLY, EACCES, "the file is read-only"});
     // Read and check before anything is written, so that a damaged file is set aside as it was.
     std::map<std::string, Value> vals;
-    Attempt a = readTable(db, false, vals);
+    Attempt a = readTable(db, vals);
     if (a.outcome != Outcome::Ok) {
         closeDb();
         return a;
@@ -330,10 +328,9 @@ Store::Attempt Store::openWritable() {
     }
     if ((r = exec(db, "PRAGMA journal_mode=WAL;")).rc != SQLITE_OK) return fail(r);
     if ((r = exec(db, "PRAGMA synchronous=FULL;")).rc != SQLITE_OK) return fail(r);
-    if ((a = readTable(db, true, vals)).outcome != Outcome::Ok) {
-        closeDb();
-        return a;
-    }
+    // The read above found `kv` missing or of the right shape.
+    if ((r = exec(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);")).rc != SQLITE_OK)
+        return fail(r);
     committed_ = vals;
     values_ = std::move(vals);
     for (auto& [k, v] : pending_) values_[k] = v;
@@ -353,7 +350,7 @@ bool Store::readOnlyLoad() {
             continue;
         }
         std::map<std::string, Value> vals;
-        Attempt a = readTable(db, false, vals);
+        Attempt a = readTable(db, vals);
         sqlite3_close(db);
         if (a.outcome == Outcome::Ok) {
             committed_ = vals;

@@ -66,7 +66,8 @@ private:
     };
     void takeLock();
     Attempt openWritable();
-    Attempt readTable(void* db, bool create, std::map<std::string, Value>& out) const;
+    // Reads every row of `kv` into `out` (nothing when there is no `kv` yet); writes nothing.
+    Attempt readTable(void* db, std::map<std::string, Value>& out) const;
     bool readOnlyLoad();
     bool confirmDamaged() const;
     bool setAside(const std::string& why);
