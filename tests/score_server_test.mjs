@@ -153,3 +153,24 @@ test('two Parse Server processes over one database list each other\'s records', 
     assert.ok((await names(a)).includes('ViaB'), 'a record created through the second is listed by the first');
     assert.ok((await names(b)).includes('ViaA'), 'and the other way round');
 });
+
+test('a backup is a pg_dump the records can be restored from, and only the newest are kept', async () => {
+    const { execFileSync } = await import('node:child_process');
+    const { mkdtempSync, readdirSync, statSync, rmSync } = await import('node:fs');
+    const dir = mkdtempSync('/tmp/grimpaw-score-backup.');
+    try {
+        const run = () => execFileSync(new URL('../server/backup', import.meta.url).pathname, [], {
+            env: { PATH: env.PATH, GRIMPAW_SCORE_DATABASE_URI: operator.GRIMPAW_SCORE_DATABASE_URI, GRIMPAW_SCORE_BACKUP_DIR: dir, GRIMPAW_SCORE_BACKUP_KEEP: '1' },
+        });
+        run();
+        await new Promise(r => setTimeout(r, 1100));  // the next dump gets the next second's name
+        run();
+        const dumps = readdirSync(dir);
+        assert.equal(dumps.length, 1, `the newest only: ${dumps}`);
+        assert.equal(statSync(`${dir}/${dumps[0]}`).mode & 0o777, 0o600, 'readable by its owner only');
+        const contents = execFileSync('pg_restore', ['--list', `${dir}/${dumps[0]}`]).toString();
+        for (const cls of rules.CLASSES) assert.ok(contents.includes(`TABLE DATA public ${cls} `), `${cls} is in the backup`);
+    } finally {
+        rmSync(dir, { recursive: true, force: true });
+    }
+});
