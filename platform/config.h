@@ -4,10 +4,14 @@
 // the secret ones. No secret is ever logged or shown.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace gp {
 
 class Log;
+
+// The longest timeout the configuration accepts, in seconds.
+constexpr double kHttpTimeoutMaxSeconds = 600;
 
 struct Config {
     std::string website = "https://vetchwood.example/grimpaw";
@@ -22,6 +26,19 @@ struct Config {
     std::string adBannerAppId = "grimpaw-banner-app";
     std::string adBannerUnitId = "grimpaw-banner-unit";
     std::string adVideoGameId = "grimpaw-video-game";
+    // Every request to the online services (score board, image host) gives up after these:
+    // seconds to connect, and seconds for the whole exchange. A server that stalls or drips ends
+    // there, with the game running on meanwhile.
+    double httpConnectTimeout = 5;
+    double httpTotalTimeout = 15;
+
+    // The secret values above (empty ones left out): what a log line quoting a server must hide.
+    std::vector<std::string> secrets() const {
+        std::vector<std::string> s;
+        for (const std::string* v : {&scoreAppId, &scoreRestKey, &imageClientId})
+            if (!v->empty()) s.push_back(*v);
+        return s;
+    }
 
     // Loads `path` if it exists (a missing file is fine; a broken one is logged and ignored),
     // then applies the environment overrides.

@@ -3,7 +3,10 @@
 #include <curl/curl.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <cmath>
 #include <list>
 
 namespace gp {
@@ -16,12 +19,41 @@ struct Transfer {
     HttpReply reply;
     std::function<void(const HttpReply&)> done;
     char error[CURL_ERROR_SIZE] = {};
+    size_t headerBytes = 0;
+    bool overCap = false;      // the body passed maxReplyBytes
+    bool headersOver = false;  // the header lines passed kHttpMaxHeaderBytes
 };
 
+// Bytes of the body as they arrive. Past the cap the transfer stops at once (a short count makes
+// curl end it with a write error): nothing beyond the cap is ever held.
 size_t collect(char* data, size_t size, size_t n, void* user) {
-    static_cast<Transfer*>(user)->reply.body.append(data, size * n);
-    return size * n;
+    auto* t = static_cast<Transfer*>(user);
+    size_t bytes = size * n;
+    if (bytes > t->req.maxReplyBytes - t->reply.body.size()) {
+        t->overCap = true;
+        return bytes ? 0 : 1;
+    }
+    t->reply.body.append(data, bytes);
+    return bytes;
 }
+
+size_t countHeader(char*, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t bytes = size * n;
+    t->headerBytes += bytes;
+    if (t->headerBytes > kHttpMaxHeaderBytes) {
+        t->headersOver = true;
+        return bytes ? 0 : 1;
+    }
+    return bytes;
+}
+
+// Seconds as curl's milliseconds, at least 1.
+long toMs(double seconds) { return std::max(1L, (long)std::ceil(seconds * 1000)); }
+
+// The longest limit a request may carry: a day, far past any configured timeout.
+constexpr double kMaxTimeoutSeconds = 86400;
+bool validTimeout(double s) { return std::isfinite(s) && s > 0 && s <= kMaxTimeoutSeconds; }
 
 // curl wants its global set-up once per process, before any handle.
 void globalInit() {
@@ -58,6 +90,10 @@ void Http::send(HttpRequest req, std::function<void(const HttpReply&)> done) {
     auto& t = impl_->transfers.emplace_back();
     t.req = std::move(req);
     t.done = std::move(done);
+    if (!validTimeout(t.req.connectTimeout) || !validTimeout(t.req.totalTimeout) || t.req.maxReplyBytes == 0) {
+        t.reply.error = "an HTTP request without its time and size limits was not sent";
+        return;  // delivered as a failure at the next poll
+    }
     t.easy = impl_->multi ? curl_easy_init() : nullptr;
     if (!t.easy) {
         t.reply.error = "cannot start an HTTP request";
@@ -66,8 +102,13 @@ void Http::send(HttpRequest req, std::function<void(const HttpReply&)> done) {
     curl_easy_setopt(t.easy, CURLOPT_URL, t.req.url.c_str());
     curl_easy_setopt(t.easy, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(t.easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(t.easy, CURLOPT_HEADERFUNCTION, countHeader);
+    curl_easy_setopt(t.easy, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(t.easy, CURLOPT_ERRORBUFFER, t.error);
-    curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, t.req.timeoutMs);
+    curl_easy_setopt(t.easy, CURLOPT_CONNECTTIMEOUT_MS, toMs(t.req.connectTimeout));
+    curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, toMs(t.req.totalTimeout));
+    // A declared length over the cap is refused before any of the body is read.
+    curl_easy_setopt(t.easy, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)t.req.maxReplyBytes);
     curl_easy_setopt(t.easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(t.easy, CURLOPT_PROTOCOLS_STR, "http,https");
     if (t.req.method == "POST") {
@@ -93,8 +134,15 @@ void Http::poll() {
                     t.reply.received = true;
                     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.reply.status);
                 } else {
-                    t.reply.body.clear();
-                    t.reply.error = t.error[0] ? t.error : curl_easy_strerror(m->data.result);
+                    std::string().swap(t.reply.body);  // a partial body is not a reply
+                    if (t.overCap || m->data.result == CURLE_FILESIZE_EXCEEDED)
+                        t.reply.error = "the reply is larger than " + std::to_string(t.req.maxReplyBytes) +
+                                        " bytes; the transfer was stopped";
+                    else if (t.headersOver)
+                        t.reply.error = "the reply's header lines pass " + std::to_string(kHttpMaxHeaderBytes) +
+                                        " bytes; the transfer was stopped";
+                    else
+                        t.reply.error = t.error[0] ? t.error : curl_easy_strerror(m->data.result);
                 }
                 finished.push_back(&t);
             }
@@ -142,6 +190,79 @@ bool Http::xmlChildText(const std::string& xml, const char* root, const char* ch
     if (!c) return false;
     *text = c.text().get();
     return true;
+}
+
+namespace {
+bool startsWithNoCase(const std::string& s, size_t at, const std::string& word) {
+    if (word.empty() || s.size() - at < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (std::tolower((unsigned char)s[at + i]) != std::tolower((unsigned char)word[i])) return false;
+    return true;
+}
+bool endsValue(char c) {
+    return c == '<' || c == '"' || c == '\'' || c == '&' || c == ',' || c == '}' || c == ']' ||
+           std::isspace((unsigned char)c);
+}
+// Drops a last character whose UTF-8 sequence was cut off.
+void trimCutCharacter(std::string& s) {
+    for (size_t back = 1; back <= 4 && back <= s.size(); ++back) {
+        unsigned char c = (unsigned char)s[s.size() - back];
+        if ((c & 0xC0) == 0x80) continue;  // a continuation byte
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        if (len > back) s.resize(s.size() - back);
+        return;
+    }
+}
+}  // namespace
+
+std::string Http::logExcerpt(const std::string& body, const std::vector<std::string>& secrets,
+                             const std::vector<std::string>& hiddenFields, size_t maxBytes) {
+    static const std::string kHidden = "[hidden]";
+    std::vector<std::string> needles;
+    for (const auto& s : secrets) {
+        if (s.empty()) continue;
+        needles.push_back(s);
+        if (std::string e = escape(s); e != s) needles.push_back(e);
+    }
+    // The body is read in its own coordinates, so a secret that starts inside the excerpt is
+    // always matched whole, however the replacements before it changed the length.
+    std::string out;
+    size_t i = 0;
+    while (i < body.size() && out.size() < maxBytes) {
+        bool hidden = false;
+        for (const auto& n : needles)
+            if (body.compare(i, n.size(), n) == 0) {
+                out += kHidden;
+                i += n.size();
+                hidden = true;
+                break;
+            }
+        if (hidden) continue;
+        for (const auto& f : hiddenFields)
+            if (startsWithNoCase(body, i, f)) {
+                out.append(body, i, f.size());
+                i += f.size();
+                // What stands between a name and its value: `">`, `":"`, `="`, spaces.
+                for (int k = 0; k < 8 && i < body.size() && body[i] && std::strchr("\"'>:= \t", body[i]); ++k)
+                    out += body[i++];
+                size_t end = i;
+                while (end < body.size() && !endsValue(body[end])) ++end;
+                if (end > i) out += kHidden;
+                i = end;
+                hidden = true;
+                break;
+            }
+        if (hidden) continue;
+        unsigned char c = (unsigned char)body[i++];
+        out += c < 0x20 || c == 0x7f ? ' ' : (char)c;
+    }
+    bool cut = i < body.size() || out.size() > maxBytes;
+    if (out.size() > maxBytes) out.resize(maxBytes);
+    if (cut) {
+        trimCutCharacter(out);
+        out += "... (" + std::to_string(body.size()) + " bytes)";
+    }
+    return out;
 }
 
 std::string Http::base64(const std::vector<uint8_t>& d) {

@@ -45,6 +45,7 @@ void Ranking::BtnMode(int num) {
 }
 
 void Ranking::showList() {
+    ++listsOpened_;
     mode = true;
     if (Botns) Botns->SetActive(false);
     if (SclollBox) SclollBox->SetActive(true);
@@ -68,14 +69,22 @@ void Ranking::RankView(int num) {
     showList();
     if (Game_mode_2* texts = Game_mode_2::Instance()) texts->RankingTitlle(num, 1);
     uint64_t self = serial();
-    QueryHighScores("HighScore" + std::to_string(num), 60, [self](bool ok, const std::vector<ScoreRow>& rows) {
+    int asked = listsOpened_;
+    QueryHighScores("HighScore" + std::to_string(num), 60, [self, asked](bool ok, const std::vector<ScoreRow>& rows) {
         auto* me = dynamic_cast<Ranking*>(gp::E().liveComponent(self));
         if (!me) return;  // the view went with a scene reload
+        auto* list = me->Box ? me->Box->get<ScrollController>() : nullptr;
         if (!ok) {
             gp::E().log.error("ログ取得失敗");
+            // Said on the board only while the list that asked is still the one shown.
+            if (list && me->mode && me->listsOpened_ == asked) {
+                GameManager* gm = GameManager::Instance();
+                Game_mode_2* texts = Game_mode_2::Instance();
+                int sub = gm ? gm->sub : 1;
+                list->Notice(listUnavailableText(sub), texts ? texts->font(sub) : gp::FontRef{});
+            }
             return;
         }
-        auto* list = me->Box ? me->Box->get<ScrollController>() : nullptr;
         if (!list) return;
         me->No = 0;
         me->before_score = "0";
@@ -88,6 +97,16 @@ void Ranking::RankView(int num) {
             me->before_score = score;
         }
     });
+}
+
+const char* Ranking::listUnavailableText(int sub) {
+    switch (sub) {
+        case 0: return "いまはスコアを読み込めません。";
+        case 2: return "目前無法載入分數。";
+        case 3: return "目前无法加载分数。";
+        case 4: return "지금은 점수를 불러올 수 없습니다.";
+        default: return "Scores cannot be loaded right now.";
+    }
 }
 
 void Ranking::RankView_() {

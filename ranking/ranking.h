@@ -1,6 +1,7 @@
 // Ranking: the ranking view. Its mode buttons open a mode's online list (1 to 4) or the player's
 // own best scores (5), each under its category's title; button 0 goes back from a list to the
-// buttons, or from the buttons out of the view.
+// buttons, or from the buttons out of the view. When a mode's list cannot be had, the board
+// says so in the player's language (and the log says "ログ取得失敗").
 #pragma once
 #include <string>
 
@@ -25,8 +26,13 @@ public:
     void RankView(int num);  // the online list of mode number `num` (1 to 4)
     void RankView_();        // the player's own records
 
+    // The board's one line when a mode's list cannot be had (no server, no reply, a refusal, a
+    // timeout, a reply over its cap or not a list), in language `sub` (0..4; English otherwise).
+    static const char* listUnavailableText(int sub);
+
 private:
     void showList();
+    int listsOpened_ = 0;  // counts the lists shown: a failure that comes late leaves a later list alone
 };
 
 }  // namespace grimpaw

@@ -5,6 +5,7 @@
 #include "platform/config.h"
 #include "platform/engine.h"
 #include "platform/http.h"
+#include "platform/json_limits.h"
 #include "platform/tween.h"
 
 namespace grimpaw {
@@ -21,10 +22,16 @@ namespace {
 // configuration (the REST key too, when the server wants one); without them it is not asked.
 bool configured(const gp::Config& c) { return !c.scoreServerUrl.empty() && !c.scoreAppId.empty(); }
 
-std::vector<std::string> parseHeaders(const gp::Config& c) {
-    std::vector<std::string> h{"X-Parse-Application-Id: " + c.scoreAppId, "Content-Type: application/json"};
-    if (!c.scoreRestKey.empty()) h.push_back("X-Parse-REST-API-Key: " + c.scoreRestKey);
-    return h;
+// A request to the server: its keys, the configured timeouts and the reply's size cap.
+gp::HttpRequest request(const gp::Config& c, std::string url, size_t maxReplyBytes) {
+    gp::HttpRequest req;
+    req.url = std::move(url);
+    req.headers = {"X-Parse-Application-Id: " + c.scoreAppId, "Content-Type: application/json"};
+    if (!c.scoreRestKey.empty()) req.headers.push_back("X-Parse-REST-API-Key: " + c.scoreRestKey);
+    req.connectTimeout = c.httpConnectTimeout;
+    req.totalTimeout = c.httpTotalTimeout;
+    req.maxReplyBytes = maxReplyBytes;
+    return req;
 }
 
 std::string classUrl(const gp::Config& c, const std::string& className) {
@@ -33,11 +40,12 @@ std::string classUrl(const gp::Config& c, const std::string& className) {
     return base + "/classes/" + gp::Http::escape(className);
 }
 
-// A field of a returned record as text: numbers as they are written, strings as they are.
+// A field of a returned record as text: strings as they are, numbers and true/false as written.
+// An array or object is no field's text: it reads as empty (and is never printed).
 std::string fieldText(const nlohmann::json& v) {
     if (v.is_string()) return v.get<std::string>();
-    if (v.is_null()) return {};
-    return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (v.is_number() || v.is_boolean()) return v.dump();
+    return {};
 }
 }  // namespace
 
@@ -47,10 +55,8 @@ void RegisterHighScore(int mode, const std::string& name, int score) {
     auto& e = gp::E();
     e.log.info("score board: new best for " + rec.className + " handed over");
     if (!configured(*e.config)) return;
-    gp::HttpRequest req;
+    gp::HttpRequest req = request(*e.config, classUrl(*e.config, rec.className), kScoreSaveReplyMaxBytes);
     req.method = "POST";
-    req.url = classUrl(*e.config, rec.className);
-    req.headers = parseHeaders(*e.config);
     // Any characters a name holds travel as JSON text (bytes that are not UTF-8 become U+FFFD).
     req.body = nlohmann::json{{"Name", name}, {"Score", score}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::string cls = rec.className;
@@ -88,32 +94,42 @@ void QueryHighScores(const std::string& className, int limit, ScoreQueryDone don
         e.tweens->delayedCall(0, [done] { done(false, {}); });
         return;
     }
-    gp::HttpRequest req;
-    req.url = classUrl(*e.config, className) + "?order=-Score&limit=" + std::to_string(limit);
-    req.headers = parseHeaders(*e.config);
+    gp::HttpRequest req =
+        request(*e.config, classUrl(*e.config, className) + "?order=-Score&limit=" + std::to_string(limit), kScoreListMaxBytes);
     e.http->send(std::move(req), [done, limit](const gp::HttpReply& r) {
-        auto& log = gp::E().log;
+        auto& e = gp::E();
         if (!r.received) {
-            log.error("score board: no reply: " + r.error);
+            e.log.error("score board: no reply: " + r.error);
             return done(false, {});
         }
         if (r.status != 200) {
-            log.error("score board: the query was refused (HTTP " + std::to_string(r.status) + ")");
+            e.log.error("score board: the query was refused (HTTP " + std::to_string(r.status) + ")");
             return done(false, {});
         }
         std::vector<ScoreRow> rows;
-        if (!ReadScoreList(r.body, limit, &rows)) {
-            log.error("score board: the reply is not a list of records");
+        std::string why;
+        if (!ReadScoreList(r.body, limit, &rows, &why)) {
+            e.log.error("score board: the reply is not a list of records (" + why +
+                        "): " + gp::Http::logExcerpt(r.body, e.config->secrets()));
             return done(false, {});
         }
         done(true, rows);
     });
 }
 
-bool ReadScoreList(const std::string& body, int limit, std::vector<ScoreRow>* rows) {
+bool ReadScoreList(const std::string& body, int limit, std::vector<ScoreRow>* rows, std::string* why) {
     rows->clear();
-    nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("results") || !j["results"].is_array()) return false;
+    nlohmann::json j;
+    try {
+        j = gp::parseJson(body, {.maxBytes = kScoreListMaxBytes});
+    } catch (const gp::JsonError& ex) {
+        *why = ex.what();
+        return false;
+    }
+    if (!j.is_object() || !j.contains("results") || !j["results"].is_array()) {
+        *why = "no \"results\" list";
+        return false;
+    }
     for (const auto& o : j["results"]) {
         if ((int)rows->size() >= limit) break;
         if (!o.is_object()) continue;

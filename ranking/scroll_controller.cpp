@@ -61,6 +61,13 @@ void ScrollController::NodeCriate(const std::string& name, const std::string& sc
 
 void ScrollController::Kugiri() { add(nodeTemplate_line); }
 
+void ScrollController::Notice(const std::string& text, const gp::FontRef& font) {
+    if (auto* l = labelIn(add(nodeTemplate))) {
+        l->SetText(text);
+        if (font) l->font = font;
+    }
+}
+
 void ScrollController::NodeCriate_() {
     GameManager* gm = GameManager::Instance();
     Game_mode_2* texts = Game_mode_2::Instance();

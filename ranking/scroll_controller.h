@@ -24,6 +24,8 @@ public:
     // then a separator. The name is shown as written, whatever characters it holds.
     void NodeCriate(const std::string& name, const std::string& score, int num);
     void Kugiri();      // a separator line
+    // A row that says something instead of a list (`text` as it is, in `font`).
+    void Notice(const std::string& text, const gp::FontRef& font);
     void NodeCriate_(); // the player's own best three of each mode, under the mode headers
     void Nodelist();    // destroys every row and line
     void ModeName(int mode);

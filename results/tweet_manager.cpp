@@ -81,6 +81,9 @@ gp::Routine TweetManager::TweetWithScreenShot(std::string text) {
         www.url = e.config->imageHostUrl + "/3/image.xml";
         www.headers = {"AUTHORIZATION: Client-ID " + id, "Content-Type: application/x-www-form-urlencoded"};
         www.body = "image=" + gp::Http::escape(gp::Http::base64(jpeg)) + "&type=base64";
+        www.connectTimeout = e.config->httpConnectTimeout;
+        www.totalTimeout = e.config->httpTotalTimeout;
+        www.maxReplyBytes = kUploadReplyMaxBytes;
         // The reply may come after this routine has ended with its component: it fills the shared
         // state, which outlives both.
         struct Upload {
@@ -96,7 +99,10 @@ gp::Routine TweetManager::TweetWithScreenShot(std::string text) {
         if (!up->reply.received) {
             e.log.error(up->reply.error);
         } else {
-            e.log.info("Data: " + up->reply.body);
+            // Bounded, and without the keys (a host may echo the request) or the delete hash.
+            std::vector<std::string> secrets = e.config->secrets();
+            secrets.push_back(id);  // the scene's client ID may differ from the configured one
+            e.log.info("Data: " + gp::Http::logExcerpt(up->reply.body, secrets, {"deletehash"}));
             UploadedURL = linkOf(up->reply.body);
             if (UploadedURL.empty()) e.log.error("share: the image host's reply has no link; posting without a picture");
         }

@@ -13,6 +13,9 @@ namespace grimpaw {
 class TweetManager final : public gp::ComponentT<TweetManager> {
 public:
     static constexpr const char* kTypeName = "TweetManager";
+    // Bytes of the image host's reply: its XML is under 1 KiB. A longer reply is stopped as it
+    // arrives, and the post goes without the picture's link.
+    static constexpr size_t kUploadReplyMaxBytes = 16 * 1024;
     std::vector<std::string> hashTags;  // from the scene; else the configured hashtags
     std::string clientID;               // the image host's identifier for this game (secret)
 
@@ -28,7 +31,8 @@ public:
     static gp::Routine TweetWithScreenShot(std::string text);
 
     // The picture's link in an image host reply: <data><link>...</link></data> without its last
-    // four characters (the file extension); empty for any other reply.
+    // four characters (the file extension); empty for any other reply. A pure function of the
+    // text (it is fuzzed).
     static std::string linkOf(const std::string& xml);
     // The web intent address for `text` and the hashtags.
     static std::string postAddress(const std::string& base, const std::string& text, const std::vector<std::string>& tags);

@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -14,8 +17,45 @@ namespace gp::test {
 // stand-in for an online service in the tests.
 class LoopbackServer {
 public:
+    // A server that answers as it likes: `answer` gets the connected socket and the request, writes
+    // what it will (see `put`) and returns; the socket is closed after it. It should return once
+    // the client hangs up or `stopping` turns true (the server's destruction).
+    using Answer = std::function<void(LoopbackServer& server, int socket, const std::string& request)>;
+    explicit LoopbackServer(Answer answer) : answer_(std::move(answer)) { start(); }
+
     explicit LoopbackServer(std::string reply, std::string type = "text/xml", std::string status = "200 OK")
         : reply_(std::move(reply)), type_(std::move(type)), status_(std::move(status)) {
+        start();
+    }
+    ~LoopbackServer() {
+        stopping = true;
+        {
+            std::lock_guard<std::mutex> lock(clientMutex_);
+            if (client_ >= 0) shutdown(client_, SHUT_RDWR);  // wakes an Answer waiting on it
+        }
+        shutdown(fd_, SHUT_RDWR);
+        close(fd_);
+        thread_.join();
+    }
+    int port = 0;
+    std::string request;  // what arrived: request line, headers and body
+    std::atomic<bool> stopping{false};
+    std::atomic<size_t> sent{0};  // bytes an Answer has put on the socket
+
+    // Sends `data` whole; false once the client has gone (no SIGPIPE).
+    bool put(int socket, const std::string& data) {
+        size_t done = 0;
+        while (done < data.size() && !stopping) {
+            ssize_t n = ::send(socket, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            done += (size_t)n;
+            sent += (size_t)n;
+        }
+        return done == data.size();
+    }
+
+private:
+    void start() {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -27,18 +67,13 @@ public:
         listen(fd_, 1);
         thread_ = std::thread([this] { serve(); });
     }
-    ~LoopbackServer() {
-        shutdown(fd_, SHUT_RDWR);
-        close(fd_);
-        thread_.join();
-    }
-    int port = 0;
-    std::string request;  // what arrived: request line, headers and body
-
-private:
     void serve() {
         int c = accept(fd_, nullptr, nullptr);
         if (c < 0) return;
+        {
+            std::lock_guard<std::mutex> lock(clientMutex_);
+            client_ = c;
+        }
         std::string in;
         char buf[65536];
         for (;;) {
@@ -53,13 +88,22 @@ private:
             in.append(buf, (size_t)n);
         }
         request = in;
-        std::string out = "HTTP/1.1 " + status_ + "\r\nContent-Type: " + type_ + "\r\nConnection: close\r\nContent-Length: " +
-                          std::to_string(reply_.size()) + "\r\n\r\n" + reply_;
-        send(c, out.data(), out.size(), 0);
+        if (answer_) {
+            answer_(*this, c, in);
+        } else {
+            std::string out = "HTTP/1.1 " + status_ + "\r\nContent-Type: " + type_ +
+                              "\r\nConnection: close\r\nContent-Length: " + std::to_string(reply_.size()) + "\r\n\r\n" + reply_;
+            send(c, out.data(), out.size(), 0);
+        }
+        std::lock_guard<std::mutex> lock(clientMutex_);
+        client_ = -1;
         close(c);
     }
+    Answer answer_;
     std::string reply_, type_, status_;
     int fd_ = -1;
+    std::mutex clientMutex_;
+    int client_ = -1;  // the connected socket while it is served
     std::thread thread_;
 };
 

@@ -123,7 +123,7 @@ TEST(RankingView, AFailedQueryLogsAndALateReplyJoinsTheNextList) {
     RankingView v;
     v.button(2);
     EXPECT_TRUE(v.h->logged("ログ取得失敗"));
-    EXPECT_TRUE(v.list().NodeList.empty());
+    EXPECT_EQ(v.texts(), std::vector<std::string>{"Scores cannot be loaded right now."}) << "said on the board";
     v.button(0);
 
     grimpaw::SetScoreQueryAnswer([](const std::string&, int) { return std::vector<ScoreRow>{{"10", "Late"}}; });
@@ -183,7 +183,7 @@ TEST(ScoreBoard, ABrokenOrRefusedReplyIsAFailedQuery) {
         v.button(1);
         v.settle();
         EXPECT_TRUE(v.h->logged("ログ取得失敗")) << body;
-        EXPECT_TRUE(v.list().NodeList.empty()) << body;
+        EXPECT_EQ(v.texts(), std::vector<std::string>{"Scores cannot be loaded right now."}) << body;
     }
 }
 
