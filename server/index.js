@@ -7,6 +7,7 @@ const path = require('path');
 const express = require('express');
 const { ParseServer } = require('parse-server');
 const { createClient } = require('parse-server/lib/Adapters/Storage/Postgres/PostgresClient');
+const PostgresStorageAdapter = require('parse-server/lib/Adapters/Storage/Postgres/PostgresStorageAdapter').default;
 const rules = require('./lib/rules');
 const { gate } = require('./lib/gate');
 
@@ -32,15 +33,23 @@ const definitions = [
     ...['_User', '_Role', '_Installation'].map(className => ({ className, classLevelPermissions: closed })),
 ];
 
-function databaseOptions(c) {
-    // Nobody but the operator may see how a query runs.
-    return { allowPublicExplain: false, ...(c.databaseSocket ? { host: c.databaseSocket } : {}) };
+// The board keeps no files: every file operation is refused.
+class NoFiles {
+    createFile() { throw new Error('the score board keeps no files'); }
+    deleteFile() { throw new Error('the score board keeps no files'); }
+    getFileData() { throw new Error('the score board keeps no files'); }
+    getFileLocation() { return ''; }
+}
+
+// How to reach PostgreSQL: the URI, or its socket folder when one is configured.
+function connection(c) {
+    return c.databaseSocket ? { host: c.databaseSocket } : {};
 }
 
 // The sorted list reads the first rows of this index, however many records a class holds.
 async function createScoreIndexes(c) {
     // A connection of its own, named apart from Parse Server's pool.
-    const { client } = createClient(c.databaseURI, { ...databaseOptions(c), application_name: 'grimpaw-score-index' });
+    const { client } = createClient(c.databaseURI, { ...connection(c), application_name: 'grimpaw-score-index' });
     try {
         for (const cls of rules.CLASSES)
             await client.none('CREATE INDEX IF NOT EXISTS $1:name ON $2:name ("Score" DESC)', [`${cls}_Score_desc`, cls]);
@@ -58,8 +67,10 @@ async function main() {
         restAPIKey: c.restKey,
         masterKey: c.masterKey,
         masterKeyIps: c.masterKeyIps,
-        databaseURI: c.databaseURI,
-        databaseOptions: databaseOptions(c),
+        // The adapter made here, so that it can reach PostgreSQL through a socket. (Query
+        // plans, "explain", are refused at the gate.)
+        databaseAdapter: new PostgresStorageAdapter({ uri: c.databaseURI, databaseOptions: connection(c) }),
+        filesAdapter: new NoFiles(),
         serverURL: `http://${bracketed}:${c.port}${c.mountPath}`,
         cloud: path.join(__dirname, 'lib', 'cloud.js'),
         logsFolder: c.logsFolder || null,
@@ -79,6 +90,8 @@ async function main() {
             errorResponseMessage: `at most ${c.createsPerMinute} new records a minute from one address`,
         }],
         enableSanitizedErrorResponse: true,
+        // One line per record would grow the log with the board; refusals are still logged.
+        logLevels: { triggerBeforeSuccess: 'silly', triggerAfter: 'silly' },
         enableInsecureAuthAdapters: false,
         encodeParseObjectInCloudFunction: true,
         pages: { enableRouter: true },

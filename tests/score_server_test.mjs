@@ -93,6 +93,7 @@ const refused = [
     ['no limit', 'GET', `${classUrl}?order=-Score`, {}, 400, 'limit must be from 1 to 60'],
     ['a $regex query', 'GET', `${classUrl}?order=-Score&limit=60&where=${encodeURIComponent('{"Name":{"$regex":"^a"}}')}`, {}, 400, 'not "where"'],
     ['another order', 'GET', `${classUrl}?order=Score&limit=60`, {}, 400, 'ordered by -Score'],
+    ['a query plan', 'GET', `${classUrl}?order=-Score&limit=60&explain=true`, {}, 400, 'not "explain"'],
     ['a count', 'GET', `${classUrl}?order=-Score&limit=60&count=1`, {}, 400, 'not "count"'],
     ['a skip', 'GET', `${classUrl}?order=-Score&limit=60&skip=100000`, {}, 400, 'not "skip"'],
     ['a limit given twice', 'GET', `${classUrl}?order=-Score&limit=1&limit=60`, {}, 400, 'given twice'],
