@@ -7,7 +7,7 @@
 namespace grimpaw {
 
 void Sutill::bind(gp::Binder& b) {
-    b.ref("pict", pict);
+    b.refCarrying<Pict>("pict", pict);
     b.ref("Botns", Botns);
     b.ref("Mess", Mess, false);
     b.value("pict_mode", pict_mode);

@@ -20,7 +20,7 @@ void Oping::bind(gp::Binder& b) {
     b.ref("sine_2", sine_2);
     b.ref("sine_3", sine_3);
     b.ref("sine_4", sine_4);
-    b.ref("sine_5", sine_5);
+    b.refCarrying<grimpaw::Sub_Oping_CreaPic>("sine_5", sine_5);
     b.ref("Op", Op);
     b.ref("OpBTN", OpBTN);
     b.ref("Cat", Cat);
@@ -31,7 +31,7 @@ void Oping::bind(gp::Binder& b) {
     b.ref("OpingFade", OpingFade);
     b.ref("ModeBTN_color", ModeBTN_color);
     b.ref("btn", btn);
-    b.ref("MenuCanvas", MenuCanvas);
+    b.refCarrying<grimpaw::Sub_Oping_menu>("MenuCanvas", MenuCanvas);
     b.value("story", story);
     b.ref("inputField", inputField);
     b.ref("text", text);

@@ -41,6 +41,12 @@ public:
         componentRef(name, o, T::kTypeName, required);
         c = o ? o->template get<T>() : nullptr;
     }
+    // A reference to an object that must carry a component of class T, for code that keeps the
+    // object and looks the component up itself: loading fails when the object lacks one.
+    template <class T>
+    void refCarrying(const char* name, GameObject*& o, bool required = true) {
+        componentRef(name, o, T::kTypeName, required);
+    }
     template <class T>
     void ref(const char* name, std::vector<T*>& list, bool required = true) {
         std::vector<GameObject*> objs;

@@ -2,37 +2,52 @@
 #include "config.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "engine.h"
+#include "json_limits.h"
 
 namespace gp {
 
 void Config::load(const std::string& path, Log& log) {
-    std::ifstream f(path);
-    if (f) {
-        try {
-            auto j = nlohmann::json::parse(f, nullptr, true, true);
-            auto str = [&](const char* k, std::string& v) {
-                if (j.contains(k) && j[k].is_string()) v = j[k].get<std::string>();
-            };
-            str("website", website);
-            str("contactMail", contactMail);
-            str("scoreServerUrl", scoreServerUrl);
-            str("scoreAppId", scoreAppId);
-            str("scoreRestKey", scoreRestKey);
-            str("imageHostUrl", imageHostUrl);
-            str("imageClientId", imageClientId);
-            str("hashtags", hashtags);
-            str("webIntentUrl", webIntentUrl);
-            str("adBannerAppId", adBannerAppId);
-            str("adBannerUnitId", adBannerUnitId);
-            str("adVideoGameId", adVideoGameId);
-        } catch (const std::exception& ex) {
-            // The message names the file, never a value from it.
-            log.error("config: " + path + " is not valid JSON; using built-in defaults");
+    // Messages name the file and the key, never a value from the file: it holds secrets.
+    std::string text;
+    nlohmann::json j;
+    bool read = false;
+    try {
+        if (readJsonFile(path, text)) {
+            JsonLimits limits;
+            limits.comments = true;
+            j = parseJson(text, limits);
+            read = true;
+            if (!j.is_object()) {
+                log.error("config: " + path + " is not a JSON object; using built-in defaults");
+                read = false;
+            }
         }
+    } catch (const JsonError& ex) {
+        log.error("config: " + path + " is not valid JSON (" + ex.what() + "); using built-in defaults");
+    }
+    if (read) {
+        auto str = [&](const char* k, std::string& v) {
+            auto it = j.find(k);
+            if (it == j.end()) return;
+            if (it->is_string()) v = it->get<std::string>();
+            else
+                log.error("config: " + path + ": '" + k + "' should be a string, not " + jsonTypeName(*it) +
+                          "; using the default");
+        };
+        str("website", website);
+        str("contactMail", contactMail);
+        str("scoreServerUrl", scoreServerUrl);
+        str("scoreAppId", scoreAppId);
+        str("scoreRestKey", scoreRestKey);
+        str("imageHostUrl", imageHostUrl);
+        str("imageClientId", imageClientId);
+        str("hashtags", hashtags);
+        str("webIntentUrl", webIntentUrl);
+        str("adBannerAppId", adBannerAppId);
+        str("adBannerUnitId", adBannerUnitId);
+        str("adVideoGameId", adVideoGameId);
     }
     auto env = [](const char* k, std::string& v) {
         if (const char* s = std::getenv(k); s && *s) v = s;

@@ -40,8 +40,10 @@ struct Config {
         return s;
     }
 
-    // Loads `path` if it exists (a missing file is fine; a broken one is logged and ignored),
-    // then applies the environment overrides.
+    // Loads `path` if it exists (a missing file is fine; a broken, oversized or too deeply
+    // nested one is logged and ignored; a key whose value is not a string is logged with the
+    // file and the key, and keeps its default), then applies the environment overrides.
+    // Every message names the file and the key, never a value.
     void load(const std::string& path, Log& log);
 };
 

@@ -9,7 +9,11 @@
 // children [...]. {"include": "file.json"} stands for the object (or array of objects) in that
 // file, relative to assets/scenes/. References name objects by path from a root
 // ("Canvas/Run/Bin") or inside a template ("#Grimpaw/level"). Loading checks every field name,
-// every reference and every asset, and fails with a message naming the object path and field.
+// every reference and every asset, and fails with a SceneError naming the file, the object
+// path and the field ("scene Game: game/title.json: Title/Logo: field 'size': expected [w, h],
+// got a list of 1"). No input crashes it: every value is checked for its type and range before it
+// is read, each file is parsed within the limits of json_limits.h (size, nesting), and includes
+// are bounded in depth and number.
 #pragma once
 #include <functional>
 #include <memory>
@@ -28,8 +32,11 @@ struct LoadedScene {
     std::set<std::string> sprites, fonts, clips;  // every asset the scene refers to
 };
 
+// The two entry points; both throw SceneError and nothing else for broken data.
+// Loads assets/scenes/NAME.json.
 std::shared_ptr<LoadedScene> loadSceneData(Engine& e, const std::string& name);
-// Loads a scene from a JSON text (tests); `baseDir` resolves includes.
+// Loads a scene from a JSON text (tests, fuzzing); `name` names it in messages (its file is
+// NAME.json) and `baseDir` resolves includes.
 std::shared_ptr<LoadedScene> loadSceneText(Engine& e, const std::string& name, const std::string& json,
                                            const std::string& baseDir);
 // Steps that preload the scene's fonts and sounds and the sprites of its first screen (the
@@ -45,6 +52,9 @@ template <class T> void registerComponentClass() {
     registerComponentType(T::kTypeName, [] { return std::make_unique<T>(); });
 }
 bool isComponentType(const std::string& name);
+// A class the game's code reaches in scene `scene` without looking (a singleton such as the game
+// manager): loading that scene fails unless an object active at load carries one.
+void requireInScene(const std::string& scene, const std::string& typeName);
 // The engine's own classes (Image, Label, colliders...); the game registers its own next to them.
 void registerEngineComponents();
 

@@ -7,5 +7,8 @@ namespace grimpaw {
 void registerStateComponents() {
     gp::registerComponentClass<GameManager>();
     gp::registerComponentClass<Game_mode_2>();
+    // Every screen of the main scene reaches these two through Instance() without looking.
+    gp::requireInScene("Game", GameManager::kTypeName);
+    gp::requireInScene("Game", Game_mode_2::kTypeName);
 }
 }  // namespace grimpaw
