@@ -197,6 +197,36 @@ TEST(Sfxgen, RejectsABrokenSourceWithFileAndLine) {
     std::filesystem::remove_all(dir);
 }
 
+// Sources that parse but would keep the build rendering for minutes fail at once, at the line
+// that goes over the limit, naming it.
+TEST(Sfxgen, RefusesASourceThatWouldRenderForMinutes) {
+    const std::string dir = test::tempDir("sfxgen");
+    std::string chord = "1";
+    for (int i = 1; i < 10000; ++i) chord += "+1";
+    std::string longNotes = "loop 120\nvoice a drone\n";
+    for (int i = 0; i < 30; ++i) longNotes += "play a at " + std::to_string(i) + "s : 1:110s\n";
+    struct Case {
+        std::string source;
+        int line;
+        const char* says;
+    } cases[] = {
+        {"voice a pluck\nplay a : " + chord + "\n", 2, "over the limit of 64 simultaneous notes"},
+        {"loop 120\nvoice a pluck\nplay a x10000 : 1:0.001s 2 3 4 5 6 7 8 9 10\n", 3, "over the limit of 64"},
+        {"loop 120\nvoice a drone release=1.5\nplay a x1000 : 1:0.119s\n", 3, "over the limit of 1200 s of rendered notes"},
+        {longNotes, 13, "over the limit of 1200 s of rendered notes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.substr(0, 80));
+        const std::string out = dir + "/out.wav";
+        ToolRun r = sfxgen(dir, c.source, out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind(dir + "/bad.sfx:" + std::to_string(c.line) + ": ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Sfxgen, SharpsAreNotCommentsAndOutputIsReproducible) {
     const std::string dir = test::tempDir("sfxgen");
     // F#4 and the sharp degree #4 are notes; "# ..." after them is a comment.

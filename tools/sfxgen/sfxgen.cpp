@@ -81,7 +81,9 @@
 //       o soft, . or - rest; spaces and | are ignored.
 //
 // Limits: N is 1..10000; no note may run past 600 s or be longer than 120 s; an effect's notes
-// end within 30 s; a loop's notes start before its end (their tails wrap round).
+// end within 30 s; a loop's notes start before its end (their tails wrap round). Rendering is
+// bounded too: at most 64 notes sound at the same instant, and all notes together sound for at
+// most 1200 s (the longest music here needs about 260 s), so no source builds for minutes.
 //
 // Example (a two-bar loop):
 //   tempo 90
@@ -1014,6 +1016,55 @@ double noteSpan(const Voice& v, const Note& n) {
 
 size_t noteLength(const Voice& v, const Note& n) { return static_cast<size_t>(std::ceil(noteSpan(v, n) * kRate)); }
 
+// What a source may ask of the renderer, so that no source (a chord of ten thousand notes, a
+// line repeated thousands of times) can keep the build busy for minutes: every note costs its
+// sounding time to render, and notes that sound together are summed sample by sample.
+constexpr double kMaxRenderedSeconds = 1200;  // sum of every note's sounding time, seconds
+constexpr size_t kMaxVoicesAtOnce = 64;         // notes sounding at the same instant
+
+// Fails at the line of the first note that goes over a limit.
+void checkRenderCost(const Song& song) {
+    // Sweep over note starts and ends in time order; an end at the same instant as a start
+    // comes first, so notes played one after another never count as overlapping.
+    struct Edge {
+        double t;
+        int delta;
+        int line;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(2 * song.notes.size());
+    for (const Note& n : song.notes) {
+        edges.push_back({n.start, +1, n.line});
+        edges.push_back({n.start + noteSpan(song.voices[n.voice], n), -1, n.line});
+    }
+    std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
+        return a.t < b.t || (a.t == b.t && a.delta < b.delta);
+    });
+    size_t sounding = 0;
+    for (const Edge& e : edges) {
+        if (e.delta < 0) {
+            --sounding;
+            continue;
+        }
+        if (++sounding > kMaxVoicesAtOnce) {
+            std::ostringstream msg;
+            msg << sounding << " notes sound at once at " << e.t << "s, over the limit of " << kMaxVoicesAtOnce
+                << " simultaneous notes";
+            fail(e.line, msg.str());
+        }
+    }
+    double total = 0;
+    for (const Note& n : song.notes) {
+        total += noteSpan(song.voices[n.voice], n);
+        if (total > kMaxRenderedSeconds) {
+            std::ostringstream msg;
+            msg << "the notes up to here sound for " << static_cast<long>(total) << " s in all, over the limit of "
+                << kMaxRenderedSeconds << " s of rendered notes";
+            fail(n.line, msg.str());
+        }
+    }
+}
+
 std::vector<double> renderNote(const Voice& v, const Note& n, uint64_t noteSeed) {
     const size_t len = noteLength(v, n);
     std::vector<double> out(len, 0.0);
@@ -1241,6 +1292,7 @@ int main(int argc, char** argv) {
     }
     try {
         Song song = parseSource(in);
+        checkRenderCost(song);
         auto pcm = finish(song, render(song));
         std::string bytes = wavBytes(pcm, song.loop > 0);
         std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
