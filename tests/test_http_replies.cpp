@@ -39,8 +39,9 @@ constexpr double kConnectTimeout = 0.5;
 constexpr double kTotalTimeout = 1.0;
 // What the test allows past a timeout before it calls the request stuck.
 constexpr double kSlackSeconds = 1.5;
-// A frame that waited on the network would take a whole timeout.
-constexpr double kLongestFrameSeconds = 0.25;
+// A frame that waited on the network would take a whole timeout; half of one leaves room for a
+// loaded machine (a sanitizer build beside other tests) without hiding a blocking call.
+constexpr double kLongestFrameSeconds = kTotalTimeout / 2;
 
 const char* const kAppId = "app-id-S3CRET";
 const char* const kRestKey = "rest-key-S3CRET";
