@@ -48,6 +48,19 @@ void Config::load(const std::string& path, Log& log) {
         str("adBannerAppId", adBannerAppId);
         str("adBannerUnitId", adBannerUnitId);
         str("adVideoGameId", adVideoGameId);
+        // Seconds for the online services' requests: a number in (0, kHttpTimeoutMaxSeconds].
+        auto seconds = [&](const char* k, double& v) {
+            auto it = j.find(k);
+            if (it == j.end()) return;
+            if (it->is_number() && it->get<double>() > 0 && it->get<double>() <= kHttpTimeoutMaxSeconds) v = it->get<double>();
+            else
+                log.error("config: " + path + ": '" + k + "' should be a number of seconds above 0 and up to " +
+                          std::to_string((int)kHttpTimeoutMaxSeconds) + ", not " +
+                          (it->is_number() ? std::string("a number outside that range") : std::string(jsonTypeName(*it))) +
+                          "; using the default (" + nlohmann::json(v).dump() + ")");
+        };
+        seconds("httpConnectTimeout", httpConnectTimeout);
+        seconds("httpTotalTimeout", httpTotalTimeout);
     }
     auto env = [](const char* k, std::string& v) {
         if (const char* s = std::getenv(k); s && *s) v = s;
