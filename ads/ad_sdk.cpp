@@ -9,9 +9,18 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 
+#ifndef GRIMPAW_ADS
+#define GRIMPAW_ADS 1
+#endif
+
 namespace grimpaw::ads {
 
 namespace {
+
+bool& adsSwitch() {
+    static bool on = GRIMPAW_ADS != 0;
+    return on;
+}
 
 constexpr const char* kBannerTemplate = "#AdBanner";
 constexpr const char* kVideoTemplate = "#AdVideo";
@@ -34,6 +43,10 @@ const gp::GameObject* findTemplate(const char* path) {
 }
 
 }  // namespace
+
+bool adsBuilt() { return GRIMPAW_ADS != 0; }
+bool adsEnabled() { return adsSwitch(); }
+void setAdsEnabledForTests(bool on) { adsSwitch() = on; }
 
 // ---------------- banner ----------------
 

@@ -17,6 +17,15 @@
 
 namespace grimpaw::ads {
 
+// Whether this build shows ads: the build option GRIMPAW_ADS (on by default; off for
+// distributions that ship without ads). Without them there is no banner and no strip behind it,
+// the return from the results goes straight to the title (no video panel, the counter "ADS"
+// neither raised nor saved), and the video SDK is never set up.
+bool adsEnabled();
+// Tests: both flavours in one build. The value of the build is adsBuilt().
+void setAdsEnabledForTests(bool on);
+bool adsBuilt();
+
 // ---------------- banner-ad SDK ----------------
 
 enum class AdPosition { Top, Bottom };

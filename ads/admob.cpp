@@ -13,6 +13,7 @@ bool AdMob::call(std::string_view m, const gp::Arg& a) {
 }
 
 void AdMob::Awake() {
+    if (!ads::adsEnabled()) return;  // a build without ads: no banner, every request does nothing
     const gp::Config& cfg = *gp::E().config;
     ads::MobileAds::Initialize(cfg.adBannerAppId);
     adUnitId = cfg.adBannerUnitId;

@@ -15,6 +15,7 @@ bool VideoAds::call(std::string_view m, const gp::Arg& a) {
 }
 
 void VideoAds::Awake() {
+    if (!ads::adsEnabled()) return;  // never shown in a build without ads
     ads::Advertisement::Initialize(gp::E().config->adVideoGameId);
     ShowRewardedAd();
 }

@@ -1,4 +1,5 @@
-// Registers the title, menu, gallery, boot and touch-area component classes by name for the scene data.
+// Registers the title, menu, gallery, boot, touch-area and desktop (keys, pause, settings) component classes by name for the scene data.
+#include "frontend/desktop.h"
 #include "frontend/gallery.h"
 #include "frontend/loading.h"
 #include "frontend/raycast_mask.h"
@@ -16,5 +17,8 @@ void registerFrontendComponents() {
     gp::registerComponentClass<Pict>();
     gp::registerComponentClass<Loading>();
     gp::registerComponentClass<RaycastMask>();
+    gp::registerComponentClass<BackKey>();
+    gp::registerComponentClass<PauseMenu>();
+    gp::registerComponentClass<SettingsPanel>();
 }
 }  // namespace grimpaw

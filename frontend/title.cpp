@@ -1,5 +1,6 @@
 #include "frontend/title.h"
 
+#include "ads/ad_sdk.h"
 #include "ads/admob.h"
 #include "platform/binder.h"
 #include "platform/config.h"
@@ -62,6 +63,10 @@ void Oping::Start() {
     Sub_Oping_CreaPic = sine_5->get<grimpaw::Sub_Oping_CreaPic>();
     CashGoogle = GoogleAD->get<AdMob>();
     Game_mode_2::Instance()->Mode_henkan(GameManager::Instance()->mode);
+    if (!ads::adsEnabled()) BannerBlack->SetActive(false);  // no banner, so no strip behind it
+    // The title loop, quietly (its volume is scene data), until the run or the story hides
+    // the title.
+    if (auto* music = gameObject->get<gp::AudioPlayer>()) music->Play();
 }
 
 void Oping::Game() {

@@ -22,6 +22,7 @@
 #include "engine.h"
 #include "render.h"
 #include "scene.h"
+#include "settings.h"
 #include "store.h"
 #include "window.h"
 
@@ -77,8 +78,8 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
             out = v;
             return true;
         };
-        if (a == "--windowed") { o.windowed = true; o.fullscreen = false; }
-        else if (a == "--fullscreen") { o.fullscreen = true; }
+        if (a == "--windowed") { o.windowed = true; o.fullscreen = false; o.screenModeGiven = true; }
+        else if (a == "--fullscreen") { o.fullscreen = true; o.screenModeGiven = true; }
         else if (a == "--headless") { o.headless = true; }
         else if (a == "--autoplay") { o.autoplay = true; }
         else if (a == "--dump-save") { o.dumpSave = true; }
@@ -193,6 +194,8 @@ void setupEngine(Engine& e, const AppOptions& o) {
     }
     e.config->load(configFile, e.log);
     e.store = std::make_unique<Store>(dataDir + "/save.db", e.log);
+    e.settings->load(*e.store, e.log);
+    applySoundSettings(e);
     e.assets = std::make_unique<Assets>(e.assetDir, e.soundDir);
 }
 
@@ -240,13 +243,15 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
         e.renderer = makeSdlRenderer(e, nullptr, 750, 1334);
         e.setDrawEnabled(!o.shotsDir.empty());
     } else {
-        window = Window::open(e, o.fullscreen);
+        window = Window::open(e, o.screenModeGiven ? o.fullscreen : e.settings->fullscreen);
         if (!window) {
             std::fprintf(stderr, "grimpaw: cannot open a window: %s (try --headless)\n", SDL_GetError());
             SDL_Quit();
             return 1;
         }
+        e.window = window.get();
         e.audio = makeSdlAudio(e);
+        applySoundSettings(e);
         e.setDrawEnabled(true);
     }
     try {
@@ -259,19 +264,25 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
         return 1;
     }
     int rc = 0;
+    bool windowWasPaused = false;
     auto last = std::chrono::steady_clock::now();
     for (;;) {
         if (window) {
             if (!window->pump(e)) break;
             if (window->paused()) {
+                // The first paused moment gets one frame that takes no time: the game answers
+                // the focus loss there (in a run, the pause overlay opens and is drawn).
+                if (!windowWasPaused) e.frame(0);
+                windowWasPaused = true;
                 window->waitEvent(100);
                 last = std::chrono::steady_clock::now();  // the clocks stand still while paused
                 continue;
             }
+            windowWasPaused = false;
             auto now = std::chrono::steady_clock::now();
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
-            e.frame(o.fixedStep > 0 ? o.fixedStep : std::min(dt, 0.1f));
+            e.frame(o.fixedStep > 0 ? o.fixedStep : frameTimeOfTicks(std::llround(std::min(dt, 0.1f) * kFrameTicksPerSecond)));
         } else {
             e.frame(1.f / 60.f);
         }
@@ -285,7 +296,10 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
             if (!h(e)) go = false;
         if (!go) break;
         if (o.quitAfter >= 0 && e.clock.time >= o.quitAfter) break;
+        if (e.quitRequested()) break;
     }
+    if (window) window->rememberPlace();
+    e.window = nullptr;
     e.clearAll();
     e.renderer.reset();
     e.audio.reset();

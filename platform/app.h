@@ -13,6 +13,7 @@ class Engine;
 struct AppOptions {
     bool windowed = true;
     bool fullscreen = false;
+    bool screenModeGiven = false;  // --windowed or --fullscreen: else the saved setting decides
     bool headless = false;
     bool autoplay = false;
     bool dumpSave = false;

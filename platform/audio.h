@@ -17,8 +17,20 @@ public:
     // Music: one looping (or not) clip per player; several players may play music at once.
     virtual void playMusic(uint64_t player, const std::string& clip, bool loop, float volume) = 0;
     virtual void stopMusic(uint64_t player) = 0;
+    // The window's pause (minimised or unfocused): everything holds.
     virtual void pauseAll(bool paused) = 0;
+    // The game's pause: the music holds where it is; effects (the overlay's buttons) still sound.
+    virtual void holdMusic(bool held) = 0;
     virtual void preload(const std::string& clip) = 0;
+    // The player's master volumes, 0..1 (0 when muted): every music clip plays at its own volume
+    // times `music`, every effect at its own times `effects`. Takes effect at once, also on the
+    // music already playing.
+    virtual void setMasterVolumes(float music, float effects) {
+        musicMaster = music;
+        effectsMaster = effects;
+    }
+    float musicMaster = 1, effectsMaster = 1;
+    bool musicHeld = false;
 
     std::map<std::string, int> oneShots;    // clip -> times played once
     std::map<std::string, int> musicStarts; // clip -> times started as music

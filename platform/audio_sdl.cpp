@@ -28,6 +28,7 @@ public:
     }
     void stopMusic(uint64_t player) override { music.erase(player); }
     void pauseAll(bool) override {}
+    void holdMusic(bool held) override { musicHeld = held; }
     void preload(const std::string&) override {}
 };
 
@@ -72,7 +73,7 @@ public:
                 ch = Mix_PlayChannel(oldest, c, 0);
             }
         }
-        if (ch >= 0) Mix_Volume(ch, mixVolume(volume));
+        if (ch >= 0) Mix_Volume(ch, mixVolume(volume * effectsMaster));
     }
 
     void playMusic(uint64_t player, const std::string& clip, bool loop, float volume) override {
@@ -81,10 +82,11 @@ public:
         Mix_Chunk* c = chunk(clip);
         int ch = channelFor(player);
         Mix_HaltChannel(ch);
+        volumes_[ch] = volume;
         if (!c) return;
-        Mix_Volume(ch, mixVolume(volume));
+        Mix_Volume(ch, mixVolume(volume * musicMaster));
         Mix_PlayChannel(ch, c, loop ? -1 : 0);
-        if (paused_) Mix_Pause(ch);
+        if (paused_ || musicHeld) Mix_Pause(ch);
         releaseUnusedLongClips();  // what this player played before
     }
 
@@ -102,6 +104,19 @@ public:
         paused_ = paused;
         if (paused) Mix_Pause(-1);
         else Mix_Resume(-1);
+        if (!paused && musicHeld) holdMusicChannels(true);
+    }
+
+    void holdMusic(bool held) override {
+        if (held == musicHeld) return;
+        musicHeld = held;
+        if (!paused_) holdMusicChannels(held);
+    }
+
+    void setMasterVolumes(float music, float effects) override {
+        Audio::setMasterVolumes(music, effects);
+        for (auto& [player, ch] : channels_) Mix_Volume(ch, mixVolume(volumes_[ch] * musicMaster));
+        // Effects already sounding are short; the next ones take the new volume.
     }
 
     // Effects are loaded ahead; long clips (the music loops, megabytes each once converted for
@@ -111,6 +126,13 @@ public:
     }
 
 private:
+    static void holdMusicChannels(bool held) {
+        for (int ch = 0; ch < kMusicChannels; ++ch) {
+            if (held) Mix_Pause(ch);
+            else Mix_Resume(ch);
+        }
+    }
+
     static constexpr uintmax_t kLongClipBytes = 512 * 1024;  // about 6 s of our mono 16-bit WAV
 
     bool isLong(const std::string& clip) {
@@ -168,6 +190,7 @@ private:
     std::map<std::string, Mix_Chunk*> chunks_;
     std::map<std::string, bool> isLong_;  // clip -> a long clip (file size looked up once)
     std::map<uint64_t, int> channels_;
+    float volumes_[kMusicChannels] = {};  // each music channel's own volume, before the master
     bool paused_ = false;
     bool opened_ = false, initedAudio_ = false;
 };

@@ -16,6 +16,7 @@
 #include "physics.h"
 #include "render.h"
 #include "scene.h"
+#include "settings.h"
 #include "store.h"
 #include "tween.h"
 
@@ -36,6 +37,7 @@ Engine::Engine() {
     device = std::make_unique<Device>();
     config = std::make_unique<Config>();
     http = std::make_unique<Http>();
+    settings = std::make_unique<Settings>();
     audio = makeNullAudio();
 }
 
@@ -75,7 +77,14 @@ void Log::error(const std::string& s) {
 
 // ---------------- the frame ----------------
 
+// The game pause: a paused frame takes no time (routines waiting on time, delayed calls and
+// delayed destroys are not due), and phases 2 to 5 and 7 are left out, so physics, per-frame steps,
+// routines, delayed calls and tweens all stand still. Input still reaches the objects (the pause
+// overlay's buttons act there and may end the pause, in which case the rest of the frame runs with
+// no time passed), network replies still arrive, the frame is drawn, and destroys and a scene
+// change (the overlay's return to the title) still happen.
 void Engine::frame(float dt) {
+    if (paused_) dt = 0;
     clock.dt = dt;
     clock.time += dt;
     clock.frame++;
@@ -83,17 +92,28 @@ void Engine::frame(float dt) {
 
     http->poll();                     // 0. network replies
     input->process();                 // 1. input
-    physics->advance(dt);             // 2. fixed physics steps, contacts after each
-    runStartsAndUpdates();            // 3. Start, then Update
-    resumeRoutines(false);            // 4. step routines and delayed calls by name
-    runInvokes();
-    tweens->update(dt);               // 5. tweens and one-shot callbacks
+    if (!paused_) {
+        physics->advance(dt);         // 2. fixed physics steps, contacts after each
+        runStartsAndUpdates();        // 3. Start, then Update
+        resumeRoutines(false);        // 4. step routines and delayed calls by name
+        runInvokes();
+        tweens->update(dt);           // 5. tweens and one-shot callbacks
+    }
     if (draw_ && renderer) {          // 6. drawing
         renderer->drawFrame(*this);
         if (afterDraw) afterDraw();
     }
-    resumeRoutines(true);             // 7. end-of-frame routines
+    if (!paused_) resumeRoutines(true);  // 7. end-of-frame routines
     finishFrame();                    // 8. deferred destroys, scene change
+}
+
+void Engine::setPaused(bool on) {
+    if (on == paused_) return;
+    paused_ = on;
+    if (audio) audio->holdMusic(on);
+    if (renderer) renderer->invalidate();
+    log.info(on ? "game paused" : "game resumed");
+    if (onPauseChanged) onPauseChanged(on);
 }
 
 void Engine::runStartsAndUpdates() {
@@ -600,6 +620,7 @@ void Engine::clearScenes() {
     destroyQueue_.clear();
     tweens->clear();
     input->focused = nullptr;
+    setPaused(false);  // the pause belonged to the replaced scenes' run
 }
 
 Scene* Engine::loadSceneNow(const std::string& name) {

@@ -23,8 +23,16 @@ class Renderer;
 class Input;
 class Device;
 class Http;
+class Window;
 struct Config;
+struct Settings;
 struct LoadedScene;
+
+// A measured frame time is rounded to whole ticks of 1/kFrameTicksPerSecond s before the logic
+// uses it, so replays store it as a small whole number (a tenth of a millisecond is well below
+// what a frame's timing can tell).
+constexpr int kFrameTicksPerSecond = 10000;
+inline float frameTimeOfTicks(long long ticks) { return (float)((double)ticks / kFrameTicksPerSecond); }
 
 // Game time. Headless runs use a fixed virtual step; the window uses the measured frame time.
 struct Clock {
@@ -93,6 +101,8 @@ public:
     std::unique_ptr<Device> device;
     std::unique_ptr<Config> config;
     std::unique_ptr<Http> http;  // requests to the online services
+    std::unique_ptr<Settings> settings;  // the player's volumes, fullscreen and window place
+    Window* window = nullptr;            // the desktop window, null headless (owned by the app)
 
     // ---- the frame ----
     // Runs one frame of `dt` seconds in the one frame order:
@@ -105,10 +115,26 @@ public:
     //  6. drawing,
     //  7. step routines waiting for the end of the frame,
     //  8. deferred destroys, then a requested scene change.
+    // While the game is paused (setPaused) only 0, 1, 6 and 8 run and the game clock stands
+    // still (the frame's dt is 0): the pause overlay takes its presses and is drawn, and nothing
+    // of the game below it moves.
     void frame(float dt);
     void setDrawEnabled(bool on) { draw_ = on; }
     bool drawEnabled() const { return draw_; }
     std::function<void()> afterDraw;  // screenshots of the finished frame
+
+    // ---- game pause ----
+    // The one game pause: on, nothing of the game moves (physics, Start and Update, step
+    // routines, delayed calls, tweens, the game clock) and the music holds; input, network
+    // replies and drawing go on. Changed only here, and every change is reported to
+    // onPauseChanged (a recorder of replays listens there). Replacing the loaded scenes ends it.
+    void setPaused(bool on);
+    bool paused() const { return paused_; }
+    std::function<void(bool)> onPauseChanged;
+
+    // The player asked to quit (the menu's Quit): the frame loop ends after this frame.
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
 
     // ---- scenes ----
     std::vector<std::unique_ptr<Scene>> scenes;
@@ -194,6 +220,8 @@ private:
     Scene* activateLoaded(std::shared_ptr<LoadedScene> loaded);
 
     bool draw_ = false;
+    bool paused_ = false;
+    bool quitRequested_ = false;
     uint64_t serial_ = 0;
     std::unordered_map<uint64_t, GameObject*> live_;
     std::unordered_map<uint64_t, Component*> liveComponents_;

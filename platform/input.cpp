@@ -1,20 +1,28 @@
 // Pointer and text input, dispatched in the input phase of the frame.
 #include "input.h"
 
+#include <cmath>
+
 #include "engine.h"
 #include "ui.h"
 
 namespace gp {
 
-void Input::pointerDown(Vec2 p) { queue_.push_back({Event::Down, p, {}}); }
-void Input::pointerUp(Vec2 p) { queue_.push_back({Event::Up, p, {}}); }
-void Input::pointerMove(Vec2 p) { queue_.push_back({Event::Move, p, {}}); }
+Vec2 Input::onGrid(Vec2 p) {
+    return {std::round(p.x * kPointerGrid) / kPointerGrid, std::round(p.y * kPointerGrid) / kPointerGrid};
+}
+
+void Input::pointerDown(Vec2 p) { queue_.push_back({Event::Down, onGrid(p), {}}); }
+void Input::pointerUp(Vec2 p) { queue_.push_back({Event::Up, onGrid(p), {}}); }
+void Input::pointerMove(Vec2 p) { queue_.push_back({Event::Move, onGrid(p), {}}); }
 void Input::wheel(float dy) { queue_.push_back({Event::Wheel, pos_, {}, 0, dy}); }
 void Input::textInput(const std::string& s) { queue_.push_back({Event::Text, pos_, s}); }
 void Input::textEditing(const std::string& s, int cursor) { queue_.push_back({Event::Edit, pos_, s, cursor}); }
 void Input::keyBackspace() { queue_.push_back({Event::Back, pos_, {}}); }
 void Input::keyEnter() { queue_.push_back({Event::Enter, pos_, {}}); }
 void Input::keyEscape() { queue_.push_back({Event::Esc, pos_, {}}); }
+void Input::keyPause() { queue_.push_back({Event::Pause, pos_, {}}); }
+void Input::focusLost() { queue_.push_back({Event::FocusLost, pos_, {}}); }
 
 void Input::tapAt(Vec2 p) {
     pointerMove(p);
@@ -70,6 +78,7 @@ GameObject* Input::hitTest(Vec2 p) const {
 void Input::process() {
     auto q = std::move(queue_);
     queue_.clear();
+    if (onFrameInput) onFrameInput(engine_.clock.dt, q);
     for (auto& ev : q) {
         switch (ev.kind) {
             case Event::Move: {
@@ -131,8 +140,17 @@ void Input::process() {
                 if (focused) focused->Backspace();
                 break;
             case Event::Enter:
+                if (focused) focused->EndEdit();
+                break;
             case Event::Esc:
                 if (focused) focused->EndEdit();
+                else if (onKey) onKey(Key::Back);
+                break;
+            case Event::Pause:
+                if (!focused && onKey) onKey(Key::Pause);
+                break;
+            case Event::FocusLost:
+                if (onKey) onKey(Key::FocusLost);
                 break;
         }
     }

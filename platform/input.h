@@ -2,6 +2,7 @@
 // objects in the input phase of the frame. The topmost interactive object under the pointer gets
 // the tap: pieces of play (PressTarget) fire on press; buttons fire on release over the button.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,17 @@ public:
     void textEditing(const std::string& composition, int cursor);
     void keyBackspace();
     void keyEnter();
+    // Escape ends the edit of a focused text field; otherwise it reaches onKey as Key::Back.
     void keyEscape();
+    // The pause key (P): ignored while a text field has focus (the letter is typed there).
+    void keyPause();
+    // The window lost focus or was minimised.
+    void focusLost();
+
+    // The desktop keys and window events the game answers, in the input phase: Back (Escape:
+    // close the panel on top), Pause (P), FocusLost. Set by the game's key handler.
+    enum class Key { Back, Pause, FocusLost };
+    std::function<void(Key)> onKey;
 
     // Tests and the autoplay player: press and release at the object's centre.
     void tap(GameObject* o);
@@ -53,8 +64,22 @@ public:
 
     void process();  // the input phase: runs the queued events
 
+    // Pointer positions are kept on a grid of 1/kPointerGrid canvas units (finer than a pixel of
+    // any window up to four times the canvas), so a replay stores them as small whole numbers.
+    static constexpr float kPointerGrid = 4;
+    static Vec2 onGrid(Vec2 canvas);
+
+    // One queued event: what the input phase acts on. Kind values are stored in replays: append
+    // new kinds at the end, never renumber.
+    struct Event { enum Kind { Down, Up, Move, Wheel, Text, Edit, Back, Enter, Esc, Pause, FocusLost } kind; Vec2 p; std::string s; int i = 0; float f = 0; };
+    // Called at the start of every input phase with the frame's time as the logic uses it and
+    // the events about to run, in order (the replay recorder listens here).
+    std::function<void(float dt, const std::vector<Event>&)> onFrameInput;
+    // Replays: queue a recorded event as it was, and drop what the window queued meanwhile.
+    void inject(const Event& ev) { queue_.push_back(ev); }
+    void discardQueued() { queue_.clear(); }
+
 private:
-    struct Event { enum Kind { Down, Up, Move, Wheel, Text, Edit, Back, Enter, Esc } kind; Vec2 p; std::string s; int i = 0; float f = 0; };
     Engine& engine_;
     std::vector<Event> queue_;
     Vec2 pos_;

@@ -12,6 +12,8 @@
 #include "engine.h"
 #include "input.h"
 #include "render.h"
+#include "settings.h"
+#include "store.h"
 #include "ui.h"
 #include "window.h"
 
@@ -35,6 +37,7 @@ public:
             if (!handle(e, ev)) return false;
         }
         syncTextInput(e);
+        if (placeChanged_ && SDL_GetTicks() - placeChangedAt_ >= kPlaceSaveDelayMs) rememberPlace();
         return true;
     }
 
@@ -44,12 +47,46 @@ public:
         SDL_WaitEventTimeout(nullptr, ms);  // leaves the event for the next pump
     }
 
-    void toggleFullscreen() override {
-        bool full = SDL_GetWindowFlags(win_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
-        SDL_SetWindowFullscreen(win_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    void applyFullscreen(bool on) override {
+        if (on == isFullscreen()) return;
+        if (on) keepWindowedPlace();  // the place to come back to, and to open at next time
+        SDL_SetWindowFullscreen(win_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (e_.renderer) e_.renderer->invalidate();
+    }
+
+    bool isFullscreen() const override {
+        return SDL_GetWindowFlags(win_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    void rememberPlace() override {
+        placeChanged_ = false;
+        if (!keepWindowedPlace()) return;
+        if (e_.store) e_.settings->save(*e_.store);
     }
 
 private:
+    // A move or resize is saved once the window has kept still this long, not at every step of
+    // a drag.
+    static constexpr Uint32 kPlaceSaveDelayMs = 500;
+
+    // Copies the window's place into the settings while it is an ordinary window (not
+    // fullscreen, maximised or minimised). False when it is not one.
+    bool keepWindowedPlace() {
+        Uint32 f = SDL_GetWindowFlags(win_);
+        if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+            return false;
+        ScreenRect r;
+        SDL_GetWindowPosition(win_, &r.x, &r.y);
+        SDL_GetWindowSize(win_, &r.w, &r.h);
+        e_.settings->window = r;
+        return true;
+    }
+
+    void placeChanged() {
+        placeChanged_ = true;
+        placeChangedAt_ = SDL_GetTicks();
+    }
+
     // Window points to canvas units, through the renderer's output pixels (HiDPI) and viewport.
     Vec2 toCanvas(float wx, float wy) const {
         if (!e_.renderer) return {wx, wy};
@@ -71,6 +108,7 @@ private:
         minimised_ = minimised;
         focused_ = focused;
         if (paused() != was && e_.audio) e_.audio->pauseAll(paused());
+        if (paused() && !was && e_.input) e_.input->focusLost();
     }
 
     // SDL text input (and so the IME) is on only while a text field has focus.
@@ -113,7 +151,9 @@ private:
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         if (e.renderer) e.renderer->invalidate();
+                        placeChanged();
                         break;
+                    case SDL_WINDOWEVENT_MOVED: placeChanged(); break;
                     case SDL_WINDOWEVENT_FOCUS_LOST: setPaused(minimised_, false); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: setPaused(minimised_, true); break;
                     case SDL_WINDOWEVENT_EXPOSED:
@@ -128,10 +168,19 @@ private:
                 SDL_Keycode k = ev.key.keysym.sym;
                 Uint16 mod = ev.key.keysym.mod;
                 if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (mod & KMOD_ALT))) {
-                    if (!ev.key.repeat) toggleFullscreen();
+                    if (!ev.key.repeat) setFullscreen(e, !isFullscreen());
                     break;
                 }
-                if (!in.focused) break;
+                // Escape: ends the edit of a focused field, else closes the panel on top or
+                // pauses the run (the IME takes it while it composes). P pauses outside a field.
+                if (k == SDLK_ESCAPE) {
+                    if (!composing_ && !ev.key.repeat) in.keyEscape();
+                    break;
+                }
+                if (!in.focused) {
+                    if (k == SDLK_p && !ev.key.repeat && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) in.keyPause();
+                    break;
+                }
                 if (k == SDLK_v && (mod & (KMOD_CTRL | KMOD_GUI))) {
                     if (char* clip = SDL_GetClipboardText()) {
                         if (*clip) in.textInput(clip);
@@ -143,7 +192,6 @@ private:
                 if (composing_) break;
                 if (k == SDLK_BACKSPACE) in.keyBackspace();
                 else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) in.keyEnter();
-                else if (k == SDLK_ESCAPE) in.keyEscape();
                 break;
             }
             case SDL_TEXTINPUT:
@@ -200,6 +248,8 @@ private:
 
     Engine& e_;
     SDL_Window* win_;
+    bool placeChanged_ = false;  // moved or resized since the place was last saved
+    Uint32 placeChangedAt_ = 0;
     bool minimised_ = false, focused_ = true;
     bool textOn_ = false, composing_ = false;
     SDL_Rect lastCaret_{-1, -1, 0, 0};
@@ -229,15 +279,29 @@ std::unique_ptr<Window> Window::open(Engine& e, bool fullscreen) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "Grimpaw");
-    // Portrait, as tall as the desktop comfortably allows.
+    // Where it was last time, if that is still on a screen; else portrait, as tall as the
+    // desktop comfortably allows, centred.
     int h = 800;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 200) h = std::min(1334, (int)(usable.h * 0.9));
     int w = (int)std::lround(h * kCanvasW / kCanvasH);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (e.settings->window) {
+        std::vector<ScreenRect> displays;
+        for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+            SDL_Rect b;
+            if (SDL_GetDisplayUsableBounds(i, &b) == 0) displays.push_back({b.x, b.y, b.w, b.h});
+        }
+        ScreenRect r = *e.settings->window;
+        r.w = std::max(r.w, Settings::kMinWindowW);
+        r.h = std::max(r.h, Settings::kMinWindowH);
+        r = placeOnScreen(r, displays);
+        x = r.x, y = r.y, w = r.w, h = r.h;
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    SDL_Window* win = SDL_CreateWindow("Grimpaw", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    SDL_Window* win = SDL_CreateWindow("Grimpaw", x, y, w, h, flags);
     if (!win) return nullptr;
-    SDL_SetWindowMinimumSize(win, 150, 267);
+    SDL_SetWindowMinimumSize(win, Settings::kMinWindowW, Settings::kMinWindowH);
     setIcon(e, win);
     e.renderer = makeSdlRenderer(e, win, w, h);
     if (!e.renderer) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ads/ad_sdk.h"
 #include "ads/admob.h"
 #include "platform/binder.h"
 #include "platform/engine.h"
@@ -265,6 +266,10 @@ void Clear::Click(int n) {
             // Return: a video comes one time in ten, and at the latest on the eleventh return
             // since the last one.
             leaving_ = true;
+            if (!ads::adsEnabled()) {
+                Oping();
+                break;
+            }
             gm->ads += 1;
             gm->SaveGameData_Ads();
             if (gm->ads <= 10 && gp::E().random.range(0, 10) != 0) {
@@ -299,6 +304,10 @@ void Clear::Click(int n) {
 
 void Clear::Oping() {
     if (CashGoogle) CashGoogle->BannerView();
+    ReloadMainScene();
+}
+
+void Clear::ReloadMainScene() {
     // Reload the main scene from its data: every panel and unsaved field starts afresh and the
     // title is on show again.
     gp::Scene* s = gp::E().activeScene();

@@ -73,9 +73,13 @@ public:
     void OutMaus(int n);
     // The three buttons (0 return, 1 ranking, 2 share). Once return is pressed the screen is on
     // its way to the title (at once or through the video) and no button acts again, so a double
-    // tap counts one return for the video's offer.
+    // tap counts one return for the video's offer. In a build without ads the return goes
+    // straight back and counts nothing.
     void Click(int n);
     void Oping();
+    // The return to the title: the main scene is reloaded from its data, so every panel and
+    // unsaved field starts afresh (also the pause overlay's "Back to title").
+    static void ReloadMainScene();
 
     // "N0": whole number with thousands separators; "F1": one decimal.
     static std::string formatN0(long long v);

@@ -1,0 +1,316 @@
+#include "frontend/desktop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/binder.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/settings.h"
+#include "platform/store.h"
+#include "platform/window.h"
+#include "results/clear.h"
+#include "state/game_manager.h"
+#include "state/game_mode_2.h"
+
+namespace grimpaw {
+
+using gp::E;
+
+namespace {
+
+bool validSub(int sub) { return sub >= 0 && sub <= 4; }
+
+void put(gp::Label* l, const std::string& s, const gp::FontRef& f) {
+    if (!l) return;
+    l->SetText(s);
+    l->font = f;
+}
+
+void se() {
+    if (auto* gm = GameManager::Instance()) gm->Se();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- desktop keys
+
+void BackKey::bind(gp::Binder& b) {
+    b.ref("panels", panels);
+    b.ref("closers", closers);
+    b.ref("run", run);
+    b.ref("pause", pause);
+}
+
+void BackKey::Awake() {
+    // The keys reach this scene load's handler only; after a reload the new one takes them.
+    uint64_t self = serial();
+    E().input->onKey = [self](gp::Input::Key k) {
+        auto* me = static_cast<BackKey*>(E().liveComponent(self));
+        if (!me) return;
+        switch (k) {
+            case gp::Input::Key::Back: me->Back(); break;
+            case gp::Input::Key::Pause: me->PauseKey(); break;
+            case gp::Input::Key::FocusLost: me->FocusLost(); break;
+        }
+    };
+}
+
+PauseMenu* BackKey::pauseMenu() const { return pause ? pause->get<PauseMenu>() : nullptr; }
+
+bool BackKey::inRun() const { return run && run->activeInHierarchy(); }
+
+void BackKey::Back() {
+    PauseMenu* pm = pauseMenu();
+    if (pm && pm->isOpen()) {
+        pm->Resume();
+        return;
+    }
+    if (inRun()) {
+        if (pm) pm->Open();
+        return;
+    }
+    for (size_t i = panels.size(); i-- > 0;) {
+        if (!panels[i] || !panels[i]->activeInHierarchy()) continue;
+        // The topmost panel shown takes the key, whether or not its closer acts now.
+        gp::GameObject* closer = i < closers.size() ? closers[i] : nullptr;
+        if (closer && closer->activeInHierarchy())
+            if (auto* button = closer->get<gp::Button>(); button && button->enabled) button->Click();
+        return;
+    }
+    // The title with nothing open: nothing to close.
+}
+
+void BackKey::PauseKey() {
+    PauseMenu* pm = pauseMenu();
+    if (!pm) return;
+    if (pm->isOpen()) pm->Resume();
+    else if (inRun()) pm->Open();
+}
+
+void BackKey::FocusLost() {
+    PauseMenu* pm = pauseMenu();
+    if (pm && !pm->isOpen() && inRun()) pm->Open();
+}
+
+// ---------------------------------------------------------------- pause overlay
+
+void PauseMenu::bind(gp::Binder& b) {
+    b.ref("heading", heading);
+    b.ref("resume", resume);
+    b.ref("back", back);
+    b.ref("note", note);
+}
+
+bool PauseMenu::call(std::string_view m, const gp::Arg& a) {
+    return gp::dispatch(m, a,
+                        {{"Open", [&](const gp::Arg&) { Open(); }},
+                         {"Resume", [&](const gp::Arg&) { Resume(); }},
+                         {"BackToTitle", [&](const gp::Arg&) { BackToTitle(); }}}) ||
+           Component::call(m, a);
+}
+
+std::vector<std::string> PauseMenu::texts(int sub) {
+    switch (sub) {
+        case 0: return {"一時停止中", "再開", "タイトルへ戻る", "戻るとこのプレイは記録されません"};
+        case 1: return {"Paused", "Resume", "Back to title", "Going back leaves this run unscored"};
+        case 2: return {"暫停中", "繼續", "返回標題", "返回後本局不計分"};
+        case 3: return {"暂停中", "继续", "返回标题", "返回后本局不计分"};
+        case 4: return {"일시 정지", "계속하기", "타이틀로", "돌아가면 이번 판은 기록되지 않습니다"};
+        default: return {};
+    }
+}
+
+void PauseMenu::TextChange() {
+    auto* gm = GameManager::Instance();
+    auto* t = Game_mode_2::Instance();
+    if (!gm || !t || !validSub(gm->sub)) return;
+    auto s = texts(gm->sub);
+    const gp::FontRef& f = t->font(gm->sub);
+    put(heading, s[0], f);
+    put(resume, s[1], f);
+    put(back, s[2], f);
+    put(note, s[3], f);
+}
+
+void PauseMenu::Open() {
+    if (isOpen()) return;
+    TextChange();
+    gameObject->SetActive(true);
+    E().setPaused(true);
+}
+
+void PauseMenu::Resume() {
+    if (!isOpen()) return;
+    se();
+    gameObject->SetActive(false);
+    E().setPaused(false);
+}
+
+void PauseMenu::BackToTitle() {
+    se();
+    E().setPaused(false);
+    Clear::ReloadMainScene();
+}
+
+// ---------------------------------------------------------------- settings
+
+void SettingsPanel::bind(gp::Binder& b) {
+    b.ref("heading", heading);
+    b.ref("musicCaption", musicCaption);
+    b.ref("effectsCaption", effectsCaption);
+    b.ref("fullscreenCaption", fullscreenCaption);
+    b.ref("fullscreenValue", fullscreenValue);
+    b.ref("quit", quit);
+    b.ref("musicTrack", musicTrack);
+    b.ref("musicFill", musicFill);
+    b.ref("musicKnob", musicKnob);
+    b.ref("musicValue", musicValue);
+    b.ref("musicMute", musicMute);
+    b.ref("effectsTrack", effectsTrack);
+    b.ref("effectsFill", effectsFill);
+    b.ref("effectsKnob", effectsKnob);
+    b.ref("effectsValue", effectsValue);
+    b.ref("effectsMute", effectsMute);
+    b.asset("soundOn", soundOn);
+    b.asset("soundOff", soundOff);
+}
+
+bool SettingsPanel::call(std::string_view m, const gp::Arg& a) {
+    return gp::dispatch(m, a,
+                        {{"Open", [&](const gp::Arg&) { Open(); }},
+                         {"Close", [&](const gp::Arg&) { Close(); }},
+                         {"MusicPress", [&](const gp::Arg&) { MusicPress(); }},
+                         {"EffectsPress", [&](const gp::Arg&) { EffectsPress(); }},
+                         {"MusicMute", [&](const gp::Arg&) { MusicMute(); }},
+                         {"EffectsMute", [&](const gp::Arg&) { EffectsMute(); }},
+                         {"Fullscreen", [&](const gp::Arg&) { Fullscreen(); }},
+                         {"Quit", [&](const gp::Arg&) { Quit(); }}}) ||
+           Component::call(m, a);
+}
+
+std::vector<std::string> SettingsPanel::texts(int sub) {
+    switch (sub) {
+        case 0: return {"設定", "音楽", "効果音", "フルスクリーン", "オン", "オフ", "ゲームを終了"};
+        case 1: return {"Settings", "Music", "Sound effects", "Fullscreen", "On", "Off", "Quit game"};
+        case 2: return {"遊戲設定", "音樂", "音效", "全螢幕", "開", "關", "結束遊戲"};
+        case 3: return {"游戏设置", "音乐", "音效", "全屏", "开", "关", "退出游戏"};
+        case 4: return {"설정", "음악", "효과음", "전체 화면", "켜짐", "꺼짐", "게임 종료"};
+        default: return {};
+    }
+}
+
+void SettingsPanel::TextChange() {
+    auto* gm = GameManager::Instance();
+    auto* t = Game_mode_2::Instance();
+    if (!gm || !t || !validSub(gm->sub)) return;
+    auto s = texts(gm->sub);
+    const gp::FontRef& f = t->font(gm->sub);
+    put(heading, s[0], f);
+    put(musicCaption, s[1], f);
+    put(effectsCaption, s[2], f);
+    put(fullscreenCaption, s[3], f);
+    put(quit, s[6], f);
+    shownFullscreen_ = fullscreenNow();
+    put(fullscreenValue, shownFullscreen_ ? s[4] : s[5], f);
+}
+
+bool SettingsPanel::fullscreenNow() const {
+    return E().window ? E().window->isFullscreen() : E().settings->fullscreen;
+}
+
+void SettingsPanel::Refresh() {
+    const gp::Settings& st = *E().settings;
+    auto show = [&](int volume, bool muted, gp::GameObject* track, gp::GameObject* fill, gp::GameObject* knob,
+                    gp::Label* value, gp::Image* mute) {
+        float v = (float)volume / gp::Settings::kMaxVolume;
+        if (fill) fill->t.scale.x = v;
+        if (knob && track) knob->t.pos.x = track->t.size.x * (v - 0.5f);
+        if (value) value->SetText(std::to_string(volume) + "%");
+        if (mute) mute->sprite = muted ? soundOff : soundOn;
+        // A muted slider is shown faded; it still moves, so the volume is ready for unmuting.
+        if (track) track->alpha = muted ? 0.45f : 1.f;
+    };
+    show(st.musicVolume, st.musicMuted, musicTrack, musicFill, musicKnob, musicValue, musicMute);
+    show(st.effectsVolume, st.effectsMuted, effectsTrack, effectsFill, effectsKnob, effectsValue, effectsMute);
+    TextChange();
+}
+
+void SettingsPanel::Open() {
+    if (auto* gm = GameManager::Instance()) gm->Se_start();
+    gameObject->SetActive(true);
+    Refresh();
+}
+
+void SettingsPanel::Close() {
+    se();
+    drag_ = Drag::None;
+    gameObject->SetActive(false);
+}
+
+void SettingsPanel::dragTo(Drag which) {
+    gp::GameObject* track = which == Drag::Music ? musicTrack : effectsTrack;
+    if (!track) return;
+    // The pointer's place along the track, in its own units (its pivot at the centre).
+    gp::Affine m = track->worldMatrix();
+    gp::Vec2 local = m.inverse().apply(E().input->position());
+    float w = std::max(1.f, track->t.size.x);
+    float v = std::clamp(local.x / w + 0.5f, 0.f, 1.f);
+    int percent = (int)std::lround(v * gp::Settings::kMaxVolume);
+    gp::Settings& st = *E().settings;
+    (which == Drag::Music ? st.musicVolume : st.effectsVolume) = percent;
+    gp::applySoundSettings(E());
+    Refresh();
+}
+
+void SettingsPanel::MusicPress() {
+    drag_ = Drag::Music;
+    dragTo(drag_);
+}
+
+void SettingsPanel::EffectsPress() {
+    drag_ = Drag::Effects;
+    dragTo(drag_);
+}
+
+void SettingsPanel::Update() {
+    if (fullscreenNow() != shownFullscreen_) TextChange();  // F11 or Alt+Enter while open
+    if (drag_ == Drag::None) return;
+    if (E().input->pressed()) {
+        dragTo(drag_);
+        return;
+    }
+    // Released: the volume is kept.
+    dragTo(drag_);
+    drag_ = Drag::None;
+    E().settings->save(*E().store);
+}
+
+void SettingsPanel::MusicMute() {
+    se();
+    E().settings->musicMuted = !E().settings->musicMuted;
+    gp::applySoundSettings(E());
+    E().settings->save(*E().store);
+    Refresh();
+}
+
+void SettingsPanel::EffectsMute() {
+    E().settings->effectsMuted = !E().settings->effectsMuted;
+    gp::applySoundSettings(E());
+    se();  // heard at the new setting
+    E().settings->save(*E().store);
+    Refresh();
+}
+
+void SettingsPanel::Fullscreen() {
+    se();
+    gp::setFullscreen(E(), !fullscreenNow());
+    Refresh();
+}
+
+void SettingsPanel::Quit() {
+    se();
+    E().requestQuit();
+}
+
+}  // namespace grimpaw

@@ -1,0 +1,299 @@
+// The game in a real window on a virtual X display (Xvfb, started here): Escape, the pause
+// overlay and the settings are driven through SDL events as a player's keyboard and mouse give
+// them, and a second launch opens the window as the first one left it.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "platform/app.h"
+#include "platform/audio.h"
+#include "platform/render.h"
+#include "platform/settings.h"
+#include "state/game_manager.h"
+
+using namespace gp;
+
+namespace {
+
+// An X server of its own on a free display number, stopped with the test.
+class Xvfb {
+public:
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            int devnull = open("/dev/null", O_WRONLY);
+            if (devnull >= 0) dup2(devnull, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   (char*)nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        if (pid_ < 0) {
+            close(fds[0]);
+            return false;
+        }
+        // Xvfb writes its display number once it takes connections.
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return false;
+        display = ":" + number;
+        return true;
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    std::string display;
+
+private:
+    pid_t pid_ = -1;
+};
+
+class EnvVar {
+public:
+    EnvVar(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvVar() {
+        if (saved_) setenv(name_, saved_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+SDL_Window* gameWindow() {
+    for (Uint32 id = 1; id < 1000; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+    return nullptr;
+}
+
+// Events as the keyboard and the mouse deliver them to the window.
+void pushKey(SDL_Keycode key) {
+    SDL_Window* w = gameWindow();
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.key.windowID = SDL_GetWindowID(w);
+        ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        ev.key.keysym.sym = key;
+        ev.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        SDL_PushEvent(&ev);
+    }
+}
+
+void pushWindowEvent(Uint8 what) {
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.windowID = SDL_GetWindowID(gameWindow());
+    ev.window.event = what;
+    SDL_PushEvent(&ev);
+}
+
+// A left click at a point of the canvas.
+void pushClick(Engine& e, Vec2 canvas) {
+    SDL_Window* w = gameWindow();
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(w, &ww, &wh);
+    const Viewport& vp = e.renderer->viewport;
+    Vec2 px = vp.toPixels(canvas);
+    int x = (int)(px.x * ww / vp.outW), y = (int)(px.y * wh / vp.outH);
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEMOTION;
+    ev.motion.windowID = SDL_GetWindowID(w);
+    ev.motion.x = x;
+    ev.motion.y = y;
+    SDL_PushEvent(&ev);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event b{};
+        b.type = type;
+        b.button.windowID = SDL_GetWindowID(w);
+        b.button.button = SDL_BUTTON_LEFT;
+        b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        b.button.clicks = 1;
+        b.button.x = x;
+        b.button.y = y;
+        SDL_PushEvent(&b);
+    }
+}
+
+void click(Engine& e, const std::string& path) {
+    GameObject* o = e.find(path);
+    ASSERT_NE(o, nullptr) << path;
+    pushClick(e, o->worldPos());
+}
+
+bool shown(Engine& e, const std::string& path) {
+    GameObject* o = e.find(path);
+    return o && o->activeInHierarchy();
+}
+
+Uint32 pushLater(Uint32, void* what) {
+    pushWindowEvent((Uint8)(uintptr_t)what);
+    return 0;
+}
+
+// A script of steps, one at a time: each acts, then waits until its check holds (checked every
+// frame), within a time limit of the whole script.
+struct Step {
+    std::string what;
+    std::function<void(Engine&)> act;
+    std::function<bool(Engine&)> until;
+};
+
+struct Script {
+    std::vector<Step> steps;
+    size_t at = 0;
+    bool acted = false;
+    std::string failed;
+    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+    static constexpr double kLimitSeconds = 60;
+
+    bool operator()(Engine& e) {
+        if (at >= steps.size()) return false;
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count() > kLimitSeconds) {
+            failed = "timed out at: " + steps[at].what;
+            return false;
+        }
+        Step& s = steps[at];
+        if (!acted) {
+            if (s.act) s.act(e);
+            acted = true;
+            return true;
+        }
+        if (s.until && !s.until(e)) return true;
+        ++at;
+        acted = false;
+        return at < steps.size();
+    }
+};
+
+Step wait(const std::string& what, std::function<bool(Engine&)> until) { return {what, nullptr, std::move(until)}; }
+
+}  // namespace
+
+TEST(DesktopWindow, UnderXvfbEscapePauseAndSettingsWorkAndASecondLaunchRestoresThem) {
+    Xvfb x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start (tools/setup installs it)";
+    EnvVar display("DISPLAY", x.display), video("SDL_VIDEODRIVER", "x11"), audio("SDL_AUDIODRIVER", "dummy");
+    std::string dir = test::savedDir({{"STARTSUB", 1}, {"SUB", 1}, {"STORY", 1}});
+    AppOptions o;
+    o.dataDir = dir;
+    o.configFile = dir + "/no-config.json";
+    o.seed = 7;
+    o.seedGiven = true;
+    o.scene = "Game";
+
+    constexpr int kWidth = 400, kHeight = 711;
+    auto paused = [](Engine& e) { return e.paused() && shown(e, "Pause/Overlay"); };
+    auto fullscreen = [] { return (SDL_GetWindowFlags(gameWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
+    Script first;
+    first.steps = {
+        wait("the title", [](Engine& e) { return shown(e, "Title/Buttons/Menu") && gameWindow(); }),
+        {"menu", [](Engine& e) { click(e, "Title/Buttons/Menu"); }, [](Engine& e) { return shown(e, "Menu"); }},
+        {"Escape closes the menu", [](Engine&) { pushKey(SDLK_ESCAPE); },
+         [](Engine& e) { return !shown(e, "Menu") && shown(e, "Title/Buttons"); }},
+        {"Escape on the title", [](Engine&) { pushKey(SDLK_ESCAPE); },
+         [](Engine& e) { return shown(e, "Title/Buttons") && !e.paused(); }},
+        {"menu again", [](Engine& e) { click(e, "Title/Buttons/Menu"); }, [](Engine& e) { return shown(e, "Menu"); }},
+        {"settings", [](Engine& e) { click(e, "Menu/Settings"); }, [](Engine& e) { return shown(e, "Settings"); }},
+        {"music at a quarter",
+         [](Engine& e) {
+             GameObject* t = e.find("Settings/MusicTrack");
+             pushClick(e, t->worldPos() + Vec2{-t->t.size.x / 4, 0});
+         },
+         [](Engine& e) { return e.settings->musicVolume == 25 && e.audio->musicMaster == 0.25f; }},
+        {"effects muted", [](Engine& e) { click(e, "Settings/EffectsMute"); },
+         [](Engine& e) { return e.settings->effectsMuted && e.audio->effectsMaster == 0; }},
+        {"fullscreen on", [](Engine& e) { click(e, "Settings/Fullscreen"); },
+         [&](Engine& e) { return fullscreen() && e.find("Settings/Fullscreen/Label")->get<Label>()->text == "On"; }},
+        {"and off", [](Engine& e) { click(e, "Settings/Fullscreen"); },
+         [&](Engine& e) { return !fullscreen() && e.find("Settings/Fullscreen/Label")->get<Label>()->text == "Off"; }},
+        {"Escape closes the settings", [](Engine&) { pushKey(SDLK_ESCAPE); },
+         [](Engine& e) { return !shown(e, "Settings") && shown(e, "Menu"); }},
+        {"and then the menu", [](Engine&) { pushKey(SDLK_ESCAPE); }, [](Engine& e) { return !shown(e, "Menu"); }},
+        {"a size of the player's", [](Engine&) { SDL_SetWindowSize(gameWindow(), kWidth, kHeight); },
+         [](Engine& e) { return e.settings->window && e.settings->window->w == kWidth; }},
+        {"a run", [](Engine& e) { click(e, "Title/Buttons/Start"); },
+         [](Engine& e) { return shown(e, "Run") && e.clock.time > 0; }},
+        wait("play", [t0 = std::make_shared<double>(-1)](Engine& e) {
+            if (*t0 < 0) *t0 = e.clock.time;
+            return e.clock.time - *t0 > 4;
+        }),
+        {"Escape pauses the run", [](Engine&) { pushKey(SDLK_ESCAPE); }, paused},
+        {"Resume", [](Engine& e) { click(e, "Pause/Overlay/Resume"); }, [](Engine& e) { return !e.paused(); }},
+        {"P pauses", [](Engine&) { pushKey(SDLK_p); }, paused},
+        {"P resumes", [](Engine&) { pushKey(SDLK_p); }, [](Engine& e) { return !e.paused(); }},
+        {"the window loses focus, and has it back a moment later",
+         [](Engine&) {
+             pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+             SDL_AddTimer(300, pushLater, (void*)(uintptr_t)SDL_WINDOWEVENT_FOCUS_GAINED);
+         },
+         paused},
+        {"back to the title", [](Engine& e) { click(e, "Pause/Overlay/Back"); },
+         [](Engine& e) { return !e.paused() && shown(e, "Title/Buttons/Menu") && !shown(e, "Run"); }},
+        {"menu to quit", [](Engine& e) { click(e, "Title/Buttons/Menu"); }, [](Engine& e) { return shown(e, "Menu"); }},
+        {"settings to quit", [](Engine& e) { click(e, "Menu/Settings"); }, [](Engine& e) { return shown(e, "Settings"); }},
+        {"Quit", [](Engine& e) { click(e, "Settings/Quit"); }, [](Engine& e) { return e.quitRequested(); }},
+    };
+    EXPECT_EQ(runApp(o, {std::ref(first)}), 0);
+    EXPECT_EQ(first.failed, "");
+    ASSERT_EQ(first.at, first.steps.size());
+
+    // The second launch: the window's size and the volumes as the first left them. It goes
+    // fullscreen and is closed so.
+    Script second;
+    int w = 0, h = 0;
+    float music = -1, effects = -1;
+    second.steps = {
+        {"as it was left",
+         [&](Engine& e) {
+             SDL_GetWindowSize(gameWindow(), &w, &h);
+             music = e.audio->musicMaster;
+             effects = e.audio->effectsMaster;
+         },
+         nullptr},
+        {"F11", [](Engine&) { pushKey(SDLK_F11); }, [&](Engine&) { return fullscreen(); }},
+        {"the window is closed", [](Engine&) {
+             SDL_Event q{};
+             q.type = SDL_QUIT;
+             SDL_PushEvent(&q);
+         }, nullptr},
+        wait("closing", [](Engine&) { return false; }),
+    };
+    EXPECT_EQ(runApp(o, {std::ref(second)}), 0);
+    EXPECT_EQ(second.failed, "");
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    EXPECT_FLOAT_EQ(music, 0.25f);
+    EXPECT_FLOAT_EQ(effects, 0.f);
+
+    // The third: fullscreen from the start.
+    bool fullAtStart = false;
+    Script third;
+    third.steps = {{"fullscreen", [&](Engine&) { fullAtStart = fullscreen(); }, nullptr}};
+    EXPECT_EQ(runApp(o, {std::ref(third)}), 0);
+    EXPECT_TRUE(fullAtStart);
+}
