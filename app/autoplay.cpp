@@ -140,6 +140,7 @@ const char* AutoPlayer::screenName(Screen s) {
         case Screen::Boot: return "boot";
         case Screen::Title: return "title";
         case Screen::Menu: return "menu";
+        case Screen::Settings: return "settings";
         case Screen::Gallery: return "gallery";
         case Screen::Ranking: return "ranking";
         case Screen::Story: return "story";
@@ -169,6 +170,7 @@ AutoPlayer::Screen AutoPlayer::screen(Engine& e) const {
         else if (n == "Gallery") best = Screen::Gallery;
         else if (n == "Ranking") best = Screen::Ranking;
         else if (n == "Menu") best = Screen::Menu;
+        else if (n == "Settings") best = Screen::Settings;
         else if (n == "Results") best = Screen::Results;
         else if (n == "Share") best = Screen::Share;
         else if (n == "Ads") {
@@ -241,6 +243,7 @@ bool AutoPlayer::frame(Engine& e) {
         case Screen::Results: results(e); break;
         case Screen::Video: video(e); break;
         case Screen::Menu: closePanel(e, "Menu"); break;
+        case Screen::Settings: closePanel(e, "Settings"); break;
         case Screen::Gallery: closePanel(e, "Gallery"); break;
         case Screen::Ranking: closePanel(e, "Ranking"); break;
         case Screen::Share: closePanel(e, "Share"); break;
@@ -401,6 +404,14 @@ void AutoPlayer::closePanel(Engine& e, const char* panel) {
     }
     GameObject* root = rootNamed(e, panel);
     if (!root) return;
+    // The tour opens the menu's settings once in each language, before the language moves on.
+    if (switchLanguage_ && screen_ == Screen::Menu && settingsToured_ < languagesToured_) {
+        if (tapIfHit(e, findVisible(e, "Menu/Settings"))) {
+            settingsToured_ = languagesToured_;
+            nextTap_ = now_ + 0.6;
+        }
+        return;
+    }
     if (switchLanguage_ && screen_ == Screen::Menu) {
         if (tapIfHit(e, findVisible(e, "Menu/Language"))) {
             switchLanguage_ = false;

@@ -74,7 +74,7 @@ public:
     const Shots& shots() const { return shots_; }
 
     // The screens it tells apart.
-    enum class Screen { None, Boot, Title, Menu, Gallery, Ranking, Story, Run, Straw, Results, Share, Video };
+    enum class Screen { None, Boot, Title, Menu, Settings, Gallery, Ranking, Story, Run, Straw, Results, Share, Video };
     static const char* screenName(Screen s);
     Screen screen(gp::Engine& e) const;
 
@@ -144,6 +144,7 @@ private:
     int resultsStep_ = 0;
     int rankingStep_ = 0;  // the tour's look at the own records on the ranking view
     bool switchLanguage_ = false;        // the menu on show is to move on to the next language
+    int settingsToured_ = 0;             // the tour's looks at the menu's settings, one a language
     bool nextLanguageBeforeRun_ = false; // the title is to switch the language before the next run
     bool strawSeen_ = false;             // this run's straw-doll stage has been pictured
     std::map<uint64_t, gp::Vec2> lastPos_;
