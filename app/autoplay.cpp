@@ -232,6 +232,11 @@ bool AutoPlayer::frame(Engine& e) {
         screenSince_ = now_;
         onScreenChange(e, from, sc);
     }
+    if (s_.watch) {
+        if (sc == Screen::Run) trackChains(e);
+        if (sc == Screen::Results) results(e);
+        return !done_;
+    }
     switch (sc) {
         case Screen::Boot:
             if (now_ - screenSince_ > 0.05) shots_.take(e, "boot");
@@ -711,6 +716,24 @@ void AutoPlayer::run(Engine& e) {
     }
 }
 
+void AutoPlayer::noteTap(Engine& e, Vec2 p) {
+    // As run() notes its own taps: a press on a piece of a kind that shows its number starts a
+    // chain to watch.
+    GameObject* o = e.input->hitTest(p);
+    if (!o || screen_ != Screen::Run) return;
+    bool piece = false;
+    for (const char* tag : kKindTags) piece = piece || o->tag() == tag;
+    int before = piece ? numberShown(o) : -1;
+    if (before < 0) return;
+    Chain c;
+    c.serial = o->serial();
+    c.levelBefore = c.level = before;
+    c.tappedAt = c.changedAt = e.clock.time;
+    c.pos = o->worldPos();
+    c.absorbing = true;
+    chains_.push_back(c);
+}
+
 // The straw-doll stage: taps on the doll drive nails; the player taps it fast all over.
 void AutoPlayer::straw(Engine& e) {
     // The picture: a few seconds into the curse time, with nails in the doll.
@@ -760,6 +783,10 @@ void AutoPlayer::results(Engine& e) {
             std::fflush(s_.out);
         }
         shots_.take(e, "results");
+    }
+    if (s_.watch) {
+        done_ = (int)records_.size() >= s_.runs;
+        return;
     }
     if (returned_ || now_ < nextTap_) return;
     if (s_.tour && resultsStep_ < 2) {

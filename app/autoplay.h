@@ -62,12 +62,17 @@ public:
         FILE* out = stdout;       // one JSON line per run; null = keep them only in records()
         double playSeconds = 900;      // seconds of play in a run after which it stops tapping
         double stallSeconds = 600;     // game seconds on one screen before it gives up (12x for a run)
+        // Watch a replay instead of playing: never tap, count chains by the replayed presses
+        // (noteTap), and stop once the results are taken.
+        bool watch = false;
     };
     explicit AutoPlayer(Settings s);
     ~AutoPlayer();
 
     // The frame hook: looks at the screen and taps. Returns false when it is done.
     bool frame(gp::Engine& e);
+    // Watching: a press about to reach the game, as the player's own taps are noted.
+    void noteTap(gp::Engine& e, gp::Vec2 p);
     bool done() const { return done_; }
     int exitCode() const { return exitCode_; }
     const std::vector<RunRecord>& records() const { return records_; }

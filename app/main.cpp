@@ -5,6 +5,8 @@
 
 #include "app/autoplay.h"
 #include "platform/app.h"
+#include "replay/replay.h"
+#include "replay/replay_tool.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
         std::printf("grimpaw %s\n", gp::kVersion);
         return 0;
     }
+    if (!opts->replayFile.empty()) return grimpaw::replayTool(*opts);
+    grimpaw::Replays::get().dir = opts->replaysDir;
     grimpaw::prepareTools(*opts);
     int rc = gp::runApp(*opts, grimpaw::toolHooks(*opts));
     return rc != 0 ? rc : grimpaw::toolExitCode();

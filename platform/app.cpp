@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +40,7 @@ std::string usage() {
     return "usage: grimpaw [--windowed | --fullscreen] [--data-dir DIR] [--config FILE] [--seed N]\n"
            "               [--headless] [--autoplay] [--runs N] [--mode M] [--shots DIR]\n"
            "               [--quit-after SECONDS] [--dump-save] [--version] [--help]\n"
+           "               [--replays DIR] [--replay FILE [--windowed]]\n"
            "\n"
            "  --windowed        play in a window (the default)\n"
            "  --fullscreen      play fullscreen (F11 or Alt+Enter toggles)\n"
@@ -51,6 +53,9 @@ std::string usage() {
            "  --mode M          with --autoplay: the mode 0..3 to play\n"
            "  --shots DIR       save a PNG of each screen as it opens into DIR\n"
            "  --quit-after S    quit after S seconds of game time\n"
+           "  --replays DIR     write the replay of every run into DIR\n"
+           "  --replay FILE     re-simulate a replay headless and print its run as --autoplay does;\n"
+           "                    with --windowed, play it back in a window at real speed\n"
            "  --dump-save       print the saved keys and values as JSON and exit\n"
            "  --version         print the version and exit\n"
            "  --help            print this help and exit\n";
@@ -88,6 +93,8 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
         else if (a == "--data-dir") { auto v = need("a folder"); if (!v) return std::nullopt; o.dataDir = *v; }
         else if (a == "--config") { auto v = need("a file"); if (!v) return std::nullopt; o.configFile = *v; }
         else if (a == "--shots") { auto v = need("a folder"); if (!v) return std::nullopt; o.shotsDir = *v; }
+        else if (a == "--replay") { auto v = need("a replay file"); if (!v) return std::nullopt; o.replayFile = *v; }
+        else if (a == "--replays") { auto v = need("a folder"); if (!v) return std::nullopt; o.replaysDir = *v; }
         else if (a == "--scene") { auto v = need("a scene name"); if (!v) return std::nullopt; o.scene = *v; }
         else if (a == "--seed") {
             auto v = need("a number"); if (!v) return std::nullopt;
@@ -272,7 +279,7 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
             if (window->paused()) {
                 // The first paused moment gets one frame that takes no time: the game answers
                 // the focus loss there (in a run, the pause overlay opens and is drawn).
-                if (!windowWasPaused) e.frame(0);
+                if (!windowWasPaused && !e.frameSource) e.frame(0);
                 windowWasPaused = true;
                 window->waitEvent(100);
                 last = std::chrono::steady_clock::now();  // the clocks stand still while paused
@@ -282,9 +289,10 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
             auto now = std::chrono::steady_clock::now();
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
-            e.frame(o.fixedStep > 0 ? o.fixedStep : frameTimeOfTicks(std::llround(std::min(dt, 0.1f) * kFrameTicksPerSecond)));
+            if (e.frameSource) e.frame(e.frameSource(e));
+            else e.frame(o.fixedStep > 0 ? o.fixedStep : frameTimeOfTicks(std::llround(std::min(dt, 0.1f) * kFrameTicksPerSecond)));
         } else {
-            e.frame(1.f / 60.f);
+            e.frame(e.frameSource ? e.frameSource(e) : 1.f / 60.f);
         }
         if (!e.pendingSceneError.empty()) {
             cannotGoOn(window != nullptr, e.pendingSceneError);

@@ -28,6 +28,8 @@ struct AppOptions {
     // of the measured frame time (benchmarks of windowed runs; no command-line option).
     float fixedStep = 0;
     std::string dataDir, configFile, shotsDir, stateDir, scene = "Boot";
+    std::string replaysDir;  // --replays: every run's replay is written there
+    std::string replayFile;  // --replay: re-simulate (or, --windowed given, play back) this replay
 };
 
 // Parses the command line. On a bad option returns nullopt and writes the message to `error`.

@@ -89,23 +89,35 @@ void Engine::frame(float dt) {
     clock.time += dt;
     clock.frame++;
     advanceAsync();
+    runPhases(FramePhase::Network);
+}
 
-    http->poll();                     // 0. network replies
-    input->process();                 // 1. input
+void Engine::runPhases(FramePhase from) {
+    const float dt = clock.dt;
+    auto at = [&](FramePhase p) {
+        if (p < from) return false;
+        phase_ = p;
+        return true;
+    };
+    if (at(FramePhase::Network)) http->poll();     // 0. network replies
+    if (at(FramePhase::Input)) input->process();   // 1. input
     if (!paused_) {
-        physics->advance(dt);         // 2. fixed physics steps, contacts after each
-        runStartsAndUpdates();        // 3. Start, then Update
-        resumeRoutines(false);        // 4. step routines and delayed calls by name
-        runInvokes();
-        tweens->update(dt);           // 5. tweens and one-shot callbacks
+        if (at(FramePhase::Physics)) physics->advance(dt);  // 2. fixed physics steps, contacts after each
+        if (at(FramePhase::Updates)) runStartsAndUpdates(); // 3. Start, then Update
+        if (at(FramePhase::Routines)) resumeRoutines(false); // 4. step routines and delayed calls by name
+        if (at(FramePhase::Invokes)) runInvokes();
+        if (at(FramePhase::Tweens)) tweens->update(dt);      // 5. tweens and one-shot callbacks
     }
-    if (draw_ && renderer) {          // 6. drawing
+    if (at(FramePhase::Draw) && draw_ && renderer) {  // 6. drawing
         renderer->drawFrame(*this);
         if (afterDraw) afterDraw();
     }
-    if (!paused_) resumeRoutines(true);  // 7. end-of-frame routines
-    finishFrame();                    // 8. deferred destroys, scene change
+    if (at(FramePhase::EndOfFrame) && !paused_) resumeRoutines(true);  // 7. end-of-frame routines
+    if (at(FramePhase::Finish)) finishFrame();        // 8. deferred destroys, scene change
+    phase_ = FramePhase::Between;
 }
+
+void Engine::finishFrameFrom(FramePhase from) { runPhases(from); }
 
 void Engine::setPaused(bool on) {
     if (on == paused_) return;

@@ -119,9 +119,19 @@ public:
     // still (the frame's dt is 0): the pause overlay takes its presses and is drawn, and nothing
     // of the game below it moves.
     void frame(float dt);
+    // The part of the frame running now, in frame order (Between outside a frame).
+    enum class FramePhase { Network, Input, Physics, Updates, Routines, Invokes, Tweens, Draw, EndOfFrame, Finish, Between };
+    FramePhase phase() const { return phase_; }
+    // Runs the rest of the current frame from `from` on, without advancing the clock: a replay
+    // starts its run between frames and then finishes the frame as the recorded run's did.
+    void finishFrameFrom(FramePhase from);
     void setDrawEnabled(bool on) { draw_ = on; }
     bool drawEnabled() const { return draw_; }
     std::function<void()> afterDraw;  // screenshots of the finished frame
+    // Replays: when set, the frame loop asks it for each frame's time (it also queues the
+    // frame's recorded input) instead of measuring the clock, and runs no frame of its own
+    // while the window is paused.
+    std::function<float(Engine&)> frameSource;
 
     // ---- game pause ----
     // The one game pause: on, nothing of the game moves (physics, Start and Update, step
@@ -219,6 +229,8 @@ private:
     void advanceAsync();
     Scene* activateLoaded(std::shared_ptr<LoadedScene> loaded);
 
+    void runPhases(FramePhase from);
+    FramePhase phase_ = FramePhase::Between;
     bool draw_ = false;
     bool paused_ = false;
     bool quitRequested_ = false;

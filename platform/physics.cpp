@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 
 #include "binder.h"
@@ -77,7 +78,14 @@ struct Physics::Impl : public b2ContactListener {
     float acc = 0;
     uint64_t steps = 0;
 
-    explicit Impl(Engine& en) : e(en) {
+    explicit Impl(Engine& en) : e(en) { setUpWorld(); }
+    void freshWorld() {
+        world.~b2World();
+        new (&world) b2World(b2Vec2(0, -9.8f));
+        pairs.clear();
+        setUpWorld();
+    }
+    void setUpWorld() {
         world.SetContactListener(this);
         // Continuous collision is off: its pass walks every contact once per time-of-impact
         // event, which cost more than the rest of a step with a jar full of pieces. The jar is
@@ -361,7 +369,14 @@ void Physics::objectDestroyed(GameObject* o) {
     o->physics = nullptr;
     auto& v = impl->bodies;
     v.erase(std::remove_if(v.begin(), v.end(), [&](auto& p) { return p.get() == r; }), v.end());
+    // A world that holds nothing starts afresh: Box2D's broad phase hands out its proxies by
+    // what was made and destroyed before, and the order of contacts follows them. So a run (the
+    // only bodies there are) steps exactly alike whatever came before it in the session.
+    if (v.empty()) impl->freshWorld();
 }
+
+float Physics::carriedTime() const { return impl->acc; }
+void Physics::setCarriedTime(float s) { impl->acc = s; }
 
 void Physics::colliderChanged(Collider* c) {
     GameObject* o = c->gameObject;

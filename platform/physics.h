@@ -113,6 +113,10 @@ public:
 
     // Runs as many fixed steps as the frame's time asks for.
     void advance(float dt);
+    // Time carried over to the next step (less than a step). A replay restores it where its run
+    // starts, so the steps fall on the same frames.
+    float carriedTime() const;
+    void setCarriedTime(float seconds);
     void stepOnce();
 
     void objectActivated(GameObject* o);    // creates or enables its body

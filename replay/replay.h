@@ -1,0 +1,157 @@
+// Replays: every run is recorded as what decides it, and a recorded run is re-simulated exactly.
+//
+// The logic of a run depends on nothing but the random generator, the frame times it is given
+// and the input it receives. So a replay holds the generator's seed for the run (the run reseeds
+// the one generator from it as it starts, so nothing before the run changes it), the game clock
+// and the physics' carried-over time where the run began, and then, frame by frame, the frame
+// time as the logic used it and every input event (presses, releases and moves in canvas units,
+// keys, the focus loss), in order. Pauses are in it as they happened: the events that paused and
+// resumed, the frames of no time while paused, and the pause's changes as a check.
+//
+// Frame times are recorded rather than made fixed: the run's feel (tweens, timers, the clock)
+// follows the real frame time as it always has, physics already steps at a fixed 50 Hz inside
+// the frames, and a recorded frame time costs about a byte (times are whole ticks of 0.1 ms, and
+// repeats are counted, not stored).
+//
+// File: "GPRP", the format's version, the game's version and the build identity (a replay of
+// another build or version is refused: it could step differently), the run's start, what it came
+// to (mode, score, play time), the frames, and a checksum over all of it.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/input.h"
+
+namespace grimpaw {
+
+struct Replay {
+    static constexpr uint32_t kFormat = 1;
+    // Bounds on what a file may hold, so a damaged or hostile one cannot make the reader take
+    // memory or time without end: an hour of frames at 1000 frames a second, and per frame at
+    // most a few thousand events.
+    static constexpr size_t kMaxBytes = 16u << 20;          // 16 MiB
+    static constexpr uint64_t kMaxFrames = 3600ull * 1000;  // frames
+    static constexpr uint64_t kMaxEventsPerFrame = 4096;
+    static constexpr uint64_t kMaxText = 4096;              // bytes of one text event or name
+
+    std::string gameVersion;   // gp::kVersion of the recording build
+    std::string build;         // gp::buildIdentity() of the recording build
+    int mode = 0;              // 0..3
+    int sub = 0;               // the language (texts only; kept so the playback reads the same)
+    uint64_t seed = 0;         // the random generator's seed for the run
+    double startTime = 0;      // the game clock where the run started
+    float carried = 0;         // the physics' carried-over time there
+    int startPhase = (int)gp::Engine::FramePhase::Between;  // the part of the frame the run started in
+    float startDt = 0;         // that frame's time (the rest of it runs on it)
+    std::vector<std::string> shownPanels;  // the main scene's roots on show as the run's first frame began
+
+    struct Frame {
+        float dt = 0;
+        std::vector<gp::Input::Event> events;
+    };
+    std::vector<Frame> frames;  // from the frame after the start to the one that ended the run
+    struct PauseChange {
+        uint32_t frame;  // index into frames
+        bool on;
+    };
+    std::vector<PauseChange> pauses;
+
+    // What the run came to, as its results took it.
+    int score = 0;
+    float playTime = 0;
+
+    double seconds() const;  // game time the frames cover
+};
+
+// The file's bytes. Encoding never fails.
+std::string encodeReplay(const Replay& r);
+// Reads a replay. On failure returns nullopt and says why in `error` ("truncated", "not a
+// replay", "damaged", a newer format...), never throws.
+std::optional<Replay> decodeReplay(std::string_view bytes, std::string& error);
+// Whether this build may re-simulate the replay; if not, `error` says which build made it.
+bool madeByThisBuild(const Replay& r, std::string& error);
+// Reads a file (at most Replay::kMaxBytes) and decodes it.
+std::optional<Replay> readReplayFile(const std::string& path, std::string& error);
+// Writes a file atomically (a temporary file renamed over it). Returns false with a log line.
+bool writeReplayFile(const std::string& path, const std::string& bytes);
+
+// Called by the run controller first thing as a run starts: reseeds the one generator (with a
+// new seed drawn from it, or with the replay's while re-simulating) and starts the recording.
+void replayRunStarting(int mode, int sub);
+
+// The process's replays: the recording of the run in progress and the newest finished one.
+class Replays {
+public:
+    static Replays& get();
+    std::string dir;  // --replays DIR: every finished run is written there too
+    // The newest finished run's replay and its file bytes (the results file it with a best).
+    const std::optional<Replay>& lastRun() const { return last_; }
+    const std::string& lastRunBytes() const { return lastBytes_; }
+    void forgetLastRun() { last_.reset(); lastBytes_.clear(); }
+    // While a replay is being played, runs are not recorded and the run takes its seed.
+    void setPlaying(const Replay* r) { playing_ = r; }
+    const Replay* playing() const { return playing_; }
+    int filesWritten() const { return written_; }
+
+    void runStarting(gp::Engine& e, int mode, int sub);
+
+private:
+    void onFrameInput(gp::Engine& e, float dt, const std::vector<gp::Input::Event>& events);
+    void finish(gp::Engine& e);
+    void stop(gp::Engine& e);
+    bool recording_ = false;
+    Replay cur_;
+    uint64_t runPanel_ = 0;  // serial of the run panel
+    bool firstFrame_ = false;
+    std::function<void(bool)> chainedPause_;
+    std::optional<Replay> last_;
+    std::string lastBytes_;
+    const Replay* playing_ = nullptr;
+    int written_ = 0;
+};
+
+// Drives an engine through a replay: the frame source of a re-simulation or a playback.
+// Before each frame it queues the frame's recorded events and gives its frame time.
+class ReplayDriver {
+public:
+    enum class State { WarmingUp, Playing, Finished, Failed };
+    // `realSpeed`: pace the frames to the wall clock (a playback to watch); `showTaps`: mark each
+    // press where it happened; `afterRun`: frames of 1/60 s to run once the recorded ones are
+    // over (the results to show), -1 for as many as asked.
+    ReplayDriver(Replay r, bool realSpeed, bool showTaps);
+    ~ReplayDriver();
+    // The frame source (gp::Engine::frameSource).
+    float nextFrame(gp::Engine& e);
+    State state() const { return state_; }
+    const std::string& error() const { return error_; }
+    const Replay& replay() const { return r_; }
+    // Presses about to reach the game (the autoplay player's watch counts chains by them).
+    std::function<void(gp::Engine&, gp::Vec2)> onPress;
+    // Called as the run has started (before its first recorded frame).
+    std::function<void(gp::Engine&)> onStarted;
+    // Called once the recorded frames have run and the run was checked against them.
+    std::function<void(gp::Engine&)> onFinished;
+
+private:
+    void start(gp::Engine& e);
+    void check(gp::Engine& e);
+    void fail(const std::string& msg);
+    void markTap(gp::Engine& e, gp::Vec2 p);
+    Replay r_;
+    bool realSpeed_, showTaps_;
+    State state_ = State::WarmingUp;
+    int warmFrames_ = 0;
+    size_t next_ = 0;
+    uint64_t runPanel_ = 0;
+    std::vector<Replay::PauseChange> seenPauses_;
+    std::function<void(bool)> chainedPause_;
+    double wallStart_ = -1, gameDone_ = 0;
+    std::string error_;
+};
+
+}  // namespace grimpaw

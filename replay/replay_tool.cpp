@@ -1,0 +1,84 @@
+// grimpaw --replay FILE: re-simulates a recorded run headless and prints its JSON line, as
+// --autoplay prints it for the run; with --windowed it plays the run back in a window.
+#include "replay/replay_tool.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <unistd.h>
+
+#include "app/autoplay.h"
+#include "platform/engine.h"
+#include "replay/replay.h"
+
+namespace grimpaw {
+
+namespace {
+// Game seconds the results may take to show once the recorded frames are over.
+constexpr double kResultsWithin = 30;
+}  // namespace
+
+int replayTool(gp::AppOptions o) {
+    std::string error;
+    auto replay = readReplayFile(o.replayFile, error);
+    if (replay && !madeByThisBuild(*replay, error)) replay.reset();
+    if (!replay) {
+        std::fprintf(stderr, "grimpaw: %s: %s\n", o.replayFile.c_str(), error.c_str());
+        return kReplayUnreadable;
+    }
+    bool windowed = o.screenModeGiven;
+    o.headless = !windowed;
+    o.autoplay = false;
+    o.scene = "Game";
+    o.seedGiven = true;  // the run takes the replay's seed; this one only seeds the title
+    o.seed = 1;
+    // A scratch save and no configuration: the run's results are filed there and sent nowhere.
+    std::error_code ec;
+    auto scratch = std::filesystem::temp_directory_path() / ("grimpaw-replay-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch, ec);
+    if (o.dataDir.empty()) o.dataDir = scratch.string();
+    o.configFile = (scratch / "no-config.json").string();
+
+    AutoPlayer::Settings s;
+    s.watch = true;
+    s.runs = 1;
+    s.out = stdout;
+    auto player = std::make_shared<AutoPlayer>(s);
+    auto driver = std::make_shared<ReplayDriver>(std::move(*replay), windowed, windowed);
+    int rc = 0;
+    double finishedAt = -1;
+    driver->onPress = [player](gp::Engine& e, gp::Vec2 p) { player->noteTap(e, p); };
+    driver->onStarted = [player](gp::Engine& e) { player->frame(e); };
+    std::vector<gp::FrameHook> hooks{[&, first = true](gp::Engine& e) mutable {
+        if (first) {
+            e.frameSource = [driver](gp::Engine& en) { return driver->nextFrame(en); };
+            first = false;
+        }
+        if (driver->state() == ReplayDriver::State::Failed) {
+            std::fprintf(stderr, "grimpaw: %s: %s\n", o.replayFile.c_str(), driver->error().c_str());
+            rc = kReplayChanged;
+            return false;
+        }
+        bool go = player->frame(e);
+        if (driver->state() != ReplayDriver::State::Finished) return true;
+        if (finishedAt < 0) finishedAt = e.clock.time;
+        if (!go) {
+            if (player->exitCode() != 0) rc = kReplayChanged;
+            return false;
+        }
+        if (e.clock.time - finishedAt > kResultsWithin) {
+            std::fprintf(stderr, "grimpaw: %s: the results did not show after the run\n", o.replayFile.c_str());
+            rc = kReplayChanged;
+            return false;
+        }
+        return true;
+    }};
+    int appRc = gp::runApp(o, hooks);
+    std::filesystem::remove_all(scratch, ec);
+    if (appRc != 0) return appRc;
+    return rc;
+}
+
+}  // namespace grimpaw
