@@ -111,9 +111,20 @@ bool Waraningyou::call(std::string_view m, const gp::Arg& a) {
 
 void Waraningyou::after(float seconds, void (Waraningyou::*step)()) {
     uint64_t me = serial();
-    doTween = gp::E().tweens->delayedCall(seconds, [me, step] {
-        if (auto* w = dynamic_cast<Waraningyou*>(gp::E().liveComponent(me))) (w->*step)();
+    int attempt = attempt_;
+    doTween = gp::E().tweens->delayedCall(seconds, [me, step, attempt] {
+        auto* w = dynamic_cast<Waraningyou*>(gp::E().liveComponent(me));
+        if (w && w->attempt_ == attempt) (w->*step)();
     });
+}
+
+void Waraningyou::handBack() {
+    if (gameMode) gameMode->WaraningyouGamen4();
+}
+
+void Waraningyou::pullNails() {
+    for (gp::GameObject* nail : Kugi_List) gp::E().Destroy(nail);
+    Kugi_List.clear();
 }
 
 void Waraningyou::playOnRun(const gp::AudioClip& c) {
@@ -163,8 +174,11 @@ void Waraningyou::writeTexts(int sub) {
 // ---------------- an attempt's opening ----------------
 
 void Waraningyou::Start_() {
+    ++attempt_;
     time = kCurseTime;
     start = false;
+    // The last attempt's nails, if its closing never came to pull them.
+    pullNails();
     // The box flips in before play starts: let it show this attempt's time, not the last "END".
     if (timeText) timeText->SetText(wholeSeconds(time));
     playOnRun(feel);
@@ -332,11 +346,7 @@ void Waraningyou::End() {
     after(2.0f, &Waraningyou::Al7_);
     after(2.3f, &Waraningyou::Al6);
     after(2.5f, &Waraningyou::EndStep1);
-    uint64_t me = serial();
-    doTween = gp::E().tweens->delayedCall(3.0f, [me] {
-        auto* w = dynamic_cast<Waraningyou*>(gp::E().liveComponent(me));
-        if (w && w->gameMode) w->gameMode->WaraningyouGamen4();
-    });
+    after(3.0f, &Waraningyou::handBack);
     after(3.1f, &Waraningyou::EndStep2);
 }
 
@@ -381,11 +391,7 @@ void Waraningyou::EndUshinokoku() {
     after(3.5f, &Waraningyou::Turn2);
     after(3.5f, &Waraningyou::EndStep1);
     after(3.5f, &Waraningyou::EndStep2);
-    uint64_t me = serial();
-    doTween = gp::E().tweens->delayedCall(3.7f, [me] {
-        auto* w = dynamic_cast<Waraningyou*>(gp::E().liveComponent(me));
-        if (w && w->gameMode) w->gameMode->WaraningyouGamen4();
-    });
+    after(3.7f, &Waraningyou::handBack);
 }
 
 void Waraningyou::Still2() {
@@ -423,8 +429,7 @@ void Waraningyou::EndStep2() {
     }
     show(timeTextBox, false);
     show(kugiTextBox, false);
-    for (gp::GameObject* nail : Kugi_List) gp::E().Destroy(nail);
-    Kugi_List.clear();
+    pullNails();
     show(gameObject, false);
 }
 

@@ -115,7 +115,13 @@ public:
     static int failureCard(int sub);
 
 private:
+    // The attempt under way, counted from 1. Every timer belongs to the attempt that started it
+    // and does nothing once another has begun: a closing that comes late (the bar filled again
+    // as the run resumed) must not hide the next attempt's panel.
+    int attempt_ = 0;
     void after(float seconds, void (Waraningyou::*step)());
+    void handBack();  // the run resumes (WaraningyouGamen4 of the run controller)
+    void pullNails();
     void playOnRun(const gp::AudioClip& c);
     void popTo(gp::GameObject* o, float scale, float seconds);
     void writeTexts(int sub);

@@ -291,6 +291,51 @@ TEST(StrawDoll, TheClockFailsAnAttemptAndThe250thNailOverAllAttemptsClearsTheSta
     EXPECT_FALSE(s.find("Run/Wara")->activeSelf());
 }
 
+// A bar that fills again just as the run resumes after a failure, between the hand-back at
+// 3.0 s and the closing at 3.1 s, opens the next attempt at once. The failed attempt's closing
+// belongs to it alone: the new attempt keeps its panel, starts with the old nails pulled, plays
+// to its own end and hands the run back.
+TEST(StrawDoll, AFailedAttemptsClosingLeavesTheNextAttemptAlone) {
+    Stage s(0);
+    s.enter();
+    s.until(5.3);
+    s.nails(5);
+    s.until(20.7);
+    for (int i = 0; i < 30 && s.w->start; ++i) s.h.frames(1);
+    ASSERT_FALSE(s.w->start) << "the curse time ran out";
+    double tEnd = s.h.e().clock.time;
+    auto since = [&](double d) {
+        while (s.h.e().clock.time < tEnd + d - 1e-6) s.h.frames(1);
+    };
+    since(3.03);
+    ASSERT_FALSE(s.run->WaraStart) << "the run has resumed";
+    ASSERT_TRUE(s.shown("Run/Wara")) << "the closing is still to come";
+    // A Grimpaw clears at level 10 into a bar ten short of full.
+    s.run->MaxKodokuBar(s.run->mode_kodoku - 10 - s.run->Max_kodoku_count);
+    s.run->MaxDokumusi(10, s.piece(0, 10, 0)->gameObject);
+    ASSERT_TRUE(s.run->WaraStart);
+    s.t0 = s.h.e().clock.time;
+
+    since(3.2);
+    EXPECT_TRUE(s.shown("Run/Wara")) << "the old closing does not hide the new attempt";
+    EXPECT_TRUE(s.w->Kugi_List.empty());
+    s.until(5.3);  // the doll has come in
+    EXPECT_TRUE(s.w->start);
+    s.nails(1);
+    EXPECT_EQ(s.w->kugi, 6);
+    EXPECT_EQ(s.children("Run/Wara/Doll"), 1u) << "only this attempt's nail";
+    s.until(20.7);
+    for (int i = 0; i < 30 && s.w->start; ++i) s.h.frames(1);
+    EXPECT_FALSE(s.w->start);
+    tEnd = s.h.e().clock.time;
+    since(3.2);
+    EXPECT_FALSE(s.run->WaraStart) << "the run is handed back";
+    EXPECT_FALSE(s.find("Run/Wara")->activeSelf());
+    float time = s.run->time;
+    s.h.run(0.5f);
+    EXPECT_LT(s.run->time, time) << "and plays on";
+}
+
 // Every text of the stage in all five languages is drawn in a font that has its glyphs. With
 // GRIMPAW_SHOTS_DIR set, the opening card, play, the failure card and the success pictures are
 // saved as PNG files.
