@@ -7,8 +7,8 @@
 #include "platform/binder.h"
 #include "platform/engine.h"
 #include "platform/tween.h"
-#include "replay/replay.h"
 #include "run/dressing.h"
+#include "run/grimpaw.h"
 #include "run/run_texts.h"
 #include "run/spawner.h"
 #include "state/game_manager.h"
@@ -192,8 +192,6 @@ void Game_mode::startUp() {
     GameManager* gm = GameManager::Instance();
     Game_mode_2* texts = Game_mode_2::Instance();
     int sub = gm ? gm->sub : 0;
-    // The run takes a seed of its own, recorded with its replay.
-    replayRunStarting(gm ? gm->mode : 0, sub);
     gp::FontRef font = texts ? texts->font(sub) : gp::FontRef{"jp_font"};
 
     audioSource = gameObject->get<gp::AudioPlayer>();
@@ -426,6 +424,7 @@ gp::Routine Game_mode::Kodoku_taim() {
 }
 
 gp::Routine Game_mode::Count_0() {
+    ended_ = true;
     shot(game_start);
     show(count_4, true);
     start = false;
@@ -435,6 +434,7 @@ gp::Routine Game_mode::Count_0() {
 }
 
 gp::Routine Game_mode::Count_0_() {
+    ended_ = true;
     if (timeText) timeText->SetText("END");
     shot(game_start);
     show(count_5, true);
@@ -451,11 +451,12 @@ gp::Routine Game_mode::Count_0_() {
 
 void Game_mode::Score_UP(int score) {
     GameManager* gm = GameManager::Instance();
-    if (!gm) return;
+    if (!gm || settled_) return;
     int target = gm->Score + score * mode_add_score;
     uint64_t gmSerial = gm->serial(), me = serial();
     auto live = [gmSerial] { return dynamic_cast<GameManager*>(gp::E().liveComponent(gmSerial)); };
-    gp::E().tweens->toInt(
+    std::erase_if(countUps_, [](const CountUp& c) { return c.tween->isDone(); });
+    gp::TweenPtr countUp = gp::E().tweens->toInt(
         [live] {
             auto* g = live();
             return g ? g->Score : 0;
@@ -468,10 +469,34 @@ void Game_mode::Score_UP(int score) {
                 c->scoreText->SetText(withSeparators(v));
         },
         target, 0.4f);
+    countUps_.push_back({countUp, target});
     if (!WaraStart) {
         UpScoreText(score);
         Hukidashi();
     }
+}
+
+int Game_mode::SettleScore() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return 0;
+    if (settled_) return gm->Score;
+    // The count-ups all last as long and advance in the order they began, so the newest one is
+    // the last to write Score: its end value is where Score would come to rest.
+    bool counting = false;
+    for (CountUp& c : countUps_)
+        if (!c.tween->isDone()) {
+            counting = true;
+            c.tween->kill();
+        }
+    if (counting) gm->Score = countUps_.back().target;
+    countUps_.clear();
+    // Chains still running pay in full what they have absorbed so far.
+    if (Game1* g = Game1::Instance(); g && g->CatPlice)
+        for (auto& c : g->CatPlice->children())
+            if (auto* piece = c->get<Grimpaw>()) gm->Score += piece->SettleChain() * mode_add_score;
+    settled_ = true;
+    if (scoreText) scoreText->SetText(withSeparators(gm->Score));
+    return gm->Score;
 }
 
 void Game_mode::UpScoreText(int score) {

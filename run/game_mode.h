@@ -10,6 +10,7 @@
 
 #include "platform/object.h"
 #include "platform/physics.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 
 namespace grimpaw {
@@ -95,6 +96,13 @@ public:
     void CreateNewObake();
 
     // The line and the two endings.
+    // True once the run has ended (time-out or the line): from then on no tap in the jar acts.
+    bool runEnded() const { return ended_; }
+    // The hand-over to the results: every score count-up still counting lands on its end
+    // value, every chain still running pays what it has earned so far, and the total becomes the
+    // manager's Score: the run's final score, which nothing changes afterwards (Score_UP then
+    // does nothing). Returns it; a second call returns the same score.
+    int SettleScore();
     void Over(int num);
     gp::Routine Count_0();
     gp::Routine Count_0_();
@@ -140,6 +148,13 @@ public:
     static std::string withSeparators(int v);
 
 private:
+    struct CountUp {
+        gp::TweenPtr tween;
+        int target;  // the Score it ends on
+    };
+    std::vector<CountUp> countUps_;  // the score's count-ups not yet seen finished, oldest first
+    bool ended_ = false;             // the run has ended
+    bool settled_ = false;           // the final score has been settled
     bool startedUp_ = false;
     void startUp();
     void shot(const gp::AudioClip& c);

@@ -96,10 +96,16 @@ void Grimpaw::OnEnable() {
 
 void Grimpaw::OnDisable() {
     // Hiding stops this Grimpaw's routines. Finish what they had begun rather than leave
-    // half-absorbed neighbours (level 0, "Mini" played) or itself half-cleared in the jar.
-    absorbing_.finishAll();
-    if (loops_ > 0) {
-        loops_ = 0;
+    // half-absorbed neighbours (level 0, "Mini" played) or itself half-cleared in the jar. A
+    // neighbour with a chain of its own (one being absorbed can still be tapped, and this one
+    // then absorbs it back) is not left half-done: it stays, at the level it was left with, and
+    // its chain goes on and pays.
+    absorbing_.finishAll([](gp::GameObject* o) {
+        auto* g = o->get<Grimpaw>();
+        return g && g->chainOwed();
+    });
+    if (inChain_) {
+        inChain_ = false;
         chainCut_ = true;
     }
     if (clearing_) {
@@ -112,6 +118,12 @@ void Grimpaw::OnDisable() {
 
 void Grimpaw::TouchObake() {
     if (disable) return;
+    // One payout per chain: while its chain runs, while it clears itself and while a special cat
+    // removes it, a Grimpaw takes no tap; once the run has ended none does. One that a neighbour
+    // is absorbing still takes its tap: its chain absorbs that neighbour in turn (which keeps
+    // its own chain, at level 0), and it is removed as the neighbour's chain goes on.
+    if (inChain_ || clearing_ || removing_) return;
+    if (CashGameMode && CashGameMode->runEnded()) return;
     Add_time = 0;
     conbo = 0;
     Add_Score = 0;
@@ -134,17 +146,16 @@ void Grimpaw::Obake_Out() {
 }
 
 gp::Routine Grimpaw::Loop() {
-    ++loops_;
+    inChain_ = true;
     for (;;) {
         Pos();
-        if (Cat_List.empty() || turn_end) {
-            --loops_;
-            Pos_Add();
-            turn_end = false;
-            co_return;
-        }
+        if (Cat_List.empty() || turn_end) break;
         co_await gp::Wait(0.45f);
+        if (!inChain_) co_return;  // settled by the hand-over meanwhile: it has been paid
     }
+    inChain_ = false;
+    Pos_Add();
+    turn_end = false;
 }
 
 void Grimpaw::Pos() {
@@ -188,12 +199,22 @@ void Grimpaw::Pos_Add() {
     if (Add_time >= 0.1f) CashGameMode->Addtime(Add_time);
     if (conbo >= 2)
         if (Game2* g = Game2::Instance()) g->Se_com(conbo, gameObject);
-    int score = Add_Score + CashGameMode->mode_conbo_bonasu * conbo;
+    int score = chainScore();
     Add_Score = score;
     CashGameMode->Score_UP(score);
     disable = true;
     if (level >= 10 && max_kodoku) Cat_Clear();
     disable = false;
+}
+
+int Grimpaw::chainScore() const { return Add_Score + (CashGameMode ? CashGameMode->mode_conbo_bonasu : 0) * conbo; }
+
+int Grimpaw::SettleChain() {
+    if (!chainOwed()) return 0;
+    inChain_ = false;
+    chainCut_ = false;
+    Add_Score = chainScore();
+    return Add_Score;
 }
 
 // ---- the level-10 clear ----

@@ -64,11 +64,23 @@ public:
     gp::Image* image() const;
     void showLevel();
 
+    // A special cat has begun removing this Grimpaw: it takes no more taps (a chain started now
+    // would be cut short by the removal and pay nothing for what it absorbed).
+    void removalBegun() { removing_ = true; }
+    // Whether a chain of this Grimpaw is running or, cut short by hiding, still to pay.
+    bool chainOwed() const { return inChain_ || chainCut_; }
+    // The hand-over to the results: ends the chain that is running (or cut short) and returns the
+    // score it has earned so far, as its end would have sent it to Score_UP; 0 without a chain.
+    // The chain then pays nothing more.
+    int SettleChain();
+
 private:
     PendingRemovals absorbing_;  // neighbours absorbed whose removal step has not come yet
-    int loops_ = 0;              // chains running on this Grimpaw
+    bool inChain_ = false;       // a chain of this Grimpaw is running (it takes no tap meanwhile)
     bool chainCut_ = false;      // a chain was cut short by hiding: it pays out when shown again
     bool clearing_ = false;      // in its level-10 clear
+    bool removing_ = false;      // a special cat is removing it
+    int chainScore() const;      // what the chain has earned so far, before the mode's factor
 };
 
 }  // namespace grimpaw

@@ -20,9 +20,15 @@ public:
     }
     // Hides and destroys every object whose removal is still pending.
     void finishAll() {
+        finishAll([](gp::GameObject*) { return false; });
+    }
+    // The same, but leaves the objects for which `keep(object)` is true where they are.
+    template <class Keep>
+    void finishAll(Keep keep) {
         auto list = std::move(serials_);
         serials_.clear();
-        for (uint64_t s : list) removeNow(s);
+        for (uint64_t s : list)
+            if (gp::GameObject* o = gp::E().liveObject(s); o && !keep(o)) removeNow(s);
     }
     bool empty() const { return serials_.empty(); }
 

@@ -5,9 +5,24 @@
 #include "platform/binder.h"
 #include "platform/engine.h"
 #include "run/game_mode.h"
+#include "run/grimpaw.h"
 #include "run/spawner.h"
 
 namespace grimpaw {
+
+namespace {
+
+// What a special cat has begun to remove takes no more taps: its own payout has been counted,
+// and a chain or a clear started now would be cut short when it goes.
+void stopTapsOf(gp::GameObject* o) {
+    if (auto* g = o->get<Grimpaw>()) g->removalBegun();
+    if (auto* c = o->get<ClearKodoku>()) c->removalBegun();
+    if (auto* a = o->get<Grimpaw_all>()) a->removalBegun();
+}
+
+bool runOver(const Game_mode* run) { return run && run->runEnded(); }
+
+}  // namespace
 
 // ---------------- chain-clear cat ----------------
 
@@ -37,6 +52,8 @@ void ClearKodoku::OnContactEnd(const gp::Contact& c) {
 }
 
 void ClearKodoku::Tap_clear() {
+    if (spent_ || runOver(CashGameMode)) return;
+    spent_ = true;
     if (CashGameMode) {
         CashGameMode->clea_kodoku_count -= 1;
         CashGameMode->Se_kodoku();
@@ -55,6 +72,7 @@ void ClearKodoku::Tap_clear() {
 
 gp::Routine ClearKodoku::DestroyObj(gp::GameObject* obj) {
     uint64_t s = obj->serial();
+    stopTapsOf(obj);
     fireTrigger(obj, "Mini");
     Add_time += 0.5f;
     score += 1;
@@ -87,6 +105,8 @@ void Grimpaw_all::OnDisable() {
 }
 
 void Grimpaw_all::Tap_clear() {
+    if (spent_ || runOver(CashGameMode)) return;
+    spent_ = true;
     if (CashGameMode) {
         CashGameMode->clea_kodoku_count = 0;
         CashGameMode->Se_all();
@@ -113,6 +133,7 @@ gp::Routine Grimpaw_all::DestroyObj(gp::GameObject* obj, uint64_t s) {
     // An entry of an earlier tap may be gone by now: it still counts, but there is nothing to touch.
     gp::GameObject* o = gp::E().liveObject(s);
     if (o && o == obj) {
+        stopTapsOf(o);
         fireTrigger(o, o->tag() == "Obake_clea" ? "Kie" : "Mini");
         if (o != gameObject) removing_.add(o);
     }

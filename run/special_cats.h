@@ -28,11 +28,15 @@ public:
     void OnDisable() override;
     void OnContactBegin(const gp::Contact& c) override;
     void OnContactEnd(const gp::Contact& c) override;
+    // Acts on the first tap only, and not once the run has ended or another cat is removing it.
     void Tap_clear();
     gp::Routine DestroyObj(gp::GameObject* obj);
+    // Another special cat has begun removing this one: it takes no more taps.
+    void removalBegun() { spent_ = true; }
 
 private:
     PendingRemovals removing_;
+    bool spent_ = false;  // tapped, or being removed: no tap acts any more
 };
 
 class Grimpaw_all : public gp::ComponentT<Grimpaw_all> {
@@ -49,10 +53,14 @@ public:
     bool call(std::string_view m, const gp::Arg& a) override;
     void Awake() override;
     void OnDisable() override;
+    // Acts on the first tap only, and not once the run has ended or another cat is removing it.
     void Tap_clear();
     gp::Routine DestroyObj(gp::GameObject* obj, uint64_t serial);
+    // Another special cat has begun removing this one: it takes no more taps.
+    void removalBegun() { spent_ = true; }
 
 private:
+    bool spent_ = false;  // tapped, or being removed: no tap acts any more
     std::vector<uint64_t> listSerials_;  // Cat_List's objects, to skip any destroyed since
     PendingRemovals removing_;
 };

@@ -188,8 +188,13 @@ void GameManager::Ranking() { StartCoroutine("RC"); }
 
 gp::Routine GameManager::RC() {
     shot(Hit);
+    // The run's payouts still owed are settled into the final score before the results open;
+    // the results, the best three, the rank, the online record and the share card all read it.
     if (Game_mode_)
-        if (auto* run = Game_mode_->get<Game_mode>()) play_time = run->play_time;
+        if (auto* run = Game_mode_->get<Game_mode>()) {
+            play_time = run->play_time;
+            run->SettleScore();
+        }
     if (Clear) Clear->SetActive(true);
     if (Game_mode_) Game_mode_->SetActive(false);
     co_await gp::Wait(1.f);

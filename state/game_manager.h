@@ -48,6 +48,8 @@ public:
     std::string play_name = kDefaultName;
     bool WaraCrear = false;
     int ads = 0;
+    // The run's score. The hand-over to the results (RC) settles it into the final score, which
+    // nothing changes afterwards: every reader from the results screen on sees one value.
     int Score = 0;
     float play_time = 0;
 

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "harness.h"
+#include "app/autoplay.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/store.h"
 #include "platform/ui.h"
+#include "ranking/score_board.h"
+#include "results/clear.h"
 #include "run/game_mode.h"
 #include "run/grimpaw.h"
 #include "run/spawner.h"
@@ -372,12 +376,15 @@ TEST(RunChain, LevelTenClearsItselfIntoTheBarAndTheLineIsIgnoredMeanwhile) {
     r.h.run(1.f);
     EXPECT_NEAR(r.find("Run/Hud/Bar/Fill")->t.scale.x, 10.f / 240.f, 1e-4f);
 
-    // Tapped again during its clear, it absorbs but does not clear a second time.
+    // Tapped again during its clear, with a neighbour of its kind: it takes no tap, so it
+    // neither absorbs, pays, nor clears a second time.
     r.piece(3, 3, -54, kFloor);
     r.h.run(0.1f);
+    int score = r.gm->Score;
     r.h.tap(g->gameObject);
     r.h.run(0.5f);
-    EXPECT_EQ(g->level, 13);
+    EXPECT_EQ(g->level, 10);
+    EXPECT_EQ(r.gm->Score, score);
     EXPECT_EQ(r.shots("nyan"), 1);
     EXPECT_EQ(r.run->Max_kodoku_count, 10);
 
@@ -548,6 +555,244 @@ TEST(RunScore, CountUpsInterleaveAndTheBubbleLagsOneChange) {
 
     const std::pair<int, char> limits[] = {{20000, 'S'}, {19999, 'A'}, {10000, 'A'}, {9999, 'B'}, {5000, 'B'}, {4999, 'C'}};
     for (auto [score, rank] : limits) EXPECT_EQ(Game_mode::rankOf(score), rank) << score;
+}
+
+// One payout per chain and per special cat: a second tap on what is already paying (a Grimpaw
+// whose chain runs, a chain-clear cat or an all-clear cat on their way out, a Grimpaw a cat is
+// removing) acts on nothing. Each case: two taps 0.1 s apart, then what the run received.
+TEST(RunChain, EachChainAndEachSpecialCatPaysOnce) {
+    struct Taps {
+        GameObject* first;
+        GameObject* second;
+    };
+    struct Case {
+        const char* name;
+        std::function<Taps(RunPlay&)> setup;
+        int score;   // points received
+        float time;  // seconds received (mode 0: 0.8 per second earned)
+        std::function<void(RunPlay&)> check;
+    };
+    const Case cases[] = {
+        {"a Grimpaw whose chain runs",
+         [](RunPlay& r) {
+             Grimpaw* g = r.piece(0, 2, 0, kFloor);
+             r.piece(0, 2, -54, kFloor);
+             r.piece(0, 3, 54, kFloor);
+             return Taps{g->gameObject, g->gameObject};
+         },
+         60, 0.8f * 0.6f,
+         [](RunPlay& r) {
+             EXPECT_EQ(r.shots("syakin"), 1);
+             EXPECT_EQ(r.shots("time_add"), 1);
+         }},
+        {"a chain-clear cat",
+         [](RunPlay& r) {
+             Game1::Instance()->ClearKodoku();
+             GameObject* cat = r.catPlice()->children().back().get();
+             cat->t.pos = {0, -305, 0};
+             r.piece(0, 2, -57, kFloor);
+             r.piece(1, 2, 57, kFloor);
+             return Taps{cat, cat};
+         },
+         20, 0.8f * 1.0f,
+         [](RunPlay& r) {
+             EXPECT_EQ(r.run->clea_kodoku_count, 0) << "one cat was alive, one is gone";
+             EXPECT_EQ(r.shots("se_kodoku"), 1);
+         }},
+        {"an all-clear cat",
+         [](RunPlay& r) {
+             for (int i = 0; i < 3; ++i) r.piece(i, 2, -120.f + 120.f * (float)i, kFloor);
+             Game1::Instance()->AllKodoku();
+             return Taps{r.catPlice()->children().back().get(), r.catPlice()->children().back().get()};
+         },
+         10 * 4, 0.8f * 0.4f,
+         [](RunPlay& r) {
+             EXPECT_EQ(r.run->mode_kodoku, 240 + 10) << "the bar grows once";
+             EXPECT_EQ(r.shots("se_arart_5_2"), 1);
+             EXPECT_EQ(alerts(r, "AlertAllClear"), 1);
+         }},
+        {"a Grimpaw that a chain-clear cat is removing",
+         [](RunPlay& r) {
+             Game1::Instance()->ClearKodoku();
+             GameObject* cat = r.catPlice()->children().back().get();
+             cat->t.pos = {0, -305, 0};
+             Grimpaw* g = r.piece(2, 2, -57, kFloor);
+             r.piece(2, 2, -111, kFloor);  // its neighbour, out of the cat's reach
+             return Taps{cat, g->gameObject};
+         },
+         10, 0.8f * 0.5f,
+         [](RunPlay& r) {
+             auto left = r.h.e().FindGameObjectsWithTag("Obake_2");
+             ASSERT_EQ(left.size(), 1u) << "the neighbour stays";
+             EXPECT_EQ(left[0]->get<Grimpaw>()->level, 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunPlay r(0);
+        r.until(0.3);  // in the countdown: the clock stands, nothing falls
+        Taps taps = c.setup(r);
+        r.h.run(0.4f);
+        int score0 = r.gm->Score;
+        float time0 = r.run->time;
+        r.h.tap(taps.first);
+        r.h.run(0.1f);
+        r.h.tap(taps.second);
+        r.h.run(1.2f);
+        EXPECT_EQ(r.gm->Score - score0, c.score);
+        EXPECT_NEAR(r.run->time - time0, c.time, 1e-4f);
+        c.check(r);
+    }
+}
+
+// A tap on a Grimpaw while a neighbour absorbs it: it absorbs that neighbour in turn (taking its
+// level and leaving it at 0) and is itself removed when the neighbour's absorbing step comes;
+// the neighbour stays, at level 0, and its chain pays for what it absorbed.
+TEST(RunChain, ATapOnAGrimpawBeingAbsorbedLeavesItsAbsorberAtLevelZeroAndPaying) {
+    RunPlay r(0);
+    r.until(0.3);
+    Grimpaw* g = r.piece(0, 2, 0, kFloor);
+    Grimpaw* a = r.piece(0, 3, -54, kFloor);
+    r.h.run(0.3f);
+    uint64_t sg = g->gameObject->serial(), sa = a->gameObject->serial();
+    float time0 = r.run->time;
+    r.h.tap(g->gameObject);
+    r.h.frames(1);
+    ASSERT_EQ(g->level, 5);
+    ASSERT_EQ(a->level, 0);
+    r.h.run(0.1f);
+    r.h.tap(a->gameObject);
+    r.h.frames(1);
+    EXPECT_EQ(a->level, 5);
+    EXPECT_EQ(g->level, 0);
+    r.h.run(1.f);
+    EXPECT_FALSE(alive(r.h, sa)) << "the one tapped second goes as it was being absorbed";
+    ASSERT_TRUE(alive(r.h, sg));
+    EXPECT_TRUE(g->gameObject->activeInHierarchy());
+    EXPECT_EQ(g->level, 0);
+    EXPECT_TRUE(g->max_kodoku) << "no clear at level 0";
+    EXPECT_EQ(r.gm->Score, 10 * (1 + 2)) << "the first chain pays for the one it absorbed";
+    EXPECT_NEAR(r.run->time, time0 + 0.8f * 0.3f, 1e-4f);
+}
+
+// One final score: a chain that pays just before the results open (its count-up still
+// counting at the hand-over) and a chain still running then are both filed in full, and the
+// results, the best three, the rank, the online record, the share card and the autoplay
+// player's report all carry that one score. Taps after the end start nothing.
+TEST(RunScore, EveryPayoutOwedAtTheEndIsInTheOneFinalScore) {
+    RunPlay r(0);
+    r.until(6.0);  // the line is armed
+    r.freeze();    // a jar laid out by hand: no drops
+    r.clearJar();
+    Grimpaw* g = r.piece(4, 2, -160, kFloor);  // its neighbours are level 1: it ends below 10
+    r.piece(4, 1, -106, kFloor);
+    Grimpaw* k = r.piece(3, 2, 160, kFloor);
+    r.piece(3, 2, 106, kFloor);
+    Grimpaw* z = r.piece(1, 2, 0, kFloor);
+    r.piece(1, 2, 0, kFloor + 54);
+    Game1::Instance()->ClearKodoku();
+    GameObject* cat = r.catPlice()->children().back().get();
+    cat->t.pos = {0, kFloor + 110, 0};
+    r.h.frames(3);
+    ASSERT_FALSE(z->Cat_List.empty());
+    int cats = r.run->clea_kodoku_count;
+
+    // Both chains start; passes come every 0.45 s. The run ends at the line 0.35 s later, so
+    // the results open at about 3.35 s: g is fed a new neighbour after each of its first six
+    // passes and pays at its seventh (3.15 s, 0.2 s before the results); k is fed for ever.
+    uint64_t gSerial = g->gameObject->serial(), kSerial = k->gameObject->serial();
+    double tap = r.h.e().clock.time;
+    r.h.tap(g->gameObject);
+    r.h.tap(k->gameObject);
+    // A new neighbour beside it, towards the middle of the jar, as one rolling in would.
+    auto feed = [&](Grimpaw* p) {
+        Vec3 at = p->gameObject->t.pos;
+        float side = at.x < 0 ? 1.f : -1.f;
+        r.piece(p == g ? 4 : 3, p == g ? 1 : 2, at.x + side * (27.f * p->gameObject->t.scale.x + 24.f), at.y);
+    };
+    // Fed 0.25 s after a pass, once the one it absorbed has gone.
+    int gLevel = g->level, kLevel = k->level, gFeeds = 0, scoreAtLastFrame = 0;
+    double gFeedAt = -1, kFeedAt = -1;
+    bool lineTouched = false, tappedAfterEnd = false;
+    GameObject* results = r.h.find("Results");
+    while (!results->activeSelf()) {
+        ASSERT_LT(r.h.e().clock.time, tap + 5) << "the results never opened";
+        scoreAtLastFrame = r.gm->Score;
+        r.h.frames(1);
+        double t = r.h.e().clock.time - tap;
+        if (!lineTouched && t >= 0.35) {
+            lineTouched = true;
+            r.piece(0, 2, 0, 330);
+        }
+        if (!tappedAfterEnd && t >= 1.0) {
+            ASSERT_TRUE(r.run->runEnded());
+            tappedAfterEnd = true;
+            r.h.tap(z->gameObject);
+            r.h.tap(cat);
+        }
+        if (!r.find("Run")->activeSelf()) break;
+        if (g->level != gLevel) {
+            gLevel = g->level;
+            if (gFeeds++ < 6) gFeedAt = t + 0.25;
+        }
+        if (k->level != kLevel) {
+            kLevel = k->level;
+            kFeedAt = t + 0.25;
+        }
+        if (gFeedAt >= 0 && t >= gFeedAt) {
+            gFeedAt = -1;
+            feed(g);
+        }
+        if (kFeedAt >= 0 && t >= kFeedAt) {
+            kFeedAt = -1;
+            feed(k);
+        }
+    }
+    ASSERT_TRUE(results->activeSelf());
+    r.h.frames(1);  // the results screen opens
+    ASSERT_TRUE(alive(r.h, gSerial) && alive(r.h, kSerial));
+    EXPECT_EQ(g->conbo, 7);
+    EXPECT_EQ(g->level, 9);
+    EXPECT_FALSE(g->chainOwed()) << "g's chain had ended and paid";
+    EXPECT_GE(k->conbo, 7);
+    const int expected = 10 * (1 + 2) * (g->conbo + k->conbo);
+    EXPECT_LT(scoreAtLastFrame, expected) << "payouts were still owed at the hand-over";
+    EXPECT_EQ(r.gm->Score, expected);
+    EXPECT_EQ(z->level, 2) << "a tap after the end starts no chain";
+    EXPECT_EQ(r.run->clea_kodoku_count, cats) << "nor does a chain-clear cat act";
+    EXPECT_TRUE(alive(r.h, cat->serial()));
+
+    // The results screen and what it filed.
+    Clear& screen = *results->get<Clear>();
+    EXPECT_EQ(screen.place, 1);
+    EXPECT_EQ(r.gm->hiscore[0], expected);
+    EXPECT_EQ(std::get<int>(r.h.e().store->committed().at("HIS11")), expected);
+    EXPECT_EQ(screen.still, Clear::rankStill(expected));
+    EXPECT_EQ(r.gm->still[(size_t)screen.still], 1);
+    ASSERT_FALSE(RegisteredHighScores().empty());
+    EXPECT_EQ(RegisteredHighScores().back().score, expected);
+
+    // The share card shows it, and the results' count-up ends on it.
+    screen.Click(2);
+    r.h.frames(2);
+    EXPECT_NE(r.text("Share/Card/Score").find("Score…" + Clear::formatN0(expected) + "<"), std::string::npos);
+    r.h.run(1.6f);
+    ASSERT_TRUE(results->activeSelf());
+    EXPECT_EQ(r.text("Results/Score"), Clear::formatN0(expected));
+
+    // The autoplay player reads the results as a player does; its report carries the same score.
+    // (It taps the return button once it has its report; the tap is left unplayed.)
+    AutoPlayer::Settings settings;
+    settings.out = nullptr;
+    AutoPlayer player(settings);
+    for (int i = 0; i < 60 * 3 && player.records().empty(); ++i) {
+        r.h.frames(1);
+        player.frame(r.h.e());
+    }
+    ASSERT_EQ(player.records().size(), 1u);
+    EXPECT_EQ(player.records()[0].score, expected);
+    EXPECT_EQ(player.records()[0].rank, rankOf(expected));
+    EXPECT_EQ(r.gm->Score, expected) << "nothing changed it meanwhile";
 }
 
 TEST(RunClock, TimeGainedDuringAnAlarmLetsItTickAgain) {
