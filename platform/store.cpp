@@ -1,4 +1,5 @@
-// Save data on SQLite: one table `kv` of keys, each with an integer (`ival`) or a text (`sval`).
+// Save data on SQLite: one table `kv` of keys, each with an integer (`ival`) or a text (`sval`),
+// and the record tables, each row `id`, `grp`, `label` (the record's text) and `num`.
 #include "store.h"
 
 #include <fcntl.h>
@@ -6,6 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <set>
 
 #include "engine.h"
@@ -31,6 +34,9 @@ constexpr int kMaxSetAsideNames = 1000;
 constexpr size_t kLoggedTextChars = 40;
 
 sqlite3* DB(void* p) { return static_cast<sqlite3*>(p); }
+
+// The file's name of each record table, in the order of Store::RecordTable.
+constexpr const char* kRecordTableNames[] = {"score_board", "score_queue"};
 
 bool isDamage(int rc) { return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT; }
 bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
@@ -191,7 +197,7 @@ Store::Store(const std::string& path, Log& log) : path_(path), log_(log) {
 }
 
 Store::~Store() {
-    if (flushWanted_ && !pending_.empty() && !otherCopy_) Flush();
+    if (flushWanted_ && (!pending_.empty() || recordsPending()) && !otherCopy_) Flush();
     closeDb();
     if (lockFd_ >= 0) ::close(lockFd_);
 }
@@ -334,6 +340,9 @@ Store::Attempt Store::openWritable() {
     committed_ = vals;
     values_ = std::move(vals);
     for (auto& [k, v] : pending_) values_[k] = v;
+    RecordRows read[kRecordTables];
+    readRecords(db, read);
+    adoptRecords(read);
     return {};
 }
 
@@ -351,11 +360,14 @@ bool Store::readOnlyLoad() {
         }
         std::map<std::string, Value> vals;
         Attempt a = readTable(db, vals);
+        RecordRows read[kRecordTables];
+        if (a.outcome == Outcome::Ok) readRecords(db, read);
         sqlite3_close(db);
         if (a.outcome == Outcome::Ok) {
             committed_ = vals;
             values_ = std::move(vals);
             for (auto& [k, v] : pending_) values_[k] = v;
+            adoptRecords(read);
             return true;
         }
         why = a.why;
@@ -471,7 +483,7 @@ void Store::SetString(const std::string& key, const std::string& v) {
 }
 
 bool Store::Flush() {
-    if (pending_.empty()) return true;
+    if (pending_.empty() && !recordsPending()) return true;
     flushWanted_ = true;
     if (otherCopy_) return false;
     if (!db_ && !reopen()) return false;
@@ -498,10 +510,12 @@ bool Store::Flush() {
         }
         if (rc != SQLITE_OK) r = lastError(db, rc);
         sqlite3_finalize(st);
+        if (r.rc == SQLITE_OK && (rc = writeRecords(db)) != SQLITE_OK) r = lastError(db, rc);
         if (r.rc == SQLITE_OK) r = exec(db, "COMMIT;");
         if (r.rc == SQLITE_OK) {
             for (auto& [k, v] : pending_) committed_[k] = v;
             pending_.clear();
+            recordsCommitted();
             flushWanted_ = false;
             if (trouble_ != Trouble::None) log_.info("save: saving works again");
             trouble_ = Trouble::None;
@@ -514,6 +528,193 @@ bool Store::Flush() {
     // A failure of the disk leaves the connection in doubt: the next save opens afresh.
     if (!isBusy(r.rc)) closeDb();
     return false;
+}
+
+// ---------------- record tables ----------------
+
+int64_t Store::AddRecord(RecordTable table, const std::string& group, const std::string& text, int64_t number) {
+    RecordRows& t = records_[(int)table];
+    int64_t id = t.nextId++;
+    t.added[id] = Record{id, group, text, number};
+    return id;
+}
+
+void Store::RemoveRecord(RecordTable table, int64_t id) {
+    RecordRows& t = records_[(int)table];
+    if (t.added.erase(id)) return;
+    if (t.committed.count(id)) t.removed.insert(id);
+}
+
+std::vector<Store::Record> Store::Records(RecordTable table) const {
+    const RecordRows& t = records_[(int)table];
+    std::map<int64_t, const Record*> rows;
+    for (auto& [id, r] : t.committed)
+        if (!t.removed.count(id)) rows[id] = &r;
+    for (auto& [id, r] : t.added) rows[id] = &r;
+    std::vector<Record> out;
+    out.reserve(rows.size());
+    for (auto& [id, r] : rows) out.push_back(*r);
+    return out;
+}
+
+bool Store::recordsPending() const {
+    for (const RecordRows& t : records_)
+        if (t.usable && (!t.added.empty() || !t.removed.empty())) return true;
+    return false;
+}
+
+void Store::readRecords(void* handle, RecordRows (&out)[kRecordTables]) const {
+    sqlite3* db = DB(handle);
+    for (int i = 0; i < kRecordTables; ++i) {
+        const std::string name = kRecordTableNames[i];
+        RecordRows& t = out[i];
+        auto unusable = [&](const std::string& why) {
+            t = RecordRows{};
+            t.usable = false;
+            logRecordTrouble("save: " + why + " in " + path_ +
+                             "; it is left alone, and records of its kind are kept for this session only");
+        };
+        // What the name is in the file: nothing yet, our table, or something else.
+        sqlite3_stmt* st = nullptr;
+        std::string type;
+        int rc = sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = ?1;", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            unusable("the table " + name + " cannot be read (" + lastError(db, rc).msg + ")");
+            continue;
+        }
+        if (type.empty()) continue;  // not made yet: the first record makes it
+        if (type != "table") {
+            unusable(name + " is a " + type + ", not a table of records");
+            continue;
+        }
+        // The name is one of ours, never outside input, so it can stand in the statement.
+        std::set<std::string> columns;
+        rc = sqlite3_prepare_v2(db, ("PRAGMA table_info(\"" + name + "\");").c_str(), -1, &st, nullptr);
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                if (auto* c = sqlite3_column_text(st, 1)) columns.insert(reinterpret_cast<const char*>(c));
+        sqlite3_finalize(st);
+        std::string missing;
+        for (const char* c : {"id", "grp", "label", "num"})
+            if (!columns.count(c)) {
+                missing = c;
+                break;
+            }
+        if (rc != SQLITE_DONE || !missing.empty()) {
+            unusable("the table " + name + (missing.empty() ? " cannot be read" : " has no " + missing + " column"));
+            continue;
+        }
+        // The highest id, read apart from the rows, so a new record never takes an unread row's id.
+        rc = sqlite3_prepare_v2(db, ("SELECT max(id) FROM \"" + name + "\";").c_str(), -1, &st, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) t.nextId = sqlite3_column_int64(st, 0) + 1;
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW) {
+            unusable("the table " + name + " cannot be read (" + lastError(db, rc).msg + ")");
+            continue;
+        }
+        rc = sqlite3_prepare_v2(db, ("SELECT id, grp, label, num FROM \"" + name + "\" ORDER BY id LIMIT ?1;").c_str(), -1,
+                                &st, nullptr);
+        if (rc == SQLITE_OK) sqlite3_bind_int64(st, 1, (sqlite3_int64)kMaxRecordsRead + 1);
+        size_t odd = 0, over = 0;
+        for (rc = rc == SQLITE_OK ? sqlite3_step(st) : rc; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
+            // A row is read only when each column holds what the store writes there.
+            if (sqlite3_column_type(st, 0) != SQLITE_INTEGER || sqlite3_column_type(st, 1) != SQLITE_TEXT ||
+                (sqlite3_column_type(st, 2) != SQLITE_TEXT && sqlite3_column_type(st, 2) != SQLITE_BLOB) ||
+                sqlite3_column_type(st, 3) != SQLITE_INTEGER) {
+                ++odd;
+                continue;
+            }
+            if (t.committed.size() >= kMaxRecordsRead) {
+                ++over;
+                continue;
+            }
+            Record r;
+            r.id = sqlite3_column_int64(st, 0);
+            r.group.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1));
+            const void* label = sqlite3_column_blob(st, 2);
+            r.text.assign(label ? static_cast<const char*>(label) : "", sqlite3_column_bytes(st, 2));
+            r.number = sqlite3_column_int64(st, 3);
+            t.committed[r.id] = std::move(r);
+        }
+        Result err = rc == SQLITE_DONE ? Result{} : lastError(db, rc);
+        sqlite3_finalize(st);
+        if (err.rc != SQLITE_OK) {
+            unusable("the table " + name + " cannot be read (" + err.msg + ")");
+            continue;
+        }
+        if (odd) logRecordTrouble("save: " + std::to_string(odd) + " odd rows of " + name + " in " + path_ + " were skipped");
+        if (over)
+            logRecordTrouble("save: " + name + " in " + path_ + " holds more than " + std::to_string(kMaxRecordsRead) +
+                             " records; only the oldest of them are read");
+    }
+}
+
+void Store::logRecordTrouble(const std::string& line) const {
+    if (recordTroubleLogged_.insert(line).second) log_.error(line);
+}
+
+void Store::adoptRecords(RecordRows (&read)[kRecordTables]) {
+    for (int i = 0; i < kRecordTables; ++i) {
+        RecordRows& t = records_[i];
+        t.committed = std::move(read[i].committed);
+        t.usable = read[i].usable;
+        t.nextId = std::max(t.nextId, read[i].nextId);
+        for (auto it = t.removed.begin(); it != t.removed.end();)
+            it = t.committed.count(*it) ? std::next(it) : t.removed.erase(it);
+    }
+}
+
+int Store::writeRecords(void* handle) const {
+    sqlite3* db = DB(handle);
+    for (int i = 0; i < kRecordTables; ++i) {
+        const RecordRows& t = records_[i];
+        if (!t.usable || (t.added.empty() && t.removed.empty())) continue;
+        const std::string name = kRecordTableNames[i];
+        Result r = exec(db, ("CREATE TABLE IF NOT EXISTS \"" + name +
+                             "\" (id INTEGER PRIMARY KEY, grp TEXT NOT NULL, label TEXT NOT NULL, num INTEGER NOT NULL);").c_str());
+        if (r.rc != SQLITE_OK) return r.rc;
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, ("DELETE FROM \"" + name + "\" WHERE id = ?1;").c_str(), -1, &st, nullptr);
+        for (auto it = t.removed.begin(); rc == SQLITE_OK && it != t.removed.end(); ++it) {
+            sqlite3_reset(st);
+            sqlite3_bind_int64(st, 1, *it);
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK) return rc;
+        rc = sqlite3_prepare_v2(db, ("INSERT INTO \"" + name + "\" (id, grp, label, num) VALUES (?1, ?2, ?3, ?4);").c_str(),
+                                -1, &st, nullptr);
+        for (auto it = t.added.begin(); rc == SQLITE_OK && it != t.added.end(); ++it) {
+            const Record& rec = it->second;
+            sqlite3_reset(st);
+            sqlite3_bind_int64(st, 1, rec.id);
+            sqlite3_bind_text(st, 2, rec.group.data(), (int)rec.group.size(), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 3, rec.text.data(), (int)rec.text.size(), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(st, 4, rec.number);
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK) return rc;
+    }
+    return SQLITE_OK;
+}
+
+void Store::recordsCommitted() {
+    for (RecordRows& t : records_) {
+        if (!t.usable) continue;
+        for (int64_t id : t.removed) t.committed.erase(id);
+        for (auto& [id, r] : t.added) t.committed[id] = std::move(r);
+        t.added.clear();
+        t.removed.clear();
+    }
 }
 
 }  // namespace gp

@@ -13,12 +13,23 @@
 // error, a file locked by another program) leaves the file as it is: the store plays on what it
 // could read, keeps the writes pending and tries again at each Flush.
 //
-// Tables other than `kv` in the file are left alone.
+// Tables other than `kv` and the record tables below are left alone.
+//
+// Record tables: beside `kv` the save keeps tables of records, each row an id (given by the
+// store, increasing), a group, a text and a number. They follow the discipline of `kv`:
+// additions and removals collect in memory and the next Flush commits them in its one
+// transaction together with the pending key writes, so a save and the records filed with it are
+// all there or not at all. A record table in the file that is not of this shape is left alone
+// (logged once); its records then live for the session only, and saves of everything else go on.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace gp {
 
@@ -56,6 +67,29 @@ public:
     std::string setAsidePath;    // where a damaged file was moved, if it was
     bool troubleShown = false;   // the player has been told that saving fails (once a session)
 
+    // ---- record tables ----
+    enum class RecordTable {
+        ScoreBoard,  // `score_board`: the local score board, used when no server is configured
+        ScoreQueue,  // `score_queue`: new bests waiting until the score board server has them
+    };
+    struct Record {
+        int64_t id = 0;
+        std::string group;  // e.g. the score board's class name
+        std::string text;   // any bytes (a player's name as typed)
+        int64_t number = 0;
+    };
+    // Rows of a record table read when the store opens, lowest ids first; rows past this stay in
+    // the file unread (their owners keep far fewer).
+    static constexpr size_t kMaxRecordsRead = 10000;
+    // Files a record (committed by the next Flush) and returns its id, never one a row of this
+    // table holds or held earlier in this session.
+    int64_t AddRecord(RecordTable table, const std::string& group, const std::string& text, int64_t number);
+    // Removes the record `id` (committed by the next Flush); an unknown id is ignored.
+    void RemoveRecord(RecordTable table, int64_t id);
+    // The table's records as read from the file with the pending additions and removals applied,
+    // by id (oldest first).
+    std::vector<Record> Records(RecordTable table) const;
+
 private:
     enum class Outcome { Ok, Damaged, WrongSchema, Failed };
     struct Attempt {
@@ -84,6 +118,27 @@ private:
     std::map<std::string, Value> values_;     // committed and pending
     std::map<std::string, Value> pending_;
     std::map<std::string, Value> committed_;  // as read from or committed to the file
+
+    struct RecordRows {
+        std::map<int64_t, Record> committed;  // as read from or committed to the file
+        std::map<int64_t, Record> added;      // pending additions
+        std::set<int64_t> removed;            // pending removals of committed rows
+        int64_t nextId = 1;
+        bool usable = true;  // false: the file's table is not of our shape; nothing is written to it
+    };
+    static constexpr int kRecordTables = 2;
+    RecordRows records_[kRecordTables];
+    bool recordsPending() const;
+    // Reads every record table of `db` into `out` (a table not yet made reads empty).
+    void readRecords(void* db, RecordRows (&out)[kRecordTables]) const;
+    // Takes the rows just read as the committed ones, keeping the pending changes.
+    void adoptRecords(RecordRows (&read)[kRecordTables]);
+    // Writes the pending record changes inside the open transaction; SQLite's result code.
+    int writeRecords(void* db) const;
+    void recordsCommitted();
+    // Says a trouble with a record table once a session (the tables are read again at each reopen).
+    void logRecordTrouble(const std::string& line) const;
+    mutable std::set<std::string> recordTroubleLogged_;
 };
 
 }  // namespace gp

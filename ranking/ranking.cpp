@@ -70,7 +70,7 @@ void Ranking::RankView(int num) {
     if (Game_mode_2* texts = Game_mode_2::Instance()) texts->RankingTitlle(num, 1);
     uint64_t self = serial();
     int asked = listsOpened_;
-    QueryHighScores("HighScore" + std::to_string(num), 60, [self, asked](bool ok, const std::vector<ScoreRow>& rows) {
+    QueryHighScores("HighScore" + std::to_string(num), kScoreListRows, [self, asked](bool ok, const std::vector<ScoreRow>& rows) {
         auto* me = dynamic_cast<Ranking*>(gp::E().liveComponent(self));
         if (!me) return;  // the view went with a scene reload
         auto* list = me->Box ? me->Box->get<ScrollController>() : nullptr;

@@ -1,6 +1,7 @@
 // Registers the results, share card and ranking component classes by name for the scene data.
 #include "platform/scene.h"
 #include "ranking/ranking.h"
+#include "ranking/score_board.h"
 #include "ranking/scroll_controller.h"
 #include "results/clear.h"
 #include "results/share_card.h"
@@ -14,5 +15,6 @@ void registerResultsComponents() {
     gp::registerComponentClass<TweetManager>();
     gp::registerComponentClass<Ranking>();
     gp::registerComponentClass<ScrollController>();
+    gp::registerComponentClass<ScoreBoardStart>();
 }
 }  // namespace grimpaw

@@ -451,8 +451,11 @@ TEST(RankingView, AListThatCannotBeHadIsSaidOnTheBoardInThePlayersLanguage) {
     const char* shots = std::getenv("GRIMPAW_TEST_SHOTS");
     const char* codes[5] = {"ja", "en", "zh-Hant", "zh-Hans", "ko"};
     for (int sub = 0; sub < 5; ++sub) {
-        Board b(sub, shots != nullptr);  // no server configured: the list cannot be had
+        LoopbackServer server("{}", "application/json", "503 Service Unavailable");  // the list cannot be had
+        Board b(sub, shots != nullptr);
+        b.useServer(server.port);
         b.openList(3);
+        stepUntil(b.h, kSlackSeconds, [&] { return b.h.e().http->pending() == 0; });
         b.h.frames(2);
         Label* l = b.notice();
         ASSERT_TRUE(l) << "one row on the board, language " << sub;

@@ -120,8 +120,11 @@ TEST(RankingView, OnlineListsNumberEqualScoresAlikeAndStopAtAnUnreadableRecord) 
 }
 
 TEST(RankingView, AFailedQueryLogsAndALateReplyJoinsTheNextList) {
+    LoopbackServer refusing("{}", "application/json", "503 Service Unavailable");
     RankingView v;
+    v.useServer(refusing.port);
     v.button(2);
+    v.settle();
     EXPECT_TRUE(v.h->logged("ログ取得失敗"));
     EXPECT_EQ(v.texts(), std::vector<std::string>{"Scores cannot be loaded right now."}) << "said on the board";
     v.button(0);
