@@ -54,7 +54,7 @@ struct BareWorld::Impl {
     void add(GameObject* o, const b2Body* at = nullptr) {
         std::vector<Collider*> cols;
         for (auto& c : o->components())
-            if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->isEnabled())
+            if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->isEnabled() && stepped(*col))
                 if (shapes == Shapes::All || !col->isTrigger) cols.push_back(col);
         if (cols.empty()) return;
         GameObject* space = physicsSpaceOf(o);

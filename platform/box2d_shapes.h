@@ -21,6 +21,9 @@ inline b2Filter filterFor(const Collider& c) {
     return f;
 }
 
+// Whether a collider becomes a Box2D shape: probe circles never do, they are only asked about.
+inline bool stepped(const Collider& c) { return c.layer != kProbeLayer; }
+
 // Everything of a collider's fixture but its shape.
 inline b2FixtureDef fixtureDefFor(const Collider& c) {
     b2FixtureDef fd;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <cstdio>
 #include <unordered_map>
 
 #include "binder.h"
@@ -37,6 +38,7 @@ LayerBits layerBits(const std::string& layer) {
     if (layer == "wall") return {CatWall, CatPiece | CatSpecial};
     if (layer == "sensor") return {CatSensor, CatPiece | CatSpecial};
     if (layer == "line") return {CatLine, CatPiece};
+    if (layer == kProbeLayer) return {0, CatPiece | CatSpecial};  // as "sensor"; nothing meets it
     if (layer == "special") return {CatSpecial, CatPiece | CatWall | CatSensor | CatSpecial};
     return {CatPiece, CatPiece | CatWall | CatSensor | CatLine | CatSpecial};
 }
@@ -50,6 +52,7 @@ struct BodyRec {
     GameObject* space = nullptr;
     bool dynamic = false;
     bool enabled = false;
+    Vec2 scale{1, 1};  // the object's scale in its space when the body was last brought in line
     Vec3 lastLocal{1e30f, 0, 0};
     Affine lastRel{};
     std::vector<std::unique_ptr<FixtureInfo>> fixtures;
@@ -77,9 +80,11 @@ struct Physics::Impl : public b2ContactListener {
     bool dispatching = false;
     float acc = 0;
     uint64_t steps = 0;
+    uint64_t removals = 0;  // bodies disabled or destroyed, shapes destroyed
 
     explicit Impl(Engine& en) : e(en) { setUpWorld(); }
     void freshWorld() {
+        fprintf(stderr, "FRESHWORLD bodycount=%d\n", world.GetBodyCount());
         world.~b2World();
         new (&world) b2World(b2Vec2(0, -9.8f));
         pairs.clear();
@@ -159,6 +164,7 @@ struct Physics::Impl : public b2ContactListener {
     static Collider* asCollider(Component* c) { return dynamic_cast<Collider*>(c); }
 
     void buildFixture(BodyRec& r, Collider* col, Vec2 sc) {
+        if (!stepped(*col)) return;
         auto fi = std::make_unique<FixtureInfo>();
         fi->rec = &r;
         fi->collider = col;
@@ -241,6 +247,7 @@ struct Physics::Impl : public b2ContactListener {
         bd.enabled = false;
         r->body = world.CreateBody(&bd);
         Vec2 sc{m.scaleX(), m.scaleY()};
+        r->scale = sc;
         for (auto& c : o->components())
             if (auto* col = asCollider(c.get()); col && col->enabled) buildFixture(*r, col, sc);
         r->lastLocal = o->t.pos;
@@ -253,6 +260,7 @@ struct Physics::Impl : public b2ContactListener {
         GameObject* o = r.obj;
         Affine m = matrixInSpace(o, r.space);
         Vec2 sc{m.scaleX(), m.scaleY()};
+        r.scale = sc;
         bool moved = r.dynamic ? !(o->t.pos == r.lastLocal)
                                : (m.tx != r.lastRel.tx || m.ty != r.lastRel.ty || m.a != r.lastRel.a || m.b != r.lastRel.b);
         if (moved) {
@@ -357,6 +365,7 @@ void Physics::objectDeactivated(GameObject* o) {
     auto* r = impl->recOf(o);
     if (!r || !r->enabled) return;
     r->enabled = false;
+    impl->removals++;
     r->body->SetEnabled(false);  // Box2D reports the end of every touching contact here
     impl->flush();
 }
@@ -365,6 +374,7 @@ void Physics::objectDestroyed(GameObject* o) {
     auto* r = impl->recOf(o);
     if (!r) return;
     if (r->enabled) objectDeactivated(o);
+    impl->removals++;
     impl->world.DestroyBody(r->body);
     o->physics = nullptr;
     auto& v = impl->bodies;
@@ -386,6 +396,7 @@ void Physics::colliderChanged(Collider* c) {
     auto it = std::find_if(fx.begin(), fx.end(), [&](auto& f) { return f->collider == c; });
     if (!c->enabled) {
         if (it != fx.end()) {
+            impl->removals++;
             // Destroying a shape ends its contacts.
             if (!(*it)->segments.empty()) {
                 for (auto* f : (*it)->segments) r->body->DestroyFixture(f);
@@ -401,6 +412,54 @@ void Physics::colliderChanged(Collider* c) {
         r->body->SetAwake(true);
         impl->wakeAround(r->body);
     }
+}
+
+uint64_t Physics::stepCount() const { return impl->steps; }
+uint64_t Physics::removalCount() const { return impl->removals; }
+
+void Physics::probeOverlaps(GameObject* o, std::vector<GameObject*>& out) const {
+    auto* r = o ? static_cast<BodyRec*>(o->physics) : nullptr;
+    if (!r || !r->enabled) return;
+    const CircleCollider* probe = nullptr;
+    for (auto& c : o->components())
+        if (auto* cc = dynamic_cast<const CircleCollider*>(c.get()); cc && cc->enabled && cc->layer == kProbeLayer) {
+            probe = cc;
+            break;
+        }
+    if (!probe) return;
+    b2CircleShape circle;
+    setCircle(circle, *probe, r->scale);
+    struct Query : b2QueryCallback {
+        const b2Body* self;
+        b2Vec2 centre;
+        float radius;
+        uint16_t mask;
+        std::vector<GameObject*>* out;
+        size_t from;
+        bool ReportFixture(b2Fixture* f) override {
+            if (f->IsSensor() || f->GetBody() == self || !(f->GetFilterData().categoryBits & mask)) return true;
+            if (f->GetShape()->GetType() != b2Shape::e_circle) return true;
+            auto* s = static_cast<const b2CircleShape*>(f->GetShape());
+            b2Vec2 d = b2Mul(f->GetBody()->GetTransform(), s->m_p) - centre;
+            float reach = radius + s->m_radius;
+            if (d.LengthSquared() >= reach * reach) return true;
+            auto* fi = reinterpret_cast<FixtureInfo*>(f->GetUserData().pointer);
+            if (!fi || !fi->rec->enabled) return true;
+            GameObject* other = fi->rec->obj;
+            if (std::find(out->begin() + (ptrdiff_t)from, out->end(), other) == out->end()) out->push_back(other);
+            return true;
+        }
+    } q;
+    q.self = r->body;
+    q.centre = b2Mul(r->body->GetTransform(), circle.m_p);
+    q.radius = circle.m_radius;
+    q.mask = layerBits(kProbeLayer).mask;
+    q.out = &out;
+    q.from = out.size();
+    b2AABB box;
+    box.lowerBound = q.centre - b2Vec2(q.radius, q.radius);
+    box.upperBound = q.centre + b2Vec2(q.radius, q.radius);
+    impl->world.QueryAABB(&q, box);
 }
 
 PhysicsStats Physics::stats() const {

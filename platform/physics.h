@@ -15,6 +15,10 @@
 //   "line"   the line above the jar: meets piece solids only
 //   "special" solid shape of a special cat: like "piece", but the line never meets it (a cat
 //            that lists what touches it must not list the line)
+//   "probe"  a piece's neighbour circle: never stepped (no Box2D shape, no contact reports); what
+//            it overlaps is asked for when it is needed (Physics::probeOverlaps). It meets what a
+//            trigger would: piece and special solids. A piece's trigger on the sensor layer
+//            triples the contacts of a full jar, which a query at a tap does not cost.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -37,6 +41,8 @@ struct LayerBits {
 GameObject* physicsSpaceOf(GameObject* o);
 Affine matrixInSpace(GameObject* o, GameObject* space);
 LayerBits layerBits(const std::string& layer);
+// The layer of shapes the world never steps (see the list above).
+inline constexpr const char* kProbeLayer = "probe";
 
 // Marks the object whose local space the bodies below it are simulated in. The space itself may
 // move, turn or stretch on screen (the jar does during the countdown and the straw-doll stage);
@@ -124,6 +130,18 @@ public:
     void objectDestroyed(GameObject* o);
     void colliderChanged(Collider* c);
     PhysicsStats stats() const;
+
+    // The objects whose solid round shapes overlap the probe circle of `o` (its CircleCollider on
+    // the "probe" layer), exactly (centre distance under the two radii), with every body where the
+    // last step left it and the probe at the scale `o`'s body was last brought in line with. `o`
+    // itself and hidden objects are never listed, nor is anything if `o` is hidden or has no
+    // probe. Appended to `out` once each, in no particular order.
+    void probeOverlaps(GameObject* o, std::vector<GameObject*>& out) const;
+    // What an answer of probeOverlaps is good for: it holds until the world steps, or a body or
+    // shape leaves it (an object hidden or destroyed, a collider switched off). Both count up
+    // from 0 and never go back.
+    uint64_t stepCount() const;
+    uint64_t removalCount() const;
 
     struct Impl;
     std::unique_ptr<Impl> impl;

@@ -49,6 +49,7 @@ void Grimpaw::Awake() {
     if (GameManager* gm = GameManager::Instance()) mode = gm->mode;
     Game_mode_ = gameObject->root();
     CashGameMode = Game_mode_->get<Game_mode>();
+    Cat_List.attach(gameObject);
 }
 
 void Grimpaw::SetKind(int kind) {
@@ -72,21 +73,16 @@ void Grimpaw::SetKind(int kind) {
 
 // ---- neighbours and the line ----
 
+// Cat_List is asked of the world when read (run/neighbours.h); the only contact this piece hears
+// of is the line's, whose trigger meets its solid circle.
 void Grimpaw::OnContactBegin(const gp::Contact& c) {
     if (disable) return;
-    if (c.tag() == gameObject->tag() && std::find(Cat_List.begin(), Cat_List.end(), c.other) == Cat_List.end())
-        Cat_List.push_back(c.other);
     if (c.tag() == "Aut" && CashGameMode) CashGameMode->Over(max_kodoku ? 1 : 2);
 }
 
-void Grimpaw::OnContactEnd(const gp::Contact& c) {
-    if (disable) return;
-    auto it = std::find(Cat_List.begin(), Cat_List.end(), c.other);
-    if (it != Cat_List.end()) Cat_List.erase(it);
-}
-
 void Grimpaw::OnEnable() {
-    // Shown again after its jar was hidden: every contact ended meanwhile and is reported anew.
+    // Shown again after its jar was hidden: every contact ended meanwhile; neighbours are listed
+    // again from the next physics step on.
     Cat_List.clear();
     if (chainCut_) {
         chainCut_ = false;
@@ -190,7 +186,7 @@ gp::Routine Grimpaw::DestroyObj(gp::GameObject* obj) {
     co_await gp::Wait(0.2f);
     absorbing_.done(s);
     if (Cat_List.empty()) co_return;  // it stays, at level 0, showing its old number
-    // Hidden now (its contacts end, which takes it off Cat_List), destroyed at the end of the frame.
+    // Hidden now (which takes it off Cat_List), destroyed at the end of the frame.
     PendingRemovals::removeNow(s);
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/object.h"
 #include "platform/ui.h"
+#include "run/neighbours.h"
 #include "run/removals.h"
 
 namespace grimpaw {
@@ -27,7 +28,7 @@ public:
     int level_plse = 0;
     int Ckind = 0;
     int syurui = 0;
-    std::vector<gp::GameObject*> Cat_List;  // touching Grimpaws of the same kind, in contact order
+    NeighbourList Cat_List;  // touching Grimpaws of the same kind, asked of the world when read
     gp::Contact collision;
     int mode = 0;
     int mode_kind = 0;
@@ -46,8 +47,7 @@ public:
     void Awake() override;  // on creation
     void OnEnable() override;
     void OnDisable() override;
-    void OnContactBegin(const gp::Contact& c) override;
-    void OnContactEnd(const gp::Contact& c) override;
+    void OnContactBegin(const gp::Contact& c) override;  // the line
 
     void SetKind(int kind);
     void TouchObake();
