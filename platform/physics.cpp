@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <new>
-#include <cstdio>
 #include <unordered_map>
 
 #include "binder.h"
@@ -84,7 +83,6 @@ struct Physics::Impl : public b2ContactListener {
 
     explicit Impl(Engine& en) : e(en) { setUpWorld(); }
     void freshWorld() {
-        fprintf(stderr, "FRESHWORLD bodycount=%d\n", world.GetBodyCount());
         world.~b2World();
         new (&world) b2World(b2Vec2(0, -9.8f));
         pairs.clear();
