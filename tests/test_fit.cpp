@@ -126,6 +126,18 @@ TEST(TextFit, TitleLogoRankingTabsMenuAndCreditsStayInsideTheirArt) {
         for (int tab = 1; tab <= 5; ++tab) {
             std::string button = "Ranking/Tabs/Btn" + std::to_string(tab);
             ranking.inside(button + "/Label", rectOf(h.find(button)).inset(kButtonRim, kButtonRim), "its button's face");
+            // A caption shrinks rather than breaking a word between its letters.
+            const Label& caption = *h.find(button + "/Label")->get<Label>();
+            std::string words = plainText(caption.text);
+            for (auto& line : h.e().renderer->drawnLines(caption)) {
+                std::string t = line.text;
+                while (!t.empty() && t.back() == ' ') t.pop_back();
+                auto cps = text::decodeUtf8(t);
+                if (std::any_of(cps.begin(), cps.end(), text::isCjk)) continue;
+                size_t at = (" " + words + " ").find(" " + t + " ");
+                EXPECT_NE(at, std::string::npos) << "the tab caption \"" << words << "\" drew the line \"" << t
+                                                 << "\", a word broken between its letters";
+            }
         }
         h.tap(h.find("Ranking/Back"));
         h.run(1.f);
