@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/assets.h"
 #include "platform/engine.h"
-#include "platform/render.h"
+#include "platform/pictures.h"
 
 namespace grimpaw {
 
@@ -17,13 +18,13 @@ gp::Vec2 RaycastMask::slicedToPicture(float lx, float ly, float w, float h, floa
 
 bool RaycastMask::IsRaycastLocationValid(gp::Vec2 p) {
     auto& e = gp::E();
-    // Nothing drawn to test against (no image, or an engine that draws nothing): the rectangle
-    // decides.
-    if (!_image || !e.renderer) return true;
+    // No image to test against: the rectangle decides. The picture's pixels are read on the
+    // CPU, so a headless run (nothing drawn) and a window answer alike.
+    if (!_image || !e.assets) return true;
+    gp::Pictures& pictures = e.assets->pictures();
     _sprite = _image->sprite;
     float tw = 0, th = 0;
-    if (!_sprite || !e.renderer->spriteSize(_sprite.name, &tw, &th) ||
-        e.renderer->spriteAlpha(_sprite.name, 0.5f, 0.5f) < 0) {
+    if (!_sprite || !pictures.size(_sprite.name, &tw, &th) || pictures.alpha(_sprite.name, 0.5f, 0.5f) < 0) {
         // The picture cannot be read: stop filtering (the rectangle decides from now on).
         e.log.error("Mask texture not readable, set your sprite to Texture Type 'Advanced' and check 'Read/Write Enabled'");
         enabled = false;
@@ -48,7 +49,7 @@ bool RaycastMask::IsRaycastLocationValid(gp::Vec2 p) {
     }
     // Whole picture units, from the top-left as pictures are stored.
     float u = std::floor(tex.x) / tw, v = 1 - (std::floor(tex.y) + 1) / th;
-    return e.renderer->spriteAlpha(_sprite.name, u, v) > 0;
+    return pictures.alpha(_sprite.name, u, v) > 0;
 }
 
 }  // namespace grimpaw

@@ -247,7 +247,9 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
     }
     std::unique_ptr<Window> window;
     if (o.headless) {
-        e.renderer = makeSdlRenderer(e, nullptr, 750, 1334);
+        // Headless, only screenshots are drawn: without --shots there is no renderer, and no
+        // picture is rasterised for drawing (touch areas read theirs on the CPU).
+        if (!o.shotsDir.empty()) e.renderer = makeSdlRenderer(e, nullptr, 750, 1334);
         e.setDrawEnabled(!o.shotsDir.empty());
     } else {
         window = Window::open(e, o.screenModeGiven ? o.fullscreen : e.settings->fullscreen);

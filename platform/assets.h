@@ -1,10 +1,13 @@
 // Where assets live and how names map to files: art/NAME.svg, the generated sound/NAME.wav, and
 // the four language fonts (plus the story's font tags) as faces of the Noto Sans CJK collection.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace gp {
+
+class Pictures;
 
 struct FontFace {
     std::string file;
@@ -26,6 +29,12 @@ public:
     static std::vector<std::string> fontNames();
     std::string fontFile;  // the Noto Sans CJK collection found on the system
     std::string assetDir, soundDir;
+    // Pictures read on the CPU (their sizes, their pixels' alpha), for touch areas and the
+    // renderer alike (platform/pictures.h). Made on first use.
+    Pictures& pictures();
+
+private:
+    std::shared_ptr<Pictures> pictures_;
 };
 
 }  // namespace gp

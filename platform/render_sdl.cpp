@@ -25,6 +25,7 @@
 #include "assets.h"
 #include "engine.h"
 #include "input.h"
+#include "pictures.h"
 #include "render.h"
 #include "text_layout.h"
 #include "ui.h"
@@ -337,32 +338,6 @@ SDL_Color sdlColor(const Color& c, float alpha = 1) {
 
 // ---------------- the renderer ----------------
 
-// The picture's own size from the width and height of its <svg> element, in plain numbers or px
-// (what the rasteriser takes as its size); false when they are missing or in other units.
-bool svgSize(const std::string& svg, float* w, float* h) {
-    size_t start = svg.find("<svg");
-    if (start == std::string::npos) return false;
-    size_t end = svg.find('>', start);
-    if (end == std::string::npos) return false;
-    std::string tag = svg.substr(start, end - start);
-    auto attr = [&](const char* name, float* out) {
-        std::string key = std::string(" ") + name + "=\"";
-        size_t p = tag.find(key);
-        if (p == std::string::npos) return false;
-        p += key.size();
-        size_t q = tag.find('"', p);
-        if (q == std::string::npos) return false;
-        std::string v = tag.substr(p, q - p);
-        char* e = nullptr;
-        float f = std::strtof(v.c_str(), &e);
-        std::string unit(e);
-        if (e == v.c_str() || !(unit.empty() || unit == "px") || f <= 0) return false;
-        *out = f;
-        return true;
-    };
-    return attr("width", w) && attr("height", h);
-}
-
 struct SvgInfo {
     std::string data;   // the file's text
     float w = 0, h = 0; // its own size in SVG units
@@ -389,11 +364,6 @@ struct LabelCache {
     Vec2 drawnMin, drawnMax;                    // (canvas units, axis-aligned)
     text::Layout layout;
     uint64_t lastFrame = 0;
-};
-
-struct Alpha {
-    int w = 0, h = 0;
-    std::vector<uint8_t> a;
 };
 
 class SdlRenderer : public Renderer {
@@ -572,35 +542,9 @@ public:
         return all;
     }
 
+    // Touch areas read pictures on the CPU, as they do with no renderer at all.
     int spriteAlpha(const std::string& name, float u, float v) override {
-        auto it = alpha_.find(name);
-        if (it == alpha_.end()) {
-            Alpha a;
-            if (const SvgInfo* svg = info(name)) {
-                SDL_RWops* rw = SDL_RWFromConstMem(svg->data.data(), (int)svg->data.size());
-                SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, 0, 0) : nullptr;
-                if (rw) SDL_RWclose(rw);
-                s = toArgb(s);
-                if (s) {
-                    a.w = s->w;
-                    a.h = s->h;
-                    a.a.resize((size_t)a.w * a.h);
-                    SDL_LockSurface(s);
-                    for (int y = 0; y < a.h; ++y) {
-                        auto* row = (const uint32_t*)((const uint8_t*)s->pixels + y * s->pitch);
-                        for (int x = 0; x < a.w; ++x) a.a[(size_t)y * a.w + x] = (uint8_t)(row[x] >> 24);
-                    }
-                    SDL_UnlockSurface(s);
-                    SDL_FreeSurface(s);
-                }
-            }
-            it = alpha_.emplace(name, std::move(a)).first;
-        }
-        const Alpha& a = it->second;
-        if (a.w == 0) return -1;
-        if (u < 0 || v < 0 || u > 1 || v > 1) return 0;
-        int x = std::min(a.w - 1, (int)(u * a.w)), y = std::min(a.h - 1, (int)(v * a.h));
-        return a.a[(size_t)y * a.w + x];
+        return e_.assets ? e_.assets->pictures().alpha(name, u, v) : -1;
     }
 
     bool drawnTextBounds(const Label& l, Vec2* min, Vec2* max) override {
@@ -624,11 +568,7 @@ public:
     }
 
     bool spriteSize(const std::string& name, float* w, float* h) override {
-        const SvgInfo* svg = info(name);
-        if (!svg || !svg->ok) return false;
-        *w = svg->w;
-        *h = svg->h;
-        return true;
+        return e_.assets && e_.assets->pictures().size(name, w, h);
     }
 
 private:
@@ -1171,7 +1111,6 @@ private:
     };
     std::unordered_map<std::string, SpriteCache> sprites_;
     std::unordered_map<uint64_t, LabelCache> labels_;
-    std::map<std::string, Alpha> alpha_;
 };
 
 }  // namespace

@@ -336,36 +336,62 @@ TEST(Gallery, LockedEndingsRefuseAndUnlockedOnesOpenTheirPicture) {
 // Every label of the front-end screens is drawn in a font that has all its glyphs, in all five
 // languages. With GRIMPAW_SHOTS_DIR set, the screens are also saved as PNG files.
 // A round close button (96 units, drawn at 120) over a panel: its transparent corners let touches
-// through to the panel; a picture that cannot be read stops filtering after saying so once.
+// through to the panel; a picture that cannot be read stops filtering after saying so once. The
+// same with a renderer and without one (a headless run draws nothing; replays rely on this).
 TEST(TouchAreas, TransparentPixelsLetTouchesThroughToWhatLiesBehind) {
-    Harness h({}, 7, true);
-    h.loadText(R"({"roots": [{"name": "Panel", "size": [750, 1334], "components": [
-        {"type": "Image", "raycastTarget": true}], "children": [
-      {"name": "Close", "size": [120, 120], "components": [{"type": "Image", "sprite": "menu_close"},
-        {"type": "Button"}, {"type": "RaycastMask"}]},
-      {"name": "Broken", "pos": [0, 300], "size": [120, 120], "components": [
-        {"type": "Image", "sprite": "menu_close"}, {"type": "Button"}, {"type": "RaycastMask"}]}]}]})");
-    h.find("Panel/Broken")->get<Image>()->sprite.name = "no_such_picture";  // set by code, not by the scene
-    h.frames(1);
-    GameObject* panel = h.find("Panel");
-    GameObject* close = h.find("Panel/Close");
-    Input& in = *h.e().input;
-    EXPECT_EQ(in.hitTest({0, 0}), close) << "the middle of the disc";
-    EXPECT_EQ(in.hitTest({40, 0}), close) << "inside the rim";
-    EXPECT_EQ(in.hitTest({-57, 57}), panel) << "the empty corner of its square";
-    EXPECT_EQ(in.hitTest({57, -57}), panel);
+    for (bool drawn : {true, false}) {
+        SCOPED_TRACE(drawn ? "drawn" : "no renderer");
+        Harness h({}, 7, drawn);
+        ASSERT_EQ(h.e().renderer != nullptr, drawn);
+        h.loadText(R"({"roots": [{"name": "Panel", "size": [750, 1334], "components": [
+            {"type": "Image", "raycastTarget": true}], "children": [
+          {"name": "Close", "size": [120, 120], "components": [{"type": "Image", "sprite": "menu_close"},
+            {"type": "Button"}, {"type": "RaycastMask"}]},
+          {"name": "Broken", "pos": [0, 300], "size": [120, 120], "components": [
+            {"type": "Image", "sprite": "menu_close"}, {"type": "Button"}, {"type": "RaycastMask"}]}]}]})");
+        h.find("Panel/Broken")->get<Image>()->sprite.name = "no_such_picture";  // set by code, not by the scene
+        h.frames(1);
+        GameObject* panel = h.find("Panel");
+        GameObject* close = h.find("Panel/Close");
+        Input& in = *h.e().input;
+        EXPECT_EQ(in.hitTest({0, 0}), close) << "the middle of the disc";
+        EXPECT_EQ(in.hitTest({40, 0}), close) << "inside the rim";
+        EXPECT_EQ(in.hitTest({-57, 57}), panel) << "the empty corner of its square";
+        EXPECT_EQ(in.hitTest({57, -57}), panel);
 
-    auto notReadable = [&] {
-        int n = 0;
-        for (auto& l : h.e().log.lines) n += l.find("Mask texture not readable") != std::string::npos;
-        return n;
-    };
-    GameObject* broken = h.find("Panel/Broken");
-    EXPECT_EQ(in.hitTest({0, 300}), panel) << "the touch that finds the picture unreadable passes";
-    EXPECT_EQ(notReadable(), 1);
-    EXPECT_EQ(in.hitTest({0, 300}), broken) << "then the rectangle decides";
-    EXPECT_EQ(in.hitTest({-57, 357}), broken);
-    EXPECT_EQ(notReadable(), 1) << "said once";
+        auto notReadable = [&] {
+            int n = 0;
+            for (auto& l : h.e().log.lines) n += l.find("Mask texture not readable") != std::string::npos;
+            return n;
+        };
+        GameObject* broken = h.find("Panel/Broken");
+        EXPECT_EQ(in.hitTest({0, 300}), panel) << "the touch that finds the picture unreadable passes";
+        EXPECT_EQ(notReadable(), 1);
+        EXPECT_EQ(in.hitTest({0, 300}), broken) << "then the rectangle decides";
+        EXPECT_EQ(in.hitTest({-57, 357}), broken);
+        EXPECT_EQ(notReadable(), 1) << "said once";
+    }
+}
+
+// A headless run without screenshots creates no renderer; with --shots it has one.
+TEST(Headless, NoRendererUnlessScreenshotsAreAsked) {
+    for (bool shots : {false, true}) {
+        std::string dir = tempDir("headless");
+        AppOptions o;
+        o.headless = true;
+        o.dataDir = dir;
+        o.configFile = dir + "/no-config.json";
+        if (shots) o.shotsDir = dir + "/shots";
+        int frames = 0;
+        bool renderer = !shots;
+        EXPECT_EQ(runApp(o, {[&](Engine& e) {
+                      renderer = e.renderer != nullptr;
+                      return ++frames < 30;
+                  }}),
+                  0);
+        EXPECT_EQ(renderer, shots);
+        std::filesystem::remove_all(dir);
+    }
 }
 
 // A 100 × 60 picture with borders of different widths: left 10, bottom 6, right 30, top 14.
