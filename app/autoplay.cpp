@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <numeric>
 #include <random>
+#include <tuple>
 
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -661,17 +662,39 @@ void AutoPlayer::run(Engine& e) {
     std::iota(parent.begin(), parent.end(), 0);
     std::function<int(int)> findRoot = [&](int x) { return parent[x] == x ? x : parent[x] = findRoot(parent[x]); };
     std::vector<int> degree(ps.size(), 0);
-    std::vector<std::vector<int>> nbr(ps.size());
-    for (size_t a = 0; a < idx.size(); ++a)
-        for (size_t b = a + 1; b < idx.size(); ++b) {
-            const Piece &p = ps[idx[a]], &q = ps[idx[b]];
-            if (p.kind != q.kind || dist(p.jar, q.jar) > (p.r + q.r) * kTouch) continue;
+    // Touching pairs, found through a grid of cells as wide as the longest reach (so a piece's
+    // partners lie in its own and the eight cells around it) and taken in the order of a walk
+    // over every pair, so the groups come out the same as that walk's.
+    float reach = 0;
+    for (int i : idx) reach = std::max(reach, 2 * ps[i].r * kTouch);
+    reach = std::max(reach, 1.f);
+    auto cellOf = [&](const Piece& p) {
+        return std::make_pair((int)std::floor(p.jar.x / reach), (int)std::floor(p.jar.y / reach));
+    };
+    std::map<std::tuple<int, int, int>, std::vector<size_t>> cells;  // kind, cell x, y -> places in idx
+    for (size_t a = 0; a < idx.size(); ++a) {
+        auto [cx, cy] = cellOf(ps[idx[a]]);
+        cells[{ps[idx[a]].kind, cx, cy}].push_back(a);
+    }
+    std::vector<size_t> near;
+    for (size_t a = 0; a < idx.size(); ++a) {
+        const Piece& p = ps[idx[a]];
+        auto [cx, cy] = cellOf(p);
+        near.clear();
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (auto it = cells.find({p.kind, cx + dx, cy + dy}); it != cells.end())
+                    for (size_t b : it->second)
+                        if (b > a) near.push_back(b);
+        std::sort(near.begin(), near.end());
+        for (size_t b : near) {
+            const Piece& q = ps[idx[b]];
+            if (dist(p.jar, q.jar) > (p.r + q.r) * kTouch) continue;
             degree[idx[a]]++;
             degree[idx[b]]++;
-            nbr[idx[a]].push_back(idx[b]);
-            nbr[idx[b]].push_back(idx[a]);
             parent[findRoot(idx[a])] = findRoot(idx[b]);
         }
+    }
     std::map<int, int> groupSize;
     std::map<int, float> groupTop;
     for (int i : idx)
