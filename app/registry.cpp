@@ -10,6 +10,7 @@ void registerFrontendComponents();
 void registerStoryComponents();
 void registerResultsComponents();
 void registerAdsComponents();
+void registerReplayComponents();
 }  // namespace grimpaw
 
 namespace gp {
@@ -21,5 +22,6 @@ void registerGameComponents() {
     grimpaw::registerStoryComponents();
     grimpaw::registerResultsComponents();
     grimpaw::registerAdsComponents();
+    grimpaw::registerReplayComponents();
 }
 }  // namespace gp

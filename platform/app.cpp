@@ -291,10 +291,10 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
             auto now = std::chrono::steady_clock::now();
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
-            if (e.frameSource) e.frame(e.frameSource(e));
+            if (e.frameSource) e.frame(std::function<float(Engine&)>(e.frameSource)(e));
             else e.frame(o.fixedStep > 0 ? o.fixedStep : frameTimeOfTicks(std::llround(std::min(dt, 0.1f) * kFrameTicksPerSecond)));
         } else {
-            e.frame(e.frameSource ? e.frameSource(e) : 1.f / 60.f);
+            e.frame(e.frameSource ? std::function<float(Engine&)>(e.frameSource)(e) : 1.f / 60.f);
         }
         if (!e.pendingSceneError.empty()) {
             cannotGoOn(window != nullptr, e.pendingSceneError);

@@ -57,7 +57,7 @@ std::string fileHash() {
     // FNV-1a over the executable's bytes: slower than the note, but any build tells apart.
     std::ifstream f("/proc/self/exe", std::ios::binary);
     if (!f) return {};
-    uint64_t h = 1469598103934665603ull;
+    uint64_t h = 14695981039346656037ull;
     char buf[1 << 16];
     while (f.read(buf, sizeof buf) || f.gcount() > 0) {
         for (std::streamsize i = 0; i < f.gcount(); ++i) h = (h ^ (unsigned char)buf[i]) * 1099511628211ull;

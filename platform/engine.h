@@ -130,7 +130,7 @@ public:
     std::function<void()> afterDraw;  // screenshots of the finished frame
     // Replays: when set, the frame loop asks it for each frame's time (it also queues the
     // frame's recorded input) instead of measuring the clock, and runs no frame of its own
-    // while the window is paused.
+    // while the window is paused. The loop calls a copy, so the source may reset itself.
     std::function<float(Engine&)> frameSource;
 
     // ---- game pause ----

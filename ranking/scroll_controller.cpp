@@ -3,7 +3,9 @@
 #include "platform/binder.h"
 #include "platform/engine.h"
 #include "platform/text_layout.h"
+#include "platform/store.h"
 #include "platform/ui.h"
+#include "replay/replay.h"
 #include "results/clear.h"
 #include "state/game_manager.h"
 #include "state/game_mode_2.h"
@@ -23,6 +25,7 @@ gp::Label* labelIn(gp::GameObject* o) {
 void ScrollController::bind(gp::Binder& b) {
     b.ref("nodeTemplate", nodeTemplate);
     b.ref("nodeTemplate_line", nodeTemplate_line);
+    b.ref("nodeTemplate_watch", nodeTemplate_watch, false);
 }
 
 std::string ScrollController::scoreOpening(int num) {
@@ -86,7 +89,22 @@ void ScrollController::NodeCriate_() {
             gp::GameObject* row = add(nodeTemplate);
             if (auto* l = labelIn(row))
                 l->SetText("No." + std::to_string(k) + "　" + scoreOpening(k) + Clear::formatN0(best) + "</size></color>");
+            // The mode's best offers to watch its run again, when the save keeps it.
+            if (k == 1 && row && nodeTemplate_watch && gp::E().store && bestRun(*gp::E().store, m))
+                watchControl(row, m);
         }
+    }
+}
+
+void ScrollController::watchControl(gp::GameObject* row, int mode) {
+    gp::GameObject* w = gp::E().Instantiate(nodeTemplate_watch, row);
+    if (auto* rw = w->get<ReplayWatch>()) rw->mode = mode;
+    GameManager* gm = GameManager::Instance();
+    Game_mode_2* texts = Game_mode_2::Instance();
+    int sub = gm ? gm->sub : 1;
+    if (auto* l = labelIn(w)) {
+        l->SetText(ReplayWatch::caption(sub));
+        if (texts) l->font = texts->font(sub);
     }
 }
 

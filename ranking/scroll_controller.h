@@ -15,6 +15,7 @@ public:
     static constexpr const char* kTypeName = "ScrollController";
     gp::GameObject* nodeTemplate = nullptr;       // a row: a rectangle with a text label inside
     gp::GameObject* nodeTemplate_line = nullptr;  // a separator, or a mode header with its label set
+    gp::GameObject* nodeTemplate_watch = nullptr; // the control on a mode's best that plays its run back
     std::string comment;                          // the text of the last online row
     std::string modeName;                         // the mode label of the header being built
     std::vector<gp::GameObject*> NodeList;        // every row and line, in creation order
@@ -36,6 +37,7 @@ public:
 
 private:
     gp::GameObject* add(gp::GameObject* tmpl);
+    void watchControl(gp::GameObject* row, int mode);
     std::vector<uint64_t> serials_;  // of NodeList, to destroy only what still exists
     float used_ = 0;                 // height of the stacked nodes
 };

@@ -12,8 +12,11 @@
 #include <unistd.h>
 
 #include "platform/app.h"
+#include "platform/binder.h"
 #include "platform/build_id.h"
 #include "platform/physics.h"
+#include "platform/scene.h"
+#include "platform/store.h"
 #include "platform/ui.h"
 #include "state/game_manager.h"
 
@@ -134,7 +137,7 @@ struct Reader {
 };
 
 uint64_t fnv1a(std::string_view s) {
-    uint64_t h = 1469598103934665603ull;
+    uint64_t h = 14695981039346656037ull;
     for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
     return h;
 }
@@ -188,6 +191,7 @@ std::string encodeReplay(const Replay& r) {
     for (auto& n : r.shownPanels) w.str(n);
     w.varint((uint64_t)std::max(0, r.score));
     w.f32(r.playTime);
+    w.u64(r.endState);
     w.varint(r.pauses.size());
     uint32_t lastPause = 0;
     for (auto& p : r.pauses) {
@@ -286,6 +290,7 @@ std::optional<Replay> decodeReplay(std::string_view bytes, std::string& error) {
     uint64_t score = in.varint();
     r.score = score > 1000000000 ? -1 : (int)score;
     r.playTime = in.f32();
+    r.endState = in.u64();
     uint64_t pauses = in.varint();
     if (pauses > Replay::kMaxFrames) in.fail("it is damaged (too many pauses)");
     uint64_t pauseFrame = 0;
@@ -499,8 +504,27 @@ void Replays::onFrameInput(gp::Engine& e, float dt, const std::vector<Event>& ev
     cur_.frames.push_back(std::move(f));
 }
 
+uint64_t runStateDigest(const gp::GameObject* run) {
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+    };
+    std::vector<const gp::GameObject*> stack{run};
+    while (!stack.empty()) {
+        const gp::GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o || o->destroyed() || !o->activeSelf()) continue;
+        mix(o->name.data(), o->name.size());
+        mix(&o->t.pos, sizeof o->t.pos);
+        mix(&o->t.scale, sizeof o->t.scale);
+        for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(it->get());
+    }
+    return h;
+}
+
 void Replays::finish(gp::Engine& e) {
     stop(e);
+    cur_.endState = runStateDigest(e.liveObject(runPanel_));
     if (GameManager* gm = GameManager::Instance()) {
         cur_.score = gm->Score;
         cur_.playTime = gm->play_time;
@@ -591,6 +615,8 @@ void ReplayDriver::check(gp::Engine& e) {
         samePauses = seenPauses_[i].frame == r_.pauses[i].frame && seenPauses_[i].on == r_.pauses[i].on;
     if (!ended || !gm) return fail("the run does not end where the replay ends: the replay was changed");
     if (!samePauses) return fail("the run pauses differently from the replay: the replay was changed");
+    if (runStateDigest(run) != r_.endState)
+        return fail("the run ends differently from the replay (its pieces stand elsewhere): the replay was changed");
     if (gm->Score != r_.score || gm->mode != r_.mode)
         return fail("the run re-simulates to mode " + std::to_string(gm->mode) + ", score " + std::to_string(gm->Score) +
                     ", and the replay says mode " + std::to_string(r_.mode) + ", score " + std::to_string(r_.score) +
@@ -647,5 +673,154 @@ float ReplayDriver::nextFrame(gp::Engine& e) {
     }
     return kAfterRunStep;
 }
+
+// ---------------------------------------------------------------- best runs
+
+std::string toBase64(std::string_view in) {
+    static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((in.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < in.size(); i += 3) {
+        uint32_t v = (uint32_t)(unsigned char)in[i] << 16;
+        if (i + 1 < in.size()) v |= (uint32_t)(unsigned char)in[i + 1] << 8;
+        if (i + 2 < in.size()) v |= (unsigned char)in[i + 2];
+        out += t[(v >> 18) & 63];
+        out += t[(v >> 12) & 63];
+        out += i + 1 < in.size() ? t[(v >> 6) & 63] : '=';
+        out += i + 2 < in.size() ? t[v & 63] : '=';
+    }
+    return out;
+}
+
+std::optional<std::string> fromBase64(std::string_view in) {
+    auto val = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    if (in.size() % 4) return std::nullopt;
+    std::string out;
+    out.reserve(in.size() / 4 * 3);
+    for (size_t i = 0; i < in.size(); i += 4) {
+        int pad = (in[i + 3] == '=') + (in[i + 2] == '=' && in[i + 3] == '=');
+        if (pad && i + 4 != in.size()) return std::nullopt;
+        int a = val(in[i]), b = val(in[i + 1]), c = pad >= 2 ? 0 : val(in[i + 2]), d = pad >= 1 ? 0 : val(in[i + 3]);
+        if (a < 0 || b < 0 || c < 0 || d < 0) return std::nullopt;
+        uint32_t v = (uint32_t)a << 18 | (uint32_t)b << 12 | (uint32_t)c << 6 | (uint32_t)d;
+        out += (char)(v >> 16);
+        if (pad < 2) out += (char)(v >> 8);
+        if (pad < 1) out += (char)v;
+    }
+    return out;
+}
+
+void keepBestRun(gp::Store& store, int mode, int score) {
+    Replays& rp = Replays::get();
+    if (rp.playing() || mode < 0 || mode > 3) return;
+    const auto& last = rp.lastRun();
+    if (!last || last->mode != mode || last->score != score) return;
+    std::string text = toBase64(rp.lastRunBytes());
+    if (text.size() > kReplayTextMaxChars) {
+        gp::E().log.error("replay: the best run of mode " + std::to_string(mode) + " is too long to keep");
+        return;
+    }
+    store.SetString(kBestRunKeys[mode], text);
+}
+
+std::string bestRunText(const gp::Store& store, int mode) {
+    if (mode < 0 || mode > 3) return {};
+    std::string text = store.GetString(kBestRunKeys[mode], "");
+    return text.size() <= kReplayTextMaxChars ? text : std::string();
+}
+
+std::optional<Replay> bestRun(const gp::Store& store, int mode) {
+    std::string text = bestRunText(store, mode);
+    if (text.empty()) return std::nullopt;
+    auto bytes = fromBase64(text);
+    std::string error;
+    auto r = bytes ? decodeReplay(*bytes, error) : std::nullopt;
+    if (r && !madeByThisBuild(*r, error)) r.reset();
+    if (!r || r->mode != mode) return std::nullopt;
+    return r;
+}
+
+std::string bestRunTextFor(const gp::Store& store, const std::string& className, long long score) {
+    for (int m = 0; m < 4; ++m) {
+        if (className != "HighScore" + std::to_string(m + 1)) continue;
+        std::string text = bestRunText(store, m);
+        auto bytes = text.empty() ? std::nullopt : fromBase64(text);
+        std::string error;
+        auto r = bytes ? decodeReplay(*bytes, error) : std::nullopt;
+        return r && r->mode == m && r->score == score ? text : std::string();
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- watching in the game
+
+namespace {
+struct Watching {
+    std::shared_ptr<ReplayDriver> driver;
+    bool over = false;
+};
+Watching* gWatching = nullptr;
+}  // namespace
+
+bool watchingReplay() { return gWatching != nullptr; }
+
+bool watchReplay(gp::Engine& e, const Replay& r) {
+    std::string error;
+    if (gWatching || !madeByThisBuild(r, error)) {
+        e.log.error(gWatching ? "replay: a playback is already on" : "replay: " + error);
+        return false;
+    }
+    auto w = std::make_shared<Watching>();
+    gWatching = w.get();
+    w->driver = std::make_shared<ReplayDriver>(r, !e.headless, true);
+    // As the run hands over to its results the playback ends: the main scene starts afresh
+    // before the results could file or send anything.
+    Watching* raw = w.get();
+    w->driver->onFinished = [raw](gp::Engine&) { raw->over = true; };
+    e.loadScene("Game");
+    // The frame loop calls a copy of the frame source, so it may let go of itself here.
+    e.frameSource = [w](gp::Engine& en) -> float {
+        float dt = w->driver->nextFrame(en);
+        bool failed = w->driver->state() == ReplayDriver::State::Failed;
+        if (!w->over && !failed) return dt;
+        if (failed) en.log.error("replay: the playback stopped: " + w->driver->error());
+        en.input->discardQueued();
+        en.loadSceneNow("Game");
+        gWatching = nullptr;
+        en.frameSource = nullptr;
+        return dt;
+    };
+    return true;
+}
+
+void ReplayWatch::bind(gp::Binder& b) { b.value("mode", mode); }
+
+bool ReplayWatch::call(std::string_view m, const gp::Arg& a) {
+    return gp::dispatch(m, a, {{"Watch", [&](const gp::Arg&) { Watch(); }}}) || Component::call(m, a);
+}
+
+void ReplayWatch::Watch() {
+    auto& e = gp::E();
+    if (auto r = bestRun(*e.store, mode)) watchReplay(e, *r);
+}
+
+const char* ReplayWatch::caption(int sub) {
+    switch (sub) {
+        case 0: return "再生";
+        case 2: return "觀看";
+        case 3: return "观看";
+        case 4: return "보기";
+        default: return "Watch";
+    }
+}
+
+void registerReplayComponents() { gp::registerComponentClass<ReplayWatch>(); }
 
 }  // namespace grimpaw

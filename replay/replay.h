@@ -26,6 +26,11 @@
 
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/object.h"
+
+namespace gp {
+class Store;
+}
 
 namespace grimpaw {
 
@@ -64,6 +69,9 @@ struct Replay {
     // What the run came to, as its results took it.
     int score = 0;
     float playTime = 0;
+    // A digest of where everything in the run panel stood as the run handed over (every piece's
+    // place among them), so a change that leaves the score as it was is still caught.
+    uint64_t endState = 0;
 
     double seconds() const;  // game time the frames cover
 };
@@ -75,10 +83,55 @@ std::string encodeReplay(const Replay& r);
 std::optional<Replay> decodeReplay(std::string_view bytes, std::string& error);
 // Whether this build may re-simulate the replay; if not, `error` says which build made it.
 bool madeByThisBuild(const Replay& r, std::string& error);
+// The digest of the run panel `run` as Replay::endState takes it.
+uint64_t runStateDigest(const gp::GameObject* run);
 // Reads a file (at most Replay::kMaxBytes) and decodes it.
 std::optional<Replay> readReplayFile(const std::string& path, std::string& error);
 // Writes a file atomically (a temporary file renamed over it). Returns false with a log line.
 bool writeReplayFile(const std::string& path, const std::string& bytes);
+
+// ---- each mode's best run, kept in the save ----
+// The save keeps the replay of each mode's best run as base64 text under these keys, written
+// with the best score itself (the results' one save commits both together).
+constexpr const char* kBestRunKeys[4] = {"REPLAY1", "REPLAY2", "REPLAY3", "REPLAY4"};
+// The longest replay text the save keeps and the score board takes (base64 characters): a
+// 5-minute run is about 17,000; a run played with the mouse always moving about 130,000.
+constexpr size_t kReplayTextMaxChars = 256 * 1024;
+
+std::string toBase64(std::string_view bytes);
+// Empty optional for text that is not base64.
+std::optional<std::string> fromBase64(std::string_view text);
+
+// The results of a new best of `mode` with `score`: keeps the newest finished run's replay as
+// the mode's best run (pending in the store, committed by the results' save), when that run is
+// the one with this mode and score. Does nothing while a replay is being played.
+void keepBestRun(gp::Store& store, int mode, int score);
+// The kept best run of `mode` as the save holds it (base64), empty without one.
+std::string bestRunText(const gp::Store& store, int mode);
+// The kept best run of `mode` when it is of this build and decodes, else nullopt.
+std::optional<Replay> bestRun(const gp::Store& store, int mode);
+// The text of the kept best run of class "HighScore<mode+1>" if it recorded `score` (what a new
+// best sent to the score board carries), else empty.
+std::string bestRunTextFor(const gp::Store& store, const std::string& className, long long score);
+
+// Plays a replay back inside the running game: the main scene is loaded afresh, the run is
+// re-simulated at real speed (as fast as frames go headless) with the presses shown, and as it
+// hands over to its results the main scene is loaded afresh again (nothing is filed or sent).
+// Returns false (logged) when a playback is already on or the replay cannot be played.
+bool watchReplay(gp::Engine& e, const Replay& r);
+bool watchingReplay();
+
+// The ranking's control on a mode's best: Watch plays the kept best run of `mode` back.
+class ReplayWatch final : public gp::ComponentT<ReplayWatch> {
+public:
+    static constexpr const char* kTypeName = "ReplayWatch";
+    int mode = 0;
+    void bind(gp::Binder& b) override;
+    bool call(std::string_view m, const gp::Arg& a) override;
+    void Watch();
+    // The control's caption in language `sub` (0..4).
+    static const char* caption(int sub);
+};
 
 // Called by the run controller first thing as a run starts: reseeds the one generator (with a
 // new seed drawn from it, or with the replay's while re-simulating) and starts the recording.

@@ -8,6 +8,7 @@
 #include "platform/binder.h"
 #include "platform/engine.h"
 #include "ranking/score_board.h"
+#include "replay/replay.h"
 #include "state/game_manager.h"
 #include "state/game_mode_2.h"
 
@@ -212,7 +213,12 @@ void Clear::Start() {
         if (badge && place == 1) badge->color = kFirstTint;
         if (badge && place == 2) badge->color = kSecondTint;
         timer(1.f, &Clear::Table);
-        if (place == 1) RegisterHighScore(gm->mode, gm->play_name, gm->Score);
+        if (place == 1) {
+            // The run itself is kept with its best score (the save below commits both), and
+            // goes to the score board with it.
+            if (gp::E().store) keepBestRun(*gp::E().store, gm->mode, gm->Score);
+            RegisterHighScore(gm->mode, gm->play_name, gm->Score);
+        }
     }
 
     // 7. Keep the table.

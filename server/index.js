@@ -18,16 +18,18 @@ const MINUTE_MS = 60 * 1000;
 // only from logins, which nobody can make).
 const PLAYERS = { '*': true };
 const NOBODY = {};
+// A list leaves out each record's replay (kept so that it can be checked again; the master key
+// reads it), so 60 rows stay a few kilobytes.
 const recordPermissions = {
     find: PLAYERS, create: PLAYERS, get: NOBODY, count: NOBODY, update: NOBODY, delete: NOBODY, addField: NOBODY,
-    protectedFields: { '*': [] },
+    protectedFields: { '*': ['Replay'] },
 };
 const closed = { find: NOBODY, create: NOBODY, get: NOBODY, count: NOBODY, update: NOBODY, delete: NOBODY, addField: NOBODY, protectedFields: { '*': [] } };
 
 const definitions = [
     ...rules.CLASSES.map(className => ({
         className,
-        fields: { Name: { type: 'String', required: true }, Score: { type: 'Number', required: true } },
+        fields: { Name: { type: 'String', required: true }, Score: { type: 'Number', required: true }, Replay: { type: 'String', required: true } },
         classLevelPermissions: recordPermissions,
     })),
     ...['_User', '_Role', '_Installation'].map(className => ({ className, classLevelPermissions: closed })),

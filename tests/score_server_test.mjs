@@ -51,7 +51,71 @@ function send(method, path, { headers = client, body, raw, from = '127.0.0.1', u
     });
 }
 
-const rec = (Name, Score) => ({ Name, Score });
+// Real runs of the game the board re-simulates replays with, recorded by the game itself:
+// three runs of the third mode (TABLE_CLASS) and one of the fourth (FLOOD_CLASS), played by its
+// autoplay player on a save where the story is seen and, for the fourth, every ending collected.
+const { execFileSync } = await import('node:child_process');
+const { mkdtempSync, readdirSync, rmSync } = await import('node:fs');
+const { DatabaseSync } = await import('node:sqlite');
+function recordRuns(mode, seed, runs) {
+    const dir = mkdtempSync('/tmp/grimpaw-score-runs.');
+    try {
+        const db = new DatabaseSync(`${dir}/save.db`);
+        db.exec('CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);');
+        for (const key of ['STORY', 'STILL1', 'STILL2', 'STILL3', 'STILL4', 'STARTSUB', 'SUB'])
+            db.prepare('INSERT INTO kv (key, ival) VALUES (?, 1)').run(key);
+        db.prepare('INSERT INTO kv (key, ival) VALUES (?, ?)').run('MODE', mode);
+        db.close();
+        const out = execFileSync(env.GRIMPAW_SCORE_GAME, ['--headless', '--autoplay', '--data-dir', dir, '--mode', String(mode),
+            '--runs', String(runs), '--seed', String(seed), '--replays', `${dir}/replays`], { env: { ...env, HOME: dir } }).toString();
+        const lines = out.trim().split('\n').map(l => JSON.parse(l));
+        const files = readdirSync(`${dir}/replays`).sort();
+        assert.equal(files.length, runs, 'a replay of every run');
+        return lines.map((l, i) => ({ score: l.score, replay: readFileSync(`${dir}/replays/${files[i]}`).toString('base64') }));
+    } finally {
+        rmSync(dir, { recursive: true, force: true });
+    }
+}
+assert.ok(env.GRIMPAW_SCORE_GAME, 'the fixture names the game the board re-simulates with');
+const tableRuns = recordRuns(2, 11, 3);
+const [floodRun] = recordRuns(3, 5, 1);
+assert.equal(new Set(tableRuns.map(r => r.score)).size, 3, 'three runs of three scores');
+
+// A replay's bytes changed, with its checksum (FNV-1a over all before it) made to fit again.
+function mend(bytes) {
+    let h = 0xcbf29ce484222325n;
+    for (let i = 0; i < bytes.length - 8; i++) h = BigInt.asUintN(64, (h ^ BigInt(bytes[i])) * 0x100000001b3n);
+    bytes.writeBigUInt64LE(h, bytes.length - 8);
+    return bytes.toString('base64');
+}
+const recorded = Buffer.from(tableRuns[0].replay, 'base64');
+// Another build: one letter of the build identity changed (after the magic, the format, the version).
+const otherBuild = Buffer.from(recorded);
+const buildAt = 6 + otherBuild[5] + 1;
+otherBuild[buildAt] = otherBuild[buildAt] === 0x61 ? 0x62 : 0x61;
+// A frame time changed: the first frame of the run twice as long (it is stored as its float
+// right after the header: magic, format, version, build, mode, language, seed, start time,
+// carried time, start phase and frame time, panels, score, play time, end digest, pauses, frames).
+function firstFrameTime(b) {
+    let i = 4;
+    const varint = () => { let v = 0, shift = 0, c; do { c = b[i++]; v += (c & 0x7f) * 2 ** shift; shift += 7; } while (c & 0x80); return v; };
+    const str = () => { const n = varint(); i += n; };
+    varint(); str(); str(); varint(); varint(); i += 8 + 8 + 4; varint(); i += 4;
+    for (let n = varint(); n > 0; n--) str();
+    varint(); i += 4 + 8;
+    for (let n = varint(); n > 0; n--) { varint(); i += 1; }
+    varint();
+    assert.equal(varint() & 3, 3, 'the first frame carries its time as a float');
+    return i;
+}
+const otherFrames = Buffer.from(recorded);
+const at = firstFrameTime(otherFrames);
+otherFrames.writeFloatLE(otherFrames.readFloatLE(at) * 2, at);
+const flipped = Buffer.from(recorded);
+flipped[flipped.length - 20] ^= 0x01;
+
+const rec = (Name, Score, Replay) => (Replay === undefined ? { Name, Score } : { Name, Score, Replay });
+const run = (Name, r) => rec(Name, r.score, r.replay);
 const classUrl = `/classes/${TABLE_CLASS}`;
 
 // [what, method, path, options, expected status, words of the reason]
@@ -70,6 +134,17 @@ const refused = [
     ['a name of 5,000,000 characters', 'POST', classUrl, { body: rec('x'.repeat(5000000), 3) }, 413, 'at most'],
     ['a name that is a number', 'POST', classUrl, { body: rec(12, 3) }, 400, 'Name must be a string'],
     ['a field of its own', 'POST', classUrl, { body: { Name: 'Extra', Score: 3, Cheat: 1 } }, 400, 'unknown field "Cheat"'],
+    ['a record without a replay', 'POST', classUrl, { body: rec('NoReplay', tableRuns[0].score) }, 400, 'Replay is required'],
+    ['a replay that is not base64', 'POST', classUrl, { body: rec('Text', tableRuns[0].score, 'not a replay!') }, 400, 'Replay must be'],
+    ['a replay past its cap', 'POST', classUrl, { body: rec('Long', tableRuns[0].score, 'A'.repeat(rules.REPLAY_MAX_CHARS + 4)) }, 400, 'Replay must be'],
+    ['the score raised by one', 'POST', classUrl, { body: rec('Forged', tableRuns[0].score + 1, tableRuns[0].replay) }, 400, `re-simulates to a score of ${tableRuns[0].score}`],
+    ['another run\'s score', 'POST', classUrl, { body: rec('Swapped', tableRuns[1].score, tableRuns[0].replay) }, 400, 're-simulates to a score of'],
+    ['a run of another mode', 'POST', classUrl, { body: run('OtherMode', floodRun) }, 400, 'run of mode 4, not of this class'],
+    ['random bytes', 'POST', classUrl, { body: rec('Random', 5, Buffer.from(Array.from({ length: 300 }, (_, i) => (i * 97 + 13) & 255)).toString('base64')) }, 400, 'not a Grimpaw replay'],
+    ['a truncated replay', 'POST', classUrl, { body: rec('Short', tableRuns[0].score, recorded.subarray(0, recorded.length - 40).toString('base64')) }, 400, 'cannot be re-simulated'],
+    ['a byte of the replay changed', 'POST', classUrl, { body: rec('Flipped', tableRuns[0].score, flipped.toString('base64')) }, 400, 'checksum'],
+    ['a replay of another build', 'POST', classUrl, { body: rec('Build', tableRuns[0].score, mend(otherBuild)) }, 400, 'another build'],
+    ['a frame time changed', 'POST', classUrl, { body: rec('Frame', tableRuns[0].score, mend(otherFrames)) }, 400, 'does not re-simulate to what it records'],
     ['an ACL', 'POST', classUrl, { body: { Name: 'Acl', Score: 3, ACL: { '*': { read: true } } } }, 400, 'ACL'],
     ['an object id of its own', 'POST', classUrl, { body: { Name: 'Id', Score: 3, objectId: 'abcdefghij' } }, 400, 'unknown field "objectId"'],
     ['a query sent as a create', 'POST', classUrl, { body: { _method: 'GET', where: { Name: { $regex: '.' } } } }, 400, 'plain value'],
@@ -102,8 +177,8 @@ const refused = [
     ['a wrong master key', 'GET', '/schemas/HighScore1', { headers: { ...client, 'X-Parse-Master-Key': 'not-the-key' } }, 403, 'score lists only'],
 ];
 
-// Records the game makes: each is stored and listed.
-const allowed = [rec('Mio', 1200), rec('ねこ😺ねこねこねこね', 900), rec('Z', 0), rec('Top', rules.SCORE_CEILING)];
+// Records the game makes: each is stored and listed (its replay kept, and left out of lists).
+const allowed = [run('Mio', tableRuns[0]), run('ねこ😺ねこねこねこね', tableRuns[1]), run('Z', tableRuns[2])];
 
 test('each request the game does not make is refused with its reason, each record it makes is stored', async () => {
     for (const [what, method, path, opts, status, reason] of refused) {
@@ -119,7 +194,10 @@ test('each request the game does not make is refused with its reason, each recor
     const listed = await send('GET', list(TABLE_CLASS));
     assert.equal(listed.status, 200, listed.text);
     const rows = listed.json.results.map(o => rec(o.Name, o.Score));
-    assert.deepEqual(rows, [...allowed].sort((a, b) => b.Score - a.Score), 'only the allowed records, highest first');
+    assert.deepEqual(rows, [...allowed].sort((a, b) => b.Score - a.Score).map(r => rec(r.Name, r.Score)), 'only the allowed records, highest first');
+    assert.ok(listed.json.results.every(o => !('Replay' in o)), 'a list leaves the replays out');
+    const kept = await send('GET', list(TABLE_CLASS), { headers: master });
+    assert.deepEqual(new Set(kept.json.results.map(o => o.Replay)), new Set(allowed.map(r => r.Replay)), 'the board keeps each replay');
 });
 
 test('the master key works from the loopback', async () => {
@@ -132,12 +210,12 @@ test('new records are limited per address', async () => {
     const limit = Number(env.GRIMPAW_SCORE_CREATES_PER_MINUTE);
     assert.ok(limit > 0, 'the fixture names its limit');
     const statuses = [];
-    for (let i = 0; i <= limit; i++) statuses.push((await send('POST', `/classes/${FLOOD_CLASS}`, { body: rec('Flood', 0), from: '127.0.0.3' })).status);
+    for (let i = 0; i <= limit; i++) statuses.push((await send('POST', `/classes/${FLOOD_CLASS}`, { body: run('Flood', floodRun), from: '127.0.0.3' })).status);
     assert.deepEqual(statuses.slice(0, limit), Array(limit).fill(201), 'up to the limit each record is stored');
-    const over = await send('POST', `/classes/${FLOOD_CLASS}`, { body: rec('Flood', 0), from: '127.0.0.3' });
+    const over = await send('POST', `/classes/${FLOOD_CLASS}`, { body: run('Flood', floodRun), from: '127.0.0.3' });
     assert.equal(over.status, 429, over.text);
     assert.ok(over.json.error.includes(`at most ${limit} new records a minute`), over.text);
-    const other = await send('POST', `/classes/${FLOOD_CLASS}`, { body: rec('Other', 1), from: '127.0.0.4' });
+    const other = await send('POST', `/classes/${FLOOD_CLASS}`, { body: run('Other', floodRun), from: '127.0.0.4' });
     assert.equal(other.status, 201, 'another address is not held back');
     const listing = await send('GET', list(FLOOD_CLASS), { from: '127.0.0.3' });
     assert.equal(listing.status, 200, 'lists are not limited');
@@ -146,9 +224,9 @@ test('new records are limited per address', async () => {
 test('two Parse Server processes over one database list each other\'s records', async () => {
     assert.ok(urls.length >= 2, 'the fixture starts two processes');
     const [a, b] = urls;
-    const viaB = await send('POST', classUrl, { body: rec('ViaB', 777), url: b });
+    const viaB = await send('POST', classUrl, { body: run('ViaB', tableRuns[1]), url: b });
     assert.equal(viaB.status, 201, viaB.text);
-    const viaA = await send('POST', classUrl, { body: rec('ViaA', 778), url: a });
+    const viaA = await send('POST', classUrl, { body: run('ViaA', tableRuns[2]), url: a });
     assert.equal(viaA.status, 201, viaA.text);
     const names = async url => (await send('GET', list(TABLE_CLASS), { url })).json.results.map(o => o.Name);
     assert.ok((await names(a)).includes('ViaB'), 'a record created through the second is listed by the first');

@@ -1,7 +1,10 @@
 // The ranking view on the real main scene: the player's own best scores under the mode headers,
 // a mode's online list (dense numbering, the colours of the first three, the 60-row limit, a
 // record that cannot be read), a failed query, a late reply, and the way back.
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <set>
 #include <nlohmann/json.hpp>
@@ -11,10 +14,13 @@
 #include "loopback_server.h"
 #include "platform/config.h"
 #include "platform/http.h"
+#include "platform/store.h"
 #include "platform/ui.h"
 #include "ranking/ranking.h"
 #include "ranking/score_board.h"
 #include "ranking/scroll_controller.h"
+#include "replay/replay.h"
+#include "results/clear.h"
 #include "state/game_manager.h"
 
 using namespace gp;
@@ -192,26 +198,61 @@ TEST(ScoreBoard, ABrokenOrRefusedReplyIsAFailedQuery) {
 
 // Against a real Parse Server: run by the ScoreBoard.AgainstARealParseServer test, which starts
 // one and passes its address and keys in the environment.
+// Runs of this build's game (GRIMPAW_SCORE_GAME, the one the board re-simulates with), played
+// by its autoplay player: each run's score and its replay as the save keeps it.
+std::vector<std::pair<int, std::string>> recordedRuns(int runs, int seed) {
+    std::vector<std::pair<int, std::string>> out;
+    const char* game = std::getenv("GRIMPAW_SCORE_GAME");
+    if (!game || !*game) return out;
+    std::string dir = tempDir("live-runs");
+    std::string cmd = std::string("'") + game + "' --headless --autoplay --runs " + std::to_string(runs) + " --seed " +
+                      std::to_string(seed) + " --replays '" + dir + "/replays' > '" + dir + "/lines' 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) return out;
+    std::ifstream lines(dir + "/lines");
+    std::vector<std::string> files;
+    for (auto& f : std::filesystem::directory_iterator(dir + "/replays")) files.push_back(f.path().string());
+    std::sort(files.begin(), files.end());
+    std::string line;
+    for (size_t i = 0; std::getline(lines, line) && i < files.size(); ++i) {
+        std::ifstream f(files[i], std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        out.push_back({nlohmann::json::parse(line)["score"].get<int>(), grimpaw::toBase64(bytes)});
+    }
+    std::filesystem::remove_all(dir);
+    return out;
+}
+
 TEST(ScoreBoardLive, DISABLED_NewBestsAreListedHighestFirstFromTheServer) {
     const char* url = std::getenv("GRIMPAW_SCORE_URL");
     ASSERT_TRUE(url && *url) << "run through tests/live_score_board.sh";
+    auto runs = recordedRuns(3, 7);
+    ASSERT_EQ(runs.size(), 3u) << "the runs of GRIMPAW_SCORE_GAME";
     RankingView v;
     v.h->e().config->scoreServerUrl = url;  // the keys came from the environment with the configuration
     ASSERT_FALSE(v.h->e().config->scoreAppId.empty());
-    grimpaw::RegisterHighScore(0, "ね\"<size=9>", 900);  // 10 characters, as the name field allows
-    grimpaw::RegisterHighScore(0, "Mio", 1200);
-    grimpaw::RegisterHighScore(0, "Rei", 900);
-    grimpaw::RegisterHighScore(1, "Other mode", 5);
+    // Each new best goes with its run, as the results keep it just before.
+    const std::string names[3] = {"ね\"<size=9>", "Mio", "Rei"};  // the first of 10 characters, as the name field allows
+    for (int i = 0; i < 3; ++i) {
+        v.h->e().store->SetString(grimpaw::kBestRunKeys[0], runs[(size_t)i].second);
+        grimpaw::RegisterHighScore(0, names[i], runs[(size_t)i].first);
+    }
+    // A score its kept run does not come to is sent without a run, and refused.
+    grimpaw::RegisterHighScore(0, "Forger", runs[0].first + 1);
+    for (int i = 0; i < 3000 && v.h->e().http->pending(); ++i) {
+        v.h->frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     v.settle();
-    EXPECT_FALSE(v.h->logged("was not saved"));
+    EXPECT_TRUE(v.h->logged("the server refused a new best for HighScore1"));
     v.button(1);
     v.settle();
     auto t = v.texts();
+    std::vector<std::pair<int, std::string>> sorted;
+    for (int i = 0; i < 3; ++i) sorted.push_back({runs[(size_t)i].first, names[i]});
+    std::sort(sorted.rbegin(), sorted.rend());
     ASSERT_EQ(t.size(), 6u);
-    EXPECT_EQ(plainText(t[0]), "No.1　Mio\n1,200");
-    EXPECT_EQ(plainText(t[2]).substr(0, 7), "No.2　");
-    EXPECT_EQ(plainText(t[4]).substr(0, 7), "No.2　") << "900 and 900 share a number";
-    std::set<std::string> names{plainText(t[2]), plainText(t[4])};
-    EXPECT_EQ(names, (std::set<std::string>{"No.2　ね\"<size=9>\n900", "No.2　Rei\n900"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(plainText(t[(size_t)(2 * i)]),
+                  "No." + std::to_string(i + 1) + "　" + sorted[(size_t)i].second + "\n" + grimpaw::Clear::formatN0(sorted[(size_t)i].first));
     EXPECT_FALSE(v.h->logged("ログ取得失敗"));
 }

@@ -23,6 +23,12 @@ const SETTINGS = {
     trustProxy: ['GRIMPAW_SCORE_TRUST_PROXY', 'trustProxy', ''],
     // New records an address may add per minute; beyond that it is told to wait.
     createsPerMinute: ['GRIMPAW_SCORE_CREATES_PER_MINUTE', 'createsPerMinute', '30'],
+    // The game's executable, of the very build the players have: every record's replay is
+    // re-simulated with it (grimpaw --replay FILE) before the record is stored.
+    game: ['GRIMPAW_SCORE_GAME', 'game', undefined],
+    // Seconds a replay may take to re-simulate (a 5-minute run takes well under 2); past them
+    // the record is refused.
+    replaySeconds: ['GRIMPAW_SCORE_REPLAY_SECONDS', 'replaySeconds', '10'],
     // A folder for Parse Server's log files; empty: the log goes to standard output only.
     logsFolder: ['GRIMPAW_SCORE_LOGS', 'logsFolder', ''],
 };
@@ -56,6 +62,15 @@ function load(env = process.env) {
     const creates = Number(c.createsPerMinute);
     if (!Number.isInteger(creates) || creates < 1) throw new Error(`createsPerMinute ${c.createsPerMinute} is not a whole number above 0`);
     c.createsPerMinute = creates;
+    const seconds = Number(c.replaySeconds);
+    if (!Number.isFinite(seconds) || seconds <= 0 || seconds > 600) throw new Error(`replaySeconds ${c.replaySeconds} is not from above 0 to 600`);
+    c.replaySeconds = seconds;
+    if (!c.game.startsWith('/')) throw new Error(`the game ${c.game} must be an absolute path`);
+    try {
+        fs.accessSync(c.game, fs.constants.X_OK);
+    } catch (e) {
+        throw new Error(`the game ${c.game} cannot be run: ${e.message}`);
+    }
     if (!c.mountPath.startsWith('/')) throw new Error(`the mount path ${c.mountPath} must start with /`);
     c.masterKeyIps = c.masterKeyIps.split(',').map(s => s.trim()).filter(Boolean);
     return c;

@@ -9,8 +9,12 @@ const CLASSES = ['HighScore1', 'HighScore2', 'HighScore3', 'HighScore4'];
 // The fields of a record, all required, no others. Name: the player's name as the title's name
 // field holds it, 1 to NAME_MAX_CHARS characters counted as Unicode code points (the field
 // counts code points too). Score: a whole number from 0 to SCORE_CEILING.
-const FIELDS = ['Name', 'Score'];
+// Replay: the run behind the score, as the game records it (base64 of the replay file), at most
+// REPLAY_MAX_CHARS characters (the game's own cap, kReplayTextMaxChars: a 5-minute run is about
+// 17,000). The server re-simulates it and stores the record only when its mode and score come out.
+const FIELDS = ['Name', 'Score', 'Replay'];
 const NAME_MAX_CHARS = 10;
+const REPLAY_MAX_CHARS = 256 * 1024;
 
 // No real run reaches this (see server/README.md, "The score ceiling"): a chain pays at most
 // 210 points per Grimpaw it absorbs, a player taps a few times a second, and the best the
@@ -21,14 +25,14 @@ const SCORE_CEILING = 100000000;
 const LIST_ORDER = '-Score';
 const LIST_MAX_ROWS = 60;
 
-// A record's JSON body is a short name and a number; anything longer is not a record.
-const RECORD_MAX_BYTES = 1024;
+// A record's JSON body is a short name, a number and its replay; anything longer is not a record.
+const RECORD_MAX_BYTES = 1024 + REPLAY_MAX_CHARS;
 
 // Why a record is refused, or null when it is sound. `rec` maps field names to decoded JSON
 // values; `keys` are the field names the request sets.
 function recordFault(keys, rec) {
     for (const k of keys) if (!FIELDS.includes(k)) return `unknown field "${k}": a record has only ${FIELDS.join(' and ')}`;
-    for (const k of FIELDS) if (!keys.includes(k)) return `${k} is required`;
+    for (const k of ['Name', 'Score']) if (!keys.includes(k)) return `${k} is required`;
     const name = rec.Name;
     if (typeof name !== 'string') return 'Name must be a string';
     const chars = [...name].length;
@@ -36,7 +40,12 @@ function recordFault(keys, rec) {
     const score = rec.Score;
     if (typeof score !== 'number' || !Number.isInteger(score)) return 'Score must be a whole number';
     if (score < 0 || Object.is(score, -0) || score > SCORE_CEILING) return `Score must be from 0 to ${SCORE_CEILING}`;
+    if (!keys.includes('Replay')) return 'Replay is required: a score is listed only with the run that made it';
+    const replay = rec.Replay;
+    if (typeof replay !== 'string' || replay.length < 1 || replay.length > REPLAY_MAX_CHARS || replay.length % 4 !== 0 ||
+        !/^[A-Za-z0-9+/]*={0,2}$/.test(replay))
+        return `Replay must be a replay as base64 text of at most ${REPLAY_MAX_CHARS} characters`;
     return null;
 }
 
-module.exports = { CLASSES, FIELDS, NAME_MAX_CHARS, SCORE_CEILING, LIST_ORDER, LIST_MAX_ROWS, RECORD_MAX_BYTES, recordFault };
+module.exports = { CLASSES, FIELDS, NAME_MAX_CHARS, REPLAY_MAX_CHARS, SCORE_CEILING, LIST_ORDER, LIST_MAX_ROWS, RECORD_MAX_BYTES, recordFault };
