@@ -7,6 +7,7 @@
 #include "platform/binder.h"
 #include "platform/engine.h"
 #include "platform/tween.h"
+#include "replay/replay.h"
 #include "run/dressing.h"
 #include "run/grimpaw.h"
 #include "run/run_texts.h"
@@ -192,6 +193,8 @@ void Game_mode::startUp() {
     GameManager* gm = GameManager::Instance();
     Game_mode_2* texts = Game_mode_2::Instance();
     int sub = gm ? gm->sub : 0;
+    // The run takes a seed of its own, recorded with its replay.
+    replayRunStarting(gm ? gm->mode : 0, sub);
     gp::FontRef font = texts ? texts->font(sub) : gp::FontRef{"jp_font"};
 
     audioSource = gameObject->get<gp::AudioPlayer>();
