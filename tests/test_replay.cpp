@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,8 @@
 #include "harness.h"
 #include "platform/app.h"
 #include "platform/store.h"
+#include "platform/window.h"
+#include "ranking/score_board.h"
 #include "platform/ui.h"
 #include "replay/replay.h"
 #include "replay/replay_tool.h"
@@ -228,4 +232,193 @@ TEST(Replay, AChangedDamagedOrForeignReplayIsRefusedWithItsReasonAndExitCode) {
     EXPECT_NE(missing.err.find("cannot read the replay"), std::string::npos) << missing.err;
     fs::remove_all(dir);
     fs::remove_all(data);
+}
+
+namespace {
+
+// An X server of its own on a free display number, stopped with the test.
+class Xvfb {
+public:
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            int devnull = open("/dev/null", O_WRONLY);
+            if (devnull >= 0) dup2(devnull, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   (char*)nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        if (pid_ < 0) {
+            close(fds[0]);
+            return false;
+        }
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return false;
+        display = ":" + number;
+        return true;
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    std::string display;
+
+private:
+    pid_t pid_ = -1;
+};
+
+struct EnvVar {
+    EnvVar(const char* n, const std::string& v) : name(n) {
+        if (const char* old = std::getenv(n)) saved = old;
+        setenv(n, v.c_str(), 1);
+    }
+    ~EnvVar() {
+        if (saved) setenv(name, saved->c_str(), 1);
+        else unsetenv(name);
+    }
+    const char* name;
+    std::optional<std::string> saved;
+};
+
+void pushWindowEvent(Uint8 what) {
+    SDL_Window* w = nullptr;
+    for (Uint32 id = 1; id < 1000 && !w; ++id) w = SDL_GetWindowFromID(id);
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.windowID = w ? SDL_GetWindowID(w) : 0;
+    ev.window.event = what;
+    SDL_PushEvent(&ev);
+}
+
+Uint32 focusBack(Uint32, void*) {
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    return 0;
+}
+
+bool shown(Engine& e, const char* path) {
+    GameObject* o = e.find(path);
+    return o && o->activeInHierarchy();
+}
+
+}  // namespace
+
+// The autoplay player in a real window: measured, uneven frame times, and a focus loss a few
+// seconds into the run that pauses it until the overlay's Resume. The run's replay re-simulates
+// headless to the score the results showed, and the same line.
+TEST(Replay, ARunInARealWindowWithAFocusLossReSimulatesHeadlessToItsResults) {
+    Xvfb x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start (tools/setup installs it)";
+    EnvVar display("DISPLAY", x.display), video("SDL_VIDEODRIVER", "x11"), audio("SDL_AUDIODRIVER", "dummy");
+    std::string dir = saveFor(0);
+    AppOptions o;
+    o.dataDir = dir;
+    o.configFile = dir + "/no-config.json";
+    o.seed = 3;
+    o.seedGiven = true;
+    o.scene = "Game";
+    grimpaw::AutoPlayer::Settings s;
+    s.out = nullptr;
+    s.playSeconds = 6;  // then the run ends by itself as its time runs out
+    auto player = std::make_shared<grimpaw::AutoPlayer>(s);
+    double runSince = -1;
+    int focusStep = 0;  // 0 playing, 1 focus lost, 2 paused and resumed
+    bool go = true;
+    int rc = runApp(o, {[&](Engine& e) {
+        if (shown(e, "Run") && runSince < 0) runSince = e.clock.time;
+        if (focusStep == 0 && runSince >= 0 && e.clock.time - runSince > 8) {
+            pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+            SDL_AddTimer(300, focusBack, nullptr);
+            focusStep = 1;
+        }
+        if (focusStep == 1) {
+            if (e.paused() && shown(e, "Pause/Overlay") && !e.window->paused()) {
+                e.input->tap(e.find("Pause/Overlay/Resume"));
+                focusStep = 2;
+            }
+            return true;
+        }
+        go = player->frame(e);
+        return go;
+    }});
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(player->exitCode(), 0);
+    ASSERT_EQ(player->records().size(), 1u);
+    ASSERT_EQ(focusStep, 2) << "the focus was lost in the run and the pause resumed";
+    const auto& r = grimpaw::Replays::get().lastRun();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->score, player->records()[0].score);
+    std::set<float> times;
+    bool focusLost = false;
+    int still = 0;
+    for (auto& f : r->frames) {
+        times.insert(f.dt);
+        still += f.dt == 0;
+        for (auto& ev : f.events) focusLost = focusLost || ev.kind == Input::Event::FocusLost;
+    }
+    EXPECT_GT(times.size(), 5u) << "measured frame times";
+    EXPECT_TRUE(focusLost);
+    EXPECT_GT(still, 0) << "frames of no time while paused";
+    ASSERT_EQ(r->pauses.size(), 2u);
+    EXPECT_TRUE(r->pauses[0].on);
+    EXPECT_FALSE(r->pauses[1].on);
+    ReSim again = resimulate(*r, false);
+    EXPECT_EQ(again.line, grimpaw::toJson(player->records()[0])) << again.error;
+    fs::remove_all(dir);
+}
+
+// The results keep the run of a new best with it, in the one save; the own records offer it, and
+// Watch plays it back from a fresh main scene and returns to the title with nothing filed.
+TEST(Replay, TheBestRunIsKeptWithTheBestScoreAndTheOwnRecordsPlayItBack) {
+    test::Harness h(saveFor(0), 5);
+    Engine& e = h.e();
+    h.load("Game");
+    grimpaw::AutoPlayer::Settings s;
+    s.out = nullptr;
+    s.playSeconds = 5;
+    grimpaw::AutoPlayer player(s);
+    for (int i = 0; i < 60 * 600 && player.frame(e); ++i) e.frame(1.f / 60.f);
+    ASSERT_EQ(player.records().size(), 1u);
+    int score = player.records()[0].score;
+    auto kept = grimpaw::bestRun(*e.store, 0);
+    ASSERT_TRUE(kept) << "the best run is in the save";
+    EXPECT_EQ(kept->score, score);
+    EXPECT_EQ(e.store->committed().count(grimpaw::kBestRunKeys[0]), 1u) << "committed with the best score";
+    EXPECT_EQ(e.store->GetInt("HIS11"), score);
+
+    h.tap(h.find("Title/Buttons/Ranking"));
+    h.frames(1);
+    h.tap(h.find("Ranking/Tabs/Btn5"));
+    h.frames(2);
+    GameObject* watch = nullptr;
+    for (auto& row : h.find("Ranking/Board/List/Box")->children())
+        if (GameObject* w = row->find("WatchRun")) watch = w;
+    ASSERT_NE(watch, nullptr) << "the mode's best offers its run";
+    EXPECT_EQ(watch->get<grimpaw::ReplayWatch>()->mode, 0);
+    size_t sent = grimpaw::RegisteredHighScores().size();
+    h.tap(watch);
+    h.frames(1);
+    ASSERT_TRUE(e.frameSource) << "the playback drives the frames";
+    int shownScore = -1;
+    for (int i = 0; i < 60 * 600 && e.frameSource; ++i) {
+        e.frame(std::function<float(Engine&)>(e.frameSource)(e));
+        if (shown(e, "Run"))
+            if (auto* gm = grimpaw::GameManager::Instance()) shownScore = gm->Score;
+    }
+    EXPECT_FALSE(e.frameSource) << "the playback ended";
+    EXPECT_EQ(shownScore, score) << "the run played back comes to the best score";
+    h.frames(2);
+    EXPECT_TRUE(shown(e, "Title/Buttons/Start")) << "back at the title";
+    EXPECT_FALSE(shown(e, "Results"));
+    EXPECT_EQ(e.store->GetInt("HIS12"), 0) << "the playback filed nothing";
+    EXPECT_EQ(grimpaw::RegisteredHighScores().size(), sent) << "and sent nothing";
 }
