@@ -12,6 +12,8 @@
 //   grimpaw_bench [--no-probes] [--probes-only] [benchmark options]
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,6 +132,36 @@ int probeIdle() {
     return rc;
 }
 
+// Frame pacing in a window while a run is played at real speed: the wall time from one frame to
+// the next over kPacedSeconds of the run, as "frames MEDIAN_MS P99_MS COUNT".
+int probeFrames() {
+    constexpr double kPacedSeconds = 10;
+    std::string dir = bench::scratchDir("frames");
+    grimpaw::AutoPlayer::Settings s;
+    s.runs = 1;
+    s.out = nullptr;
+    auto player = std::make_shared<grimpaw::AutoPlayer>(s);
+    std::vector<double> gaps;
+    Clock::time_point last{}, since{};
+    int rc = gp::runApp(windowOptions(dir), {[&](gp::Engine& e) {
+                            bool go = player->frame(e);
+                            auto now = Clock::now();
+                            bool inRun = player->screen(e) == grimpaw::AutoPlayer::Screen::Run;
+                            if (inRun && since == Clock::time_point{}) since = now;
+                            if (inRun && last != Clock::time_point{})
+                                gaps.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+                            last = inRun ? now : Clock::time_point{};
+                            if (since != Clock::time_point{} && std::chrono::duration<double>(now - since).count() > kPacedSeconds)
+                                return false;
+                            return go;
+                        }});
+    std::filesystem::remove_all(dir);
+    if (gaps.size() < 60) return 1;
+    std::sort(gaps.begin(), gaps.end());
+    std::printf("frames %.3f %.3f %zu\n", gaps[gaps.size() / 2], gaps[gaps.size() * 99 / 100], gaps.size());
+    return rc;
+}
+
 // ---- the parent side ----
 
 struct ChildResult {
@@ -138,7 +170,14 @@ struct ChildResult {
     long maxRssKb = 0;
 };
 
-ChildResult spawnProbe(const std::string& probe) {
+// Where the probes' windows open: SDL's offscreen driver (no screen at all), or an X display
+// (a virtual one, Xvfb, drawn by Mesa's software OpenGL or SDL's software renderer).
+struct ProbeScreen {
+    std::string suffix;   // added to the figures' names
+    std::string display;  // empty: the offscreen driver
+};
+
+ChildResult spawnProbe(const std::string& probe, const ProbeScreen& screen) {
     ChildResult res;
     int fds[2];
     if (pipe(fds) != 0) return res;
@@ -151,7 +190,12 @@ ChildResult spawnProbe(const std::string& probe) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (screen.display.empty()) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    } else {
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("DISPLAY", screen.display.c_str(), 1);
+    }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     pid_t pid = 0;
     auto t0 = Clock::now();
@@ -184,34 +228,103 @@ ChildResult spawnProbe(const std::string& probe) {
     return res;
 }
 
-void runProbes() {
-    // Startup: the best of three, as the first may pay for a cold disk cache.
+// A virtual X display for the probes, started on the first free display number; its process
+// is ended by stopXvfb. Null when Xvfb is not installed or does not come up.
+struct Xvfb {
+    pid_t pid = 0;
+    std::string display;
+};
+
+Xvfb startXvfb() {
+    Xvfb x;
+    const char* exe = "/usr/bin/Xvfb";
+    if (access(exe, X_OK) != 0) return x;
+    for (int n = 90; n < 110; ++n) {
+        std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (std::filesystem::exists(sock) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+        std::string disp = ":" + std::to_string(n);
+        std::vector<std::string> args = {exe, disp, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        int err = posix_spawn(&pid, exe, &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        if (err != 0) return x;
+        for (int i = 0; i < 100 && !std::filesystem::exists(sock); ++i) usleep(30000);
+        if (!std::filesystem::exists(sock)) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            return x;
+        }
+        x.pid = pid;
+        x.display = disp;
+        return x;
+    }
+    return x;
+}
+
+void stopXvfb(Xvfb& x) {
+    if (!x.pid) return;
+    kill(x.pid, SIGTERM);
+    waitpid(x.pid, nullptr, 0);
+    x.pid = 0;
+}
+
+void runProbes(const ProbeScreen& screen) {
+    const std::string& sx = screen.suffix;
+    // Startup: the median of three, as the first may pay for a cold disk cache.
     std::vector<double> starts;
     for (int i = 0; i < 3; ++i) {
-        ChildResult r = spawnProbe("startup");
+        ChildResult r = spawnProbe("startup", screen);
         for (auto& [at, line] : r.lines)
             if (line == "ready") starts.push_back(at * 1000);
     }
     if (!starts.empty()) {
         std::sort(starts.begin(), starts.end());
-        bench::figure("startup_ms", starts[starts.size() / 2]);
-        bench::figure("startup_ms_best", starts.front());
+        bench::figure("startup_ms" + sx, starts[starts.size() / 2]);
+        bench::figure("startup_ms_best" + sx, starts.front());
     } else {
-        std::cerr << "grimpaw_bench: the startup probe never reached the title\n";
+        std::cerr << "grimpaw_bench: the startup probe never reached the title" << sx << "\n";
     }
-    ChildResult rss = spawnProbe("rss");
+    ChildResult rss = spawnProbe("rss", screen);
     bool done = std::any_of(rss.lines.begin(), rss.lines.end(), [](auto& l) { return l.second == "done"; });
-    if (done) bench::figure("peak_rss_mb", rss.maxRssKb / 1024.0);
-    else std::cerr << "grimpaw_bench: the memory probe did not finish its run\n";
-    ChildResult idle = spawnProbe("idle");
+    if (done) bench::figure("peak_rss_mb" + sx, rss.maxRssKb / 1024.0);
+    else std::cerr << "grimpaw_bench: the memory probe did not finish its run" << sx << "\n";
+    ChildResult idle = spawnProbe("idle", screen);
     for (auto& [at, line] : idle.lines) {
         double cpu = 0, fps = 0;
         if (std::sscanf(line.c_str(), "idle %lf %lf", &cpu, &fps) == 2) {
-            bench::figure("idle_cpu_percent", cpu * 100);
-            bench::figure("idle_fps", fps);
+            bench::figure("idle_cpu_percent" + sx, cpu * 100);
+            bench::figure("idle_fps" + sx, fps);
         }
     }
-    if (!bench::figures().count("idle_cpu_percent")) std::cerr << "grimpaw_bench: the idle probe failed\n";
+    if (!bench::figures().count("idle_cpu_percent" + sx)) std::cerr << "grimpaw_bench: the idle probe failed" << sx << "\n";
+    ChildResult frames = spawnProbe("frames", screen);
+    for (auto& [at, line] : frames.lines) {
+        double med = 0, p99 = 0;
+        int n = 0;
+        if (std::sscanf(line.c_str(), "frames %lf %lf %d", &med, &p99, &n) == 3) {
+            bench::figure("frame_ms_median" + sx, med);
+            bench::figure("frame_ms_p99" + sx, p99);
+        }
+    }
+    if (!bench::figures().count("frame_ms_p99" + sx)) std::cerr << "grimpaw_bench: the frame pacing probe failed" << sx << "\n";
+}
+
+void runProbes() {
+    runProbes(ProbeScreen{"", ""});
+    Xvfb x = startXvfb();
+    if (x.pid) {
+        runProbes(ProbeScreen{"_xvfb", x.display});
+        stopXvfb(x);
+    } else {
+        std::cerr << "grimpaw_bench: no Xvfb: the window figures under X are left out\n";
+    }
 }
 
 void printFigures() {
@@ -245,6 +358,7 @@ int main(int argc, char** argv) {
         if (p == "startup") return probeStartup();
         if (p == "rss") return probeRss();
         if (p == "idle") return probeIdle();
+        if (p == "frames") return probeFrames();
         std::fprintf(stderr, "grimpaw_bench: unknown probe '%s'\n", p.c_str());
         return 2;
     }

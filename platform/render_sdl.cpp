@@ -13,13 +13,16 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <unordered_map>
 
 #include "assets.h"
@@ -366,6 +369,17 @@ struct LabelCache {
     uint64_t lastFrame = 0;
 };
 
+// Whether OpenGL can draw on a GPU here: a DRM render node (Mesa's drivers, NVIDIA's kernel
+// driver) or NVIDIA's own device. Without one, Mesa draws OpenGL in software (llvmpipe), which
+// maps about 100 MB (LLVM, its compiled shaders, its copies of every texture). A player's
+// SDL_RENDER_DRIVER, when set, is followed instead.
+bool gpuPresent() {
+    std::error_code ec;
+    for (const auto& d : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (d.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return std::filesystem::exists("/dev/nvidia0", ec);
+}
+
 class SdlRenderer : public Renderer {
 public:
     SdlRenderer(Engine& e, SDL_Window* win, int w, int h) : e_(e), window_(win), fonts_(e), measure_(fonts_) {
@@ -373,7 +387,15 @@ public:
         IMG_Init(IMG_INIT_PNG);
         if (win) {
             SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-            r_ = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+            if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && !gpuPresent()) {
+                // The only OpenGL here is drawn in software (Mesa's llvmpipe): SDL's own software
+                // renderer draws the same frames for a fraction of the memory, straight into the
+                // window's pixels.
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+                r_ = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+            }
+            if (!r_)
+                r_ = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
             if (!r_) r_ = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
             if (r_) {
                 SDL_RendererInfo info;
@@ -1059,11 +1081,16 @@ private:
     }
 
     // Without a working vsync, keep to the display's rate instead of spinning.
+    // Frames are due at whole multiples of the display's interval (not whole milliseconds, which
+    // would run a 60 Hz display at 66 frames a second); a frame that came late starts the count
+    // afresh rather than hurrying the next ones.
     void pace() {
-        uint64_t now = SDL_GetTicks64();
-        uint64_t interval = 1000 / (uint64_t)std::max(30, refresh_);
-        if (lastPresent_ && now - lastPresent_ + 1 < interval) SDL_Delay((uint32_t)(interval - (now - lastPresent_) - 1));
-        lastPresent_ = SDL_GetTicks64();
+        using PaceClock = std::chrono::steady_clock;
+        auto interval = std::chrono::duration_cast<PaceClock::duration>(std::chrono::duration<double>(1.0 / std::max(30, refresh_)));
+        auto now = PaceClock::now();
+        nextFrame_ += interval;
+        if (nextFrame_ < now || nextFrame_ > now + interval) nextFrame_ = now;
+        else std::this_thread::sleep_until(nextFrame_);
     }
 
     void evict() {
@@ -1097,7 +1124,7 @@ private:
     SDL_Texture* target_ = nullptr;
     int targetW_ = 0, targetH_ = 0;
     int refresh_ = 60;
-    uint64_t lastPresent_ = 0;
+    std::chrono::steady_clock::time_point nextFrame_{};  // when the next frame is due
     uint64_t lastSignature_ = 0, lastFullDraw_ = 0;
     bool invalid_ = true;
     uint64_t frame_ = 0;
