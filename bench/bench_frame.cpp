@@ -1,5 +1,6 @@
 // The cost of one game frame with N Grimpaws in the jar, against a bare Box2D world stepping the
-// same bodies with their trigger shapes, and against the same bodies with solid shapes only.
+// same bodies with their trigger shapes, and against the same bodies with solid shapes only (the
+// limit). N = 35 is the count a real run averages; 150 and more are past the line.
 //
 // The copies are made once the jar is full and follow the game's set of bodies between measured
 // stretches, so new drops fall and land in them too. Both sides cover the same stretch of simulated time: 6 game frames of 1/60 s hold 5 physics
@@ -7,8 +8,12 @@
 // game frame (microseconds); frame_ratio_N is the game frame over the bare step with sensors.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "bench/bench_common.h"
 #include "platform/bench_world.h"
@@ -42,6 +47,23 @@ bool fillJar(bench::Game& g, int n) {
     return true;
 }
 
+// Removes Grimpaws beyond `n`, picked at random (a fixed seed) as taps pick groups anywhere in
+// the pile, so the pile keeps moving as it does in play (hidden at once, destroyed at the end of
+// the frame).
+void trimJar(bench::Game& g, int n, std::mt19937& pick) {
+    std::vector<gp::GameObject*> all;
+    for (int k = 0; k < 5; ++k)
+        for (gp::GameObject* o : g.e().FindGameObjectsWithTag("Obake_" + std::to_string(k)))
+            if (o->activeInHierarchy()) all.push_back(o);
+    std::sort(all.begin(), all.end(), [](gp::GameObject* a, gp::GameObject* b) { return a->serial() < b->serial(); });
+    while ((int)all.size() > n) {
+        size_t i = pick() % all.size();
+        all[i]->SetActive(false);
+        g.e().Destroy(all[i]);
+        all.erase(all.begin() + (ptrdiff_t)i);
+    }
+}
+
 void BM_Frame(benchmark::State& st) {
     const int n = (int)st.range(0);
     bench::Game g;
@@ -51,6 +73,7 @@ void BM_Frame(benchmark::State& st) {
     }
     auto bare = gp::BareWorld::copyOf(g.e(), gp::BareWorld::Shapes::All);
     auto solid = gp::BareWorld::copyOf(g.e(), gp::BareWorld::Shapes::SolidOnly);
+    std::mt19937 pick(n);
     double tg = 0, tb = 0, ts = 0;
     long frames = 0;
     int pieces = 0;
@@ -67,8 +90,9 @@ void BM_Frame(benchmark::State& st) {
         ts += seconds(t2, t3);
         frames += 6;
         st.SetIterationTime(seconds(t0, t1) / 6);
-        // Drops, absorptions and overflow cats change the game's bodies; the copies follow
-        // (untimed), so both sides keep stepping the same bodies.
+        // The jar is held at N: pieces beyond it go, as taps take pieces away in play. Drops, removals and overflow cats change the game's bodies;
+        // the copies follow (untimed), so both sides keep stepping the same bodies.
+        trimJar(g, n, pick);
         bare->follow(g.e());
         solid->follow(g.e());
     }
@@ -89,4 +113,4 @@ void BM_Frame(benchmark::State& st) {
 
 }  // namespace
 
-BENCHMARK(BM_Frame)->Arg(50)->Arg(100)->Arg(150)->Arg(200)->Arg(400)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame)->Arg(35)->Arg(50)->Arg(100)->Arg(150)->Arg(200)->Arg(400)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -40,6 +40,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr uint64_t kHeadlessSeed = 7;  // the seed of the headless session the process figures play
+
 bool titleInteractive(gp::Engine& e) {
     gp::GameObject* start = e.find("Title/Buttons/Start");
     return start && start->activeInHierarchy() && e.input->hitTest(start->worldPos()) == start;
@@ -162,12 +164,40 @@ int probeFrames() {
     return rc;
 }
 
+// The game time a real `grimpaw --headless --autoplay --seed 7` session simulates (boot, title,
+// story, a run, results, back to the title): the same session in this process, with its own
+// player, as "sim SECONDS".
+int probeHeadless() {
+    std::string dir = bench::scratchDir("headless");
+    gp::AppOptions o;
+    o.headless = true;
+    o.autoplay = true;
+    o.dataDir = dir;
+    o.configFile = dir + "/no-config.json";
+    o.seed = kHeadlessSeed;
+    o.seedGiven = true;
+    grimpaw::AutoPlayer::Settings s;
+    s.runs = 1;
+    s.out = nullptr;
+    auto player = std::make_shared<grimpaw::AutoPlayer>(s);
+    double sim = 0;
+    int rc = gp::runApp(o, {[&](gp::Engine& e) {
+                            sim = e.clock.time;
+                            return player->frame(e);
+                        }});
+    std::filesystem::remove_all(dir);
+    if (player->exitCode() != 0 || player->records().empty()) return 1;
+    std::printf("sim %.6f\n", sim);
+    return rc;
+}
+
 // ---- the parent side ----
 
 struct ChildResult {
     int status = -1;
     std::vector<std::pair<double, std::string>> lines;  // seconds since the spawn, line
     long maxRssKb = 0;
+    double seconds = 0;  // from the spawn to the exit
 };
 
 // Where the probes' windows open: SDL's offscreen driver (no screen at all), or an X display
@@ -177,16 +207,24 @@ struct ProbeScreen {
     std::string display;  // empty: the offscreen driver
 };
 
+ChildResult spawnArgs(const std::vector<std::string>& args, const ProbeScreen& screen);
+
 ChildResult spawnProbe(const std::string& probe, const ProbeScreen& screen) {
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    return spawnArgs({self, "--probe", probe}, screen);
+}
+
+// Runs `args` (the program first) with the screen's video driver and the dummy audio driver,
+// collecting its output lines with their times since the start and its peak memory.
+ChildResult spawnArgs(const std::vector<std::string>& argsIn, const ProbeScreen& screen) {
     ChildResult res;
+    std::vector<std::string> args = argsIn;
     int fds[2];
     if (pipe(fds) != 0) return res;
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
     posix_spawn_file_actions_addclose(&fa, fds[0]);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> args = {self, "--probe", probe};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -199,7 +237,7 @@ ChildResult spawnProbe(const std::string& probe, const ProbeScreen& screen) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     pid_t pid = 0;
     auto t0 = Clock::now();
-    int err = posix_spawn(&pid, self.c_str(), &fa, nullptr, argv.data(), environ);
+    int err = posix_spawn(&pid, args[0].c_str(), &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     close(fds[1]);
     if (err != 0) {
@@ -223,6 +261,7 @@ ChildResult spawnProbe(const std::string& probe, const ProbeScreen& screen) {
     rusage ru{};
     int status = 0;
     wait4(pid, &status, 0, &ru);
+    res.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     res.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     res.maxRssKb = ru.ru_maxrss;
     return res;
@@ -316,7 +355,34 @@ void runProbes(const ProbeScreen& screen) {
     if (!bench::figures().count("frame_ms_p99" + sx)) std::cerr << "grimpaw_bench: the frame pacing probe failed" << sx << "\n";
 }
 
+// The real headless process: `grimpaw --headless --autoplay` (beside this program), its speed in
+// simulated seconds per wall second from exec to exit and its peak memory.
+void runHeadlessProcess() {
+    double sim = 0;
+    for (auto& [at, line] : spawnProbe("headless", ProbeScreen{}).lines) std::sscanf(line.c_str(), "sim %lf", &sim);
+    std::string game = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "grimpaw").string();
+    if (sim <= 0 || access(game.c_str(), X_OK) != 0) {
+        std::cerr << "grimpaw_bench: the headless process figures need " << game << " and the session's length\n";
+        return;
+    }
+    double best = 1e30;
+    long rss = 0;
+    for (int i = 0; i < 3; ++i) {
+        ChildResult r = spawnArgs({game, "--headless", "--autoplay", "--seed", std::to_string(kHeadlessSeed)}, ProbeScreen{});
+        if (r.status != 0 || r.lines.empty()) {
+            std::cerr << "grimpaw_bench: grimpaw --headless --autoplay failed\n";
+            return;
+        }
+        best = std::min(best, r.seconds);
+        rss = std::max(rss, r.maxRssKb);
+    }
+    bench::figure("headless_sim_seconds", sim);
+    bench::figure("headless_process_speed", sim / best);
+    bench::figure("headless_peak_rss_mb", rss / 1024.0);
+}
+
 void runProbes() {
+    runHeadlessProcess();
     runProbes(ProbeScreen{"", ""});
     Xvfb x = startXvfb();
     if (x.pid) {
@@ -335,7 +401,7 @@ void printFigures() {
         else std::printf("%s: %.3f\n", k.c_str(), v);
     };
     std::vector<std::string> order;
-    for (const char* n : {"50", "100", "150", "200", "400"})
+    for (const char* n : {"35", "50", "100", "150", "200", "400"})
         for (const char* p : {"grimpaws_", "frame_us_", "bare_step_us_", "solid_step_us_", "frame_ratio_", "frame_ratio_solid_"})
             order.push_back(std::string(p) + n);
     for (auto& k : order)
@@ -359,6 +425,7 @@ int main(int argc, char** argv) {
         if (p == "rss") return probeRss();
         if (p == "idle") return probeIdle();
         if (p == "frames") return probeFrames();
+        if (p == "headless") return probeHeadless();
         std::fprintf(stderr, "grimpaw_bench: unknown probe '%s'\n", p.c_str());
         return 2;
     }

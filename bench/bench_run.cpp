@@ -1,17 +1,29 @@
 // A whole run simulated headless: the autoplay player from the title through the run and the
 // results back to the title, as fast as the machine goes. The figure is simulated seconds of game
 // time per wall-clock second.
+//
+// Beside it, the limit: a bare Box2D world with solid shapes only that follows the run's bodies
+// (drops, absorptions and removals are added to it or taken from it, untimed, after each frame)
+// and steps as many times as the game stepped in that frame. run_speed_ratio_solid is the run's
+// speed over the bare world's: the share of a run that is Box2D's own work. The player's own time
+// (looking at the screen, choosing taps) is measured apart from the game's frames.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
 #include "app/autoplay.h"
 #include "bench/bench_common.h"
+#include "platform/bench_world.h"
+#include "platform/physics.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
 void BM_WholeRun(benchmark::State& st) {
-    double sim = 0, wall = 0;
+    double sim = 0, wall = 0, player = 0, bare = 0, pieceFrames = 0, pieces = 0;
     int runs = 0;
     for (auto _ : st) {
         bench::Game g(7 + runs);
@@ -19,22 +31,45 @@ void BM_WholeRun(benchmark::State& st) {
         grimpaw::AutoPlayer::Settings s;
         s.runs = 1;
         s.out = nullptr;
-        grimpaw::AutoPlayer player(s);
+        grimpaw::AutoPlayer p(s);
+        auto solid = gp::BareWorld::copyOf(g.e(), gp::BareWorld::Shapes::SolidOnly);
         double t0 = g.e().clock.time;
-        auto w0 = std::chrono::steady_clock::now();
-        while (player.frame(g.e())) g.frames(1);
-        auto w1 = std::chrono::steady_clock::now();
-        if (player.exitCode() != 0 || player.records().empty()) {
+        for (;;) {
+            auto a = Clock::now();
+            bool go = p.frame(g.e());
+            player += since(a);
+            wall += since(a);
+            if (!go) break;
+            uint64_t steps = g.e().physics->stepCount();
+            auto b = Clock::now();
+            g.frames(1);
+            wall += since(b);
+            int stepped = (int)(g.e().physics->stepCount() - steps);
+            if (stepped > 0) {
+                solid->follow(g.e());
+                auto c = Clock::now();
+                solid->step(stepped);
+                bare += since(c);
+            }
+            if (int n = g.grimpaws(); n > 0) {
+                pieces += n;
+                pieceFrames += 1;
+            }
+        }
+        if (p.exitCode() != 0 || p.records().empty()) {
             st.SkipWithError("the autoplay run did not finish");
             return;
         }
         sim += g.e().clock.time - t0;
-        wall += std::chrono::duration<double>(w1 - w0).count();
         runs++;
     }
     st.counters["sim_per_wall"] = sim / wall;
     bench::figure("run_sim_seconds", sim / runs);
     bench::figure("run_sim_speed", sim / wall);
+    bench::figure("run_solid_sim_speed", sim / bare);
+    bench::figure("run_speed_ratio_solid", bare / wall);
+    bench::figure("run_player_share", player / wall);
+    bench::figure("run_pieces_mean", pieceFrames > 0 ? pieces / pieceFrames : 0);
 }
 
 }  // namespace
