@@ -507,6 +507,9 @@ void AutoPlayer::story(Engine& e) {
 
 std::vector<AutoPlayer::Piece> AutoPlayer::pieces(Engine& e) {
     std::vector<Piece> out;
+    size_t n = 0;
+    for (const char* tag : kKindTags) n += e.FindGameObjectsWithTag(tag).size();
+    out.reserve(n);
     // Pieces share the jar's spawn area as parent: one inverse for all of them.
     const GameObject* lastParent = nullptr;
     gp::Affine toJar;
@@ -608,8 +611,8 @@ void AutoPlayer::run(Engine& e) {
         lastPos_[p.serial] = p.jar;
     }
     if (lastPos_.size() > 4 * ps.size() + 256) {
-        std::map<uint64_t, Vec2> keep;
-        std::map<uint64_t, double> still;
+        std::unordered_map<uint64_t, Vec2> keep;
+        std::unordered_map<uint64_t, double> still;
         for (auto& p : ps) {
             keep[p.serial] = p.jar;
             if (auto it = stillSince_.find(p.serial); it != stillSince_.end()) still[p.serial] = it->second;
@@ -671,21 +674,29 @@ void AutoPlayer::run(Engine& e) {
     auto cellOf = [&](const Piece& p) {
         return std::make_pair((int)std::floor(p.jar.x / reach), (int)std::floor(p.jar.y / reach));
     };
-    std::map<std::tuple<int, int, int>, std::vector<size_t>> cells;  // kind, cell x, y -> places in idx
+    struct Cell {
+        int kind, x, y;
+        size_t place;  // in idx
+    };
+    auto cellOrder = [](const Cell& a, const Cell& b) { return std::tie(a.kind, a.x, a.y) < std::tie(b.kind, b.x, b.y); };
+    std::vector<Cell> cells;
+    cells.reserve(idx.size());
     for (size_t a = 0; a < idx.size(); ++a) {
         auto [cx, cy] = cellOf(ps[idx[a]]);
-        cells[{ps[idx[a]].kind, cx, cy}].push_back(a);
+        cells.push_back({ps[idx[a]].kind, cx, cy, a});
     }
+    std::sort(cells.begin(), cells.end(), cellOrder);
     std::vector<size_t> near;
     for (size_t a = 0; a < idx.size(); ++a) {
         const Piece& p = ps[idx[a]];
         auto [cx, cy] = cellOf(p);
         near.clear();
         for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                if (auto it = cells.find({p.kind, cx + dx, cy + dy}); it != cells.end())
-                    for (size_t b : it->second)
-                        if (b > a) near.push_back(b);
+            for (int dy = -1; dy <= 1; ++dy) {
+                auto [from, to] = std::equal_range(cells.begin(), cells.end(), Cell{p.kind, cx + dx, cy + dy, 0}, cellOrder);
+                for (auto it = from; it != to; ++it)
+                    if (it->place > a) near.push_back(it->place);
+            }
         std::sort(near.begin(), near.end());
         for (size_t b : near) {
             const Piece& q = ps[idx[b]];

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/app.h"
@@ -152,11 +153,12 @@ private:
     int settingsToured_ = 0;             // the tour's looks at the menu's settings, one a language
     bool nextLanguageBeforeRun_ = false; // the title is to switch the language before the next run
     bool strawSeen_ = false;             // this run's straw-doll stage has been pictured
-    std::map<uint64_t, gp::Vec2> lastPos_;
-    std::map<uint64_t, double> stillSince_;
-    std::map<uint64_t, double> firstSeen_;
-    std::map<uint64_t, double> busyUntil_;
-    std::map<uint64_t, double> tappedSpecial_;
+    // Per piece (by serial), looked up every frame: hashed, never walked in order.
+    std::unordered_map<uint64_t, gp::Vec2> lastPos_;
+    std::unordered_map<uint64_t, double> stillSince_;
+    std::unordered_map<uint64_t, double> firstSeen_;
+    std::unordered_map<uint64_t, double> busyUntil_;
+    std::unordered_map<uint64_t, double> tappedSpecial_;
     std::vector<Chain> chains_;
     std::set<uint64_t> alertsSeen_;
 };
