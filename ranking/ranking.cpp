@@ -70,7 +70,7 @@ void Ranking::RankView(int num) {
     if (Game_mode_2* texts = Game_mode_2::Instance()) texts->RankingTitlle(num, 1);
     uint64_t self = serial();
     int asked = listsOpened_;
-    QueryHighScores("HighScore" + std::to_string(num), kScoreListRows, [self, asked](bool ok, const std::vector<ScoreRow>& rows) {
+    QueryHighScores("HighScore" + std::to_string(num), kScoreListRows, [self, asked, num](bool ok, const std::vector<ScoreRow>& rows) {
         auto* me = dynamic_cast<Ranking*>(gp::E().liveComponent(self));
         if (!me) return;  // the view went with a scene reload
         auto* list = me->Box ? me->Box->get<ScrollController>() : nullptr;
@@ -93,7 +93,7 @@ void Ranking::RankView(int num) {
             if (!readScore(row.score, &v)) break;  // the listing ends at a record it cannot read
             std::string score = Clear::formatN0(v);
             if (score != me->before_score) me->No++;
-            list->NodeCriate(row.name, score, me->No);
+            list->NodeCriate(row.name, score, me->No, row.id, num - 1);
             me->before_score = score;
         }
     });

@@ -292,6 +292,30 @@ void QueryHighScores(const std::string& className, int limit, ScoreQueryDone don
     b->store().query(className, limit, std::move(done));
 }
 
+void FetchRun(const std::string& className, const std::string& id, std::function<void(bool, const std::string&)> done) {
+    auto& e = gp::E();
+    if (!configured(*e.config) || id.empty()) {
+        e.tweens->delayedCall(0, [done] { done(false, {}); });
+        return;
+    }
+    std::string base = e.config->scoreServerUrl;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    gp::HttpRequest req = request(*e.config, base + "/runs/" + gp::Http::escape(className) + "/" + gp::Http::escape(id),
+                                  kRunReplyMaxBytes);
+    e.http->send(std::move(req), [done](const gp::HttpReply& r) {
+        std::string replay;
+        if (r.status == 200) {
+            try {
+                nlohmann::json j = gp::parseJson(r.body, {.maxBytes = kRunReplyMaxBytes});
+                if (j.is_object() && j.contains("Replay") && j["Replay"].is_string()) replay = j["Replay"].get<std::string>();
+            } catch (const gp::JsonError&) {
+            }
+        }
+        if (replay.empty()) gp::E().log.error("score board: the run of a listed record cannot be had (HTTP " + std::to_string(r.status) + ")");
+        done(!replay.empty(), replay);
+    });
+}
+
 bool ReadScoreList(const std::string& body, int limit, std::vector<ScoreRow>* rows, std::string* why) {
     rows->clear();
     nlohmann::json j;
@@ -308,7 +332,8 @@ bool ReadScoreList(const std::string& body, int limit, std::vector<ScoreRow>* ro
     for (const auto& o : j["results"]) {
         if ((int)rows->size() >= limit) break;
         if (!o.is_object()) continue;
-        rows->push_back({o.contains("Score") ? fieldText(o["Score"]) : "", o.contains("Name") ? fieldText(o["Name"]) : ""});
+        rows->push_back({o.contains("Score") ? fieldText(o["Score"]) : "", o.contains("Name") ? fieldText(o["Name"]) : "",
+                         o.contains("objectId") && o["objectId"].is_string() ? o["objectId"].get<std::string>() : ""});
     }
     return true;
 }

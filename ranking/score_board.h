@@ -52,6 +52,7 @@ const std::vector<HighScoreRecord>& RegisteredHighScores();
 struct ScoreRow {
     std::string score;
     std::string name;
+    std::string id;  // the server's objectId of the record (empty on the local board)
 };
 using ScoreQueryDone = std::function<void(bool ok, const std::vector<ScoreRow>& rows)>;
 
@@ -73,6 +74,14 @@ bool ReadScoreList(const std::string& body, int limit, std::vector<ScoreRow>* ro
 // could not be asked or did not answer (no reply, a refusal, a timeout, a reply over its cap, a
 // reply that is not a list).
 void QueryHighScores(const std::string& className, int limit, ScoreQueryDone done);
+
+// Bytes of the reply carrying a listed record's run: its replay (at most kReplayTextMaxChars of
+// base64) and a few bytes around it.
+constexpr size_t kRunReplyMaxBytes = 256 * 1024 + 1024;
+// The replay (base64 text, as the save keeps it) of the record `id` of `className` on the score
+// board server: GET {scoreServerUrl}/runs/<className>/<id>. `done` runs on the game thread in a
+// later frame, ok false without a server, a reply, or a replay in it.
+void FetchRun(const std::string& className, const std::string& id, std::function<void(bool ok, const std::string& replay)> done);
 
 // Tests: answers every query from now on with `rows` (ok) instead of asking the store; an empty
 // function restores the store.

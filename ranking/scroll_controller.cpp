@@ -54,8 +54,9 @@ gp::GameObject* ScrollController::add(gp::GameObject* tmpl) {
     return node;
 }
 
-void ScrollController::NodeCriate(const std::string& name, const std::string& score, int num) {
+void ScrollController::NodeCriate(const std::string& name, const std::string& score, int num, const std::string& id, int mode) {
     gp::GameObject* row = add(nodeTemplate);
+    if (row && nodeTemplate_watch && !id.empty() && mode >= 0 && mode <= 3) watchControl(row, mode, id);
     comment = "No." + std::to_string(num) + "　" + gp::text::literalText(name) + "\n" + scoreOpening(num) + score +
               scoreClosing(num);
     if (auto* l = labelIn(row)) l->SetText(comment);
@@ -96,9 +97,12 @@ void ScrollController::NodeCriate_() {
     }
 }
 
-void ScrollController::watchControl(gp::GameObject* row, int mode) {
+void ScrollController::watchControl(gp::GameObject* row, int mode, const std::string& id) {
     gp::GameObject* w = gp::E().Instantiate(nodeTemplate_watch, row);
-    if (auto* rw = w->get<ReplayWatch>()) rw->mode = mode;
+    if (auto* rw = w->get<ReplayWatch>()) {
+        rw->mode = mode;
+        rw->recordId = id;
+    }
     GameManager* gm = GameManager::Instance();
     Game_mode_2* texts = Game_mode_2::Instance();
     int sub = gm ? gm->sub : 1;

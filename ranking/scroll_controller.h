@@ -23,7 +23,8 @@ public:
     void bind(gp::Binder& b) override;
     // An online row "No.<num>　<name>" over its score, coloured for the first three numbers,
     // then a separator. The name is shown as written, whatever characters it holds.
-    void NodeCriate(const std::string& name, const std::string& score, int num);
+    // With the record's server id, the row offers to watch its run (mode `mode`, 0..3).
+    void NodeCriate(const std::string& name, const std::string& score, int num, const std::string& id = {}, int mode = -1);
     void Kugiri();      // a separator line
     // A row that says something instead of a list (`text` as it is, in `font`).
     void Notice(const std::string& text, const gp::FontRef& font);
@@ -37,7 +38,7 @@ public:
 
 private:
     gp::GameObject* add(gp::GameObject* tmpl);
-    void watchControl(gp::GameObject* row, int mode);
+    void watchControl(gp::GameObject* row, int mode, const std::string& id = {});
     std::vector<uint64_t> serials_;  // of NodeList, to destroy only what still exists
     float used_ = 0;                 // height of the stacked nodes
 };

@@ -18,6 +18,7 @@
 #include "platform/scene.h"
 #include "platform/store.h"
 #include "platform/ui.h"
+#include "ranking/score_board.h"
 #include "state/game_manager.h"
 
 namespace grimpaw {
@@ -808,7 +809,25 @@ bool ReplayWatch::call(std::string_view m, const gp::Arg& a) {
 
 void ReplayWatch::Watch() {
     auto& e = gp::E();
-    if (auto r = bestRun(*e.store, mode)) watchReplay(e, *r);
+    if (recordId.empty()) {
+        if (auto r = bestRun(*e.store, mode)) watchReplay(e, *r);
+        return;
+    }
+    // A listed record's run comes from the board; the view may be gone when it arrives.
+    uint64_t self = serial();
+    int m = mode;
+    FetchRun("HighScore" + std::to_string(mode + 1), recordId, [self, m](bool ok, const std::string& text) {
+        auto& en = gp::E();
+        if (!ok || !en.liveComponent(self)) return;
+        auto bytes = text.size() <= kReplayTextMaxChars ? fromBase64(text) : std::nullopt;
+        std::string error;
+        auto r = bytes ? decodeReplay(*bytes, error) : std::nullopt;
+        if (!r || r->mode != m) {
+            en.log.error("replay: the board's run cannot be played: " + (error.empty() ? std::string("not a run of this mode") : error));
+            return;
+        }
+        watchReplay(en, *r);
+    });
 }
 
 const char* ReplayWatch::caption(int sub) {

@@ -121,11 +121,13 @@ std::string bestRunTextFor(const gp::Store& store, const std::string& className,
 bool watchReplay(gp::Engine& e, const Replay& r);
 bool watchingReplay();
 
-// The ranking's control on a mode's best: Watch plays the kept best run of `mode` back.
+// The ranking's control on a mode's best: Watch plays the kept best run of `mode` back; on a row
+// of the score board's list (`recordId` set), the run the board keeps for that record.
 class ReplayWatch final : public gp::ComponentT<ReplayWatch> {
 public:
     static constexpr const char* kTypeName = "ReplayWatch";
     int mode = 0;
+    std::string recordId;
     void bind(gp::Binder& b) override;
     bool call(std::string_view m, const gp::Arg& a) override;
     void Watch();

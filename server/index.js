@@ -104,7 +104,7 @@ async function main() {
     const app = express();
     app.disable('x-powered-by');
     if (c.trustProxy) app.set('trust proxy', c.trustProxy);
-    app.use(c.mountPath, gate(c.masterKey), parse.app);
+    app.use(c.mountPath, gate(c.masterKey, { serverURL: `http://${bracketed}:${c.port}${c.mountPath}`, appId: c.appId, masterKey: c.masterKey }), parse.app);
     const server = app.listen(c.port, c.host, () => {
         console.log(`score board: listening on ${c.host} port ${c.port}${c.mountPath}`);
     });

@@ -1,11 +1,17 @@
 #include "harness.h"
 
 #include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 
 #include "platform/assets.h"
 #include "platform/render.h"
 #include "platform/store.h"
+#include "replay/replay.h"
 
 namespace gp {
 void registerGameComponents();
@@ -18,6 +24,30 @@ std::string tempDir(const std::string& tag) {
     auto p = std::filesystem::temp_directory_path() / ("grimpaw-test-" + tag + "-" + std::to_string(rng()));
     std::filesystem::create_directories(p);
     return p.string();
+}
+
+std::vector<std::pair<int, std::string>> recordedRuns(int runs, int seed, int mode) {
+    std::vector<std::pair<int, std::string>> out;
+    const char* game = std::getenv("GRIMPAW_SCORE_GAME");
+    if (!game || !*game) return out;
+    std::string dir = tempDir("recorded-runs");
+    std::string cmd = std::string("'") + game + "' --headless --autoplay --runs " + std::to_string(runs) + " --seed " +
+                      std::to_string(seed) + " --mode " + std::to_string(mode) + " --replays '" + dir + "/replays' > '" +
+                      dir + "/lines' 2>/dev/null";
+    if (std::system(cmd.c_str()) == 0) {
+        std::ifstream lines(dir + "/lines");
+        std::vector<std::string> files;
+        for (auto& f : std::filesystem::directory_iterator(dir + "/replays")) files.push_back(f.path().string());
+        std::sort(files.begin(), files.end());
+        std::string line;
+        for (size_t i = 0; std::getline(lines, line) && i < files.size(); ++i) {
+            std::ifstream f(files[i], std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            out.push_back({nlohmann::json::parse(line)["score"].get<int>(), grimpaw::toBase64(bytes)});
+        }
+    }
+    std::filesystem::remove_all(dir);
+    return out;
 }
 
 std::string savedDir(const std::map<std::string, int>& keys) {

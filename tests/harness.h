@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/app.h"
 #include "platform/engine.h"
@@ -20,6 +22,11 @@ std::string tempDir(const std::string& tag);
 std::string savedDir(const std::map<std::string, int>& keys);
 
 void registerGameComponents();  // defined by the game (app/registry.cpp)
+
+// Runs of mode `mode` played by the autoplay player of the game the score board server
+// re-simulates with (GRIMPAW_SCORE_GAME): each run's score and its replay as the save keeps it
+// (base64). Empty when that game is not named or did not play.
+std::vector<std::pair<int, std::string>> recordedRuns(int runs, int seed, int mode);
 
 class Harness {
 public:

@@ -198,6 +198,20 @@ test('each request the game does not make is refused with its reason, each recor
     assert.ok(listed.json.results.every(o => !('Replay' in o)), 'a list leaves the replays out');
     const kept = await send('GET', list(TABLE_CLASS), { headers: master });
     assert.deepEqual(new Set(kept.json.results.map(o => o.Replay)), new Set(allowed.map(r => r.Replay)), 'the board keeps each replay');
+    // A listed record's run, for watching: by its class and id, and nothing else.
+    for (const o of listed.json.results) {
+        const r = await send('GET', `/runs/${TABLE_CLASS}/${o.objectId}`);
+        assert.equal(r.status, 200, r.text.slice(0, 200));
+        assert.equal(r.json.Replay, allowed.find(a => a.Name === o.Name).Replay, `the run of ${o.Name}`);
+    }
+    const some = listed.json.results[0].objectId;
+    for (const [what, method, path, status] of [['an unknown record', 'GET', `/runs/${TABLE_CLASS}/nosuchrecord`, 404],
+        ['a run of another class', 'GET', `/runs/HighScore1/${some}`, 404], ['a run with a query', 'GET', `/runs/${TABLE_CLASS}/${some}?keys=Name`, 400],
+        ['a run written', 'POST', `/runs/${TABLE_CLASS}/${some}`, 403], ['a run of no class', 'GET', `/runs/_User/${some}`, 403]]) {
+        const r = await send(method, path);
+        assert.equal(r.status, status, `${what}: ${r.text.slice(0, 200)}`);
+        assert.equal(r.json.Replay, undefined, what);
+    }
 });
 
 test('the master key works from the loopback', async () => {

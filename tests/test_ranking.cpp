@@ -198,34 +198,10 @@ TEST(ScoreBoard, ABrokenOrRefusedReplyIsAFailedQuery) {
 
 // Against a real Parse Server: run by the ScoreBoard.AgainstARealParseServer test, which starts
 // one and passes its address and keys in the environment.
-// Runs of this build's game (GRIMPAW_SCORE_GAME, the one the board re-simulates with), played
-// by its autoplay player: each run's score and its replay as the save keeps it.
-std::vector<std::pair<int, std::string>> recordedRuns(int runs, int seed) {
-    std::vector<std::pair<int, std::string>> out;
-    const char* game = std::getenv("GRIMPAW_SCORE_GAME");
-    if (!game || !*game) return out;
-    std::string dir = tempDir("live-runs");
-    std::string cmd = std::string("'") + game + "' --headless --autoplay --runs " + std::to_string(runs) + " --seed " +
-                      std::to_string(seed) + " --replays '" + dir + "/replays' > '" + dir + "/lines' 2>/dev/null";
-    if (std::system(cmd.c_str()) != 0) return out;
-    std::ifstream lines(dir + "/lines");
-    std::vector<std::string> files;
-    for (auto& f : std::filesystem::directory_iterator(dir + "/replays")) files.push_back(f.path().string());
-    std::sort(files.begin(), files.end());
-    std::string line;
-    for (size_t i = 0; std::getline(lines, line) && i < files.size(); ++i) {
-        std::ifstream f(files[i], std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        out.push_back({nlohmann::json::parse(line)["score"].get<int>(), grimpaw::toBase64(bytes)});
-    }
-    std::filesystem::remove_all(dir);
-    return out;
-}
-
 TEST(ScoreBoardLive, DISABLED_NewBestsAreListedHighestFirstFromTheServer) {
     const char* url = std::getenv("GRIMPAW_SCORE_URL");
     ASSERT_TRUE(url && *url) << "run through tests/live_score_board.sh";
-    auto runs = recordedRuns(3, 7);
+    auto runs = recordedRuns(3, 7, 0);
     ASSERT_EQ(runs.size(), 3u) << "the runs of GRIMPAW_SCORE_GAME";
     RankingView v;
     v.h->e().config->scoreServerUrl = url;  // the keys came from the environment with the configuration
@@ -255,4 +231,19 @@ TEST(ScoreBoardLive, DISABLED_NewBestsAreListedHighestFirstFromTheServer) {
         EXPECT_EQ(plainText(t[(size_t)(2 * i)]),
                   "No." + std::to_string(i + 1) + "　" + sorted[(size_t)i].second + "\n" + grimpaw::Clear::formatN0(sorted[(size_t)i].first));
     EXPECT_FALSE(v.h->logged("ログ取得失敗"));
+    // Each listed record offers its run; Watch fetches it from the board, and this build (the
+    // tests', not the game's that recorded it) declines to play another build's run.
+    std::vector<GameObject*> watches;
+    for (auto& row : v.h->find("Ranking/Board/List/Box")->children())
+        if (GameObject* w = row->find("WatchRun")) watches.push_back(w);
+    ASSERT_EQ(watches.size(), 3u);
+    v.h->tap(watches[0]);
+    v.h->frames(1);
+    for (int i = 0; i < 500 && v.h->e().http->pending(); ++i) {
+        v.h->frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    v.h->frames(1);
+    EXPECT_TRUE(v.h->logged("recorded by another build of Grimpaw")) << "the run came from the board";
+    EXPECT_FALSE(v.h->logged("the run of a listed record cannot be had"));
 }

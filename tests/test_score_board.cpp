@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "harness.h"
+#include "replay/replay.h"
 #include "platform/config.h"
 #include "platform/http.h"
 #include "platform/render.h"
@@ -501,7 +502,11 @@ TEST(ScoreBoardLive, DISABLED_ABestMadeWhileTheServerIsDownArrivesOnce) {
         DownServer down;  // the server's address refuses: it is down
         Launch a(dir, loopbackUrl(down.port));
         ASSERT_FALSE(a.h.e().config->scoreAppId.empty());
-        a.runEnds(1, 4242, name);  // HighScore2: classes 1 and 2 are the game's own live tests
+        // A real run of the second mode, kept as its best run, so the board takes it.
+        auto runs = recordedRuns(1, 4, 1);
+        ASSERT_EQ(runs.size(), 1u) << "a run of GRIMPAW_SCORE_GAME";
+        a.h.e().store->SetString(grimpaw::kBestRunKeys[1], runs[0].second);
+        a.runEnds(1, runs[0].first, name);  // HighScore2: classes 1 and 2 are the game's own live tests
         a.settle();
         ASSERT_EQ(a.queue().size(), 1u);
     }
