@@ -59,7 +59,15 @@ async function phase(expect, one) {
 
 const cls = i => rules.CLASSES[i % rules.CLASSES.length];
 const lists = await phase(200, i => send('GET', `/classes/${cls(i)}?order=${rules.LIST_ORDER}&limit=${rules.LIST_MAX_ROWS}`));
-const creates = await phase(201, i => send('POST', `/classes/${cls(i)}`, { Name: `Bench${i % 100000}`, Score: i % 100000 }));
+// New records of the first mode, each with the same real run: the first create re-simulates it.
+const { readFileSync } = await import('node:fs');
+const Replay = readFileSync(env.GRIMPAW_SCORE_BENCH_REPLAY).toString('base64');
+const Score = Number(env.GRIMPAW_SCORE_BENCH_SCORE);
+const c0 = performance.now();
+const first = await send('POST', `/classes/${rules.CLASSES[0]}`, { Name: 'BenchRun', Score, Replay });
+const checkMs = performance.now() - c0;
+if (first !== 201) throw new Error(`the bench's run was refused: HTTP ${first}`);
+const creates = await phase(201, i => send('POST', `/classes/${rules.CLASSES[0]}`, { Name: `Bench${i % 100000}`, Score, Replay }));
 agent.destroy();
 
 const cpu = os.cpus();
@@ -71,3 +79,4 @@ console.log(`server list p50 ms: ${lists.p50.toFixed(2)}`);
 console.log(`server list p99 ms: ${lists.p99.toFixed(2)}`);
 console.log(`server creates per second: ${creates.perSecond.toFixed(0)}`);
 console.log(`server create p99 ms: ${creates.p99.toFixed(2)}`);
+console.log(`server create with a new run ms: ${checkMs.toFixed(0)}`);
