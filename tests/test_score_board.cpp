@@ -415,10 +415,12 @@ TEST(ServerQueue, AGameKilledBetweenTheResultsAndTheReplyLosesNothing) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (stalled.requests().empty() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_EQ(stalled.requests("POST").size(), 1u) << "the new best was on its way";
+        size_t onItsWay = stalled.requests("POST").size();
+        // Killed before anything is asserted, so a failure never leaves the child running.
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        ASSERT_EQ(onItsWay, 1u) << "the new best was on its way";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     }
     BoardServer server([](const std::string&, int) { return BoardServer::Reply{}; });
