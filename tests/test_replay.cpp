@@ -409,11 +409,14 @@ TEST(Replay, TheBestRunIsKeptWithTheBestScoreAndTheOwnRecordsPlayItBack) {
     h.frames(1);
     ASSERT_TRUE(e.frameSource) << "the playback drives the frames";
     int shownScore = -1;
+    bool tapShown = false;
     for (int i = 0; i < 60 * 600 && e.frameSource; ++i) {
         e.frame(std::function<float(Engine&)>(e.frameSource)(e));
         if (shown(e, "Run"))
             if (auto* gm = grimpaw::GameManager::Instance()) shownScore = gm->Score;
+        tapShown = tapShown || e.find("ReplayTap");
     }
+    EXPECT_TRUE(tapShown) << "the presses are shown where they happened";
     EXPECT_FALSE(e.frameSource) << "the playback ended";
     EXPECT_EQ(shownScore, score) << "the run played back comes to the best score";
     h.frames(2);
