@@ -13,6 +13,7 @@
 #include <numeric>
 #include <random>
 #include <tuple>
+#include <utility>
 
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -510,17 +511,24 @@ std::vector<AutoPlayer::Piece> AutoPlayer::pieces(Engine& e) {
     size_t n = 0;
     for (const char* tag : kKindTags) n += e.FindGameObjectsWithTag(tag).size();
     out.reserve(n);
-    // Pieces share the jar's spawn area as parent: one inverse for all of them.
+    // Pieces share the jar's spawn area as parent: one inverse for all of them, and the local
+    // matrices of the objects above it taken once (the piece's world place is then composed
+    // exactly as GameObject::worldPos composes it, innermost first).
     const GameObject* lastParent = nullptr;
     gp::Affine toJar;
+    std::vector<gp::Affine> above;  // local matrices of the parent, its parent, ... the root
     for (int kind = 0; kind < 5; ++kind)
         for (GameObject* o : e.FindGameObjectsWithTag(kKindTags[kind])) {
             if (!visible(o)) continue;
             if (o->parent() != lastParent) {
                 lastParent = o->parent();
                 toJar = lastParent ? lastParent->worldMatrix().inverse() : gp::Affine{};
+                above.clear();
+                for (const GameObject* a = lastParent; a; a = a->parent()) above.push_back(a->localMatrix());
             }
-            Vec2 w = o->worldPos();
+            gp::Affine m = o->localMatrix();
+            for (const gp::Affine& a : above) m = a * m;
+            Vec2 w{m.tx, m.ty};
             Piece p{o, o->serial(), kind, w, toJar.apply(w), jarRadius(o), false};
             // At rest when it has not moved for a while (the physics steps at 50 Hz, the frames
             // come at 60: a piece in flight stands still for a frame now and then).
@@ -663,7 +671,12 @@ void AutoPlayer::run(Engine& e) {
     }
     std::vector<int> parent(ps.size());
     std::iota(parent.begin(), parent.end(), 0);
-    std::function<int(int)> findRoot = [&](int x) { return parent[x] == x ? x : parent[x] = findRoot(parent[x]); };
+    auto findRoot = [&](int x) {
+        int r = x;
+        while (parent[r] != r) r = parent[r];
+        while (parent[x] != r) x = std::exchange(parent[x], r);  // shorten the path walked
+        return r;
+    };
     std::vector<int> degree(ps.size(), 0);
     // Touching pairs, found through a grid of cells as wide as the longest reach (so a piece's
     // partners lie in its own and the eight cells around it) and taken in the order of a walk
@@ -674,29 +687,29 @@ void AutoPlayer::run(Engine& e) {
     auto cellOf = [&](const Piece& p) {
         return std::make_pair((int)std::floor(p.jar.x / reach), (int)std::floor(p.jar.y / reach));
     };
-    struct Cell {
-        int kind, x, y;
-        size_t place;  // in idx
+    // A cell's key: kind, then column, then row, so the three rows of one column around a piece
+    // are one run of the sorted keys.
+    auto key = [](int kind, int x, int y) {
+        constexpr int64_t kSpan = 1 << 20;  // cells a side, far more than the jar holds
+        return ((int64_t)kind * kSpan + (x + kSpan / 2)) * kSpan + (y + kSpan / 2);
     };
-    auto cellOrder = [](const Cell& a, const Cell& b) { return std::tie(a.kind, a.x, a.y) < std::tie(b.kind, b.x, b.y); };
-    std::vector<Cell> cells;
+    std::vector<std::pair<int64_t, size_t>> cells;  // key, place in idx
     cells.reserve(idx.size());
     for (size_t a = 0; a < idx.size(); ++a) {
         auto [cx, cy] = cellOf(ps[idx[a]]);
-        cells.push_back({ps[idx[a]].kind, cx, cy, a});
+        cells.push_back({key(ps[idx[a]].kind, cx, cy), a});
     }
-    std::sort(cells.begin(), cells.end(), cellOrder);
+    std::sort(cells.begin(), cells.end());
     std::vector<size_t> near;
     for (size_t a = 0; a < idx.size(); ++a) {
         const Piece& p = ps[idx[a]];
         auto [cx, cy] = cellOf(p);
         near.clear();
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy) {
-                auto [from, to] = std::equal_range(cells.begin(), cells.end(), Cell{p.kind, cx + dx, cy + dy, 0}, cellOrder);
-                for (auto it = from; it != to; ++it)
-                    if (it->place > a) near.push_back(it->place);
-            }
+        for (int dx = -1; dx <= 1; ++dx) {
+            auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(key(p.kind, cx + dx, cy - 1), size_t{0}));
+            for (int64_t last = key(p.kind, cx + dx, cy + 1); it != cells.end() && it->first <= last; ++it)
+                if (it->second > a) near.push_back(it->second);
+        }
         std::sort(near.begin(), near.end());
         for (size_t b : near) {
             const Piece& q = ps[idx[b]];
@@ -706,8 +719,8 @@ void AutoPlayer::run(Engine& e) {
             parent[findRoot(idx[a])] = findRoot(idx[b]);
         }
     }
-    std::map<int, int> groupSize;
-    std::map<int, float> groupTop;
+    std::vector<int> groupSize(ps.size(), 0);     // by root
+    std::vector<float> groupTop(ps.size(), 0.f);
     for (int i : idx)
         if (degree[i] > 0) {
             int g = findRoot(i);
