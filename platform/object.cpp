@@ -138,11 +138,13 @@ Component* GameObject::getByName(std::string_view typeName) const {
 
 Affine GameObject::localMatrix() const {
     // Turning about x or y flattens the picture along the other axis (seen from the front).
-    float cx = std::cos(t.rot.y * kPi / 180.f);
-    float cy = std::cos(t.rot.x * kPi / 180.f);
+    // Most objects are not turned at all: cos(±0) = 1 and sin(±0) = ±0 exactly, without the
+    // library calls (the matrices of every frame's bodies, hit tests and drawing).
+    float cx = t.rot.y == 0 ? 1.f : std::cos(t.rot.y * kPi / 180.f);
+    float cy = t.rot.x == 0 ? 1.f : std::cos(t.rot.x * kPi / 180.f);
     float sx = t.scale.x * cx, sy = t.scale.y * cy;
     float a = t.rot.z * kPi / 180.f;
-    float cs = std::cos(a), sn = std::sin(a);
+    float cs = a == 0 ? 1.f : std::cos(a), sn = a == 0 ? a : std::sin(a);
     return {cs * sx, sn * sx, -sn * sy, cs * sy, t.pos.x, t.pos.y};
 }
 
