@@ -137,7 +137,8 @@ public:
     // The one game pause: on, nothing of the game moves (physics, Start and Update, step
     // routines, delayed calls, tweens, the game clock) and the music holds; input, network
     // replies and drawing go on. Changed only here, and every change is reported to
-    // onPauseChanged (a recorder of replays listens there). Replacing the loaded scenes ends it.
+    // onPauseChanged (tests listen there; replays note the pause frame by frame). Replacing the
+    // loaded scenes ends it.
     void setPaused(bool on);
     bool paused() const { return paused_; }
     std::function<void(bool)> onPauseChanged;

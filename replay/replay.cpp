@@ -459,24 +459,22 @@ void Replays::runStarting(gp::Engine& e, int mode, int sub) {
     runPanel_ = gm && gm->Game_mode_ ? gm->Game_mode_->serial() : 0;
     recording_ = true;
     firstFrame_ = true;
+    wasPaused_ = e.paused();
     e.input->onFrameInput = [this, &e](float dt, const std::vector<Event>& evs) { onFrameInput(e, dt, evs); };
-    chainedPause_ = e.onPauseChanged;
-    e.onPauseChanged = [this, &e](bool on) {
-        if (recording_ && !cur_.frames.empty()) cur_.pauses.push_back({(uint32_t)(cur_.frames.size() - 1), on});
-        if (chainedPause_) chainedPause_(on);
-    };
 }
 
 void Replays::stop(gp::Engine& e) {
     if (!recording_) return;
     recording_ = false;
     e.input->onFrameInput = nullptr;
-    e.onPauseChanged = chainedPause_;
-    chainedPause_ = nullptr;
 }
 
 void Replays::onFrameInput(gp::Engine& e, float dt, const std::vector<Event>& events) {
     if (!recording_) return;
+    // The pause as the frame before this one left it (a change comes from that frame's input).
+    if (e.paused() != wasPaused_ && !cur_.frames.empty())
+        cur_.pauses.push_back({(uint32_t)(cur_.frames.size() - 1), e.paused()});
+    wasPaused_ = e.paused();
     gp::GameObject* run = e.liveObject(runPanel_);
     if (!run) {
         // The scene was replaced before the run had its results (back to the title): no replay.
@@ -584,13 +582,15 @@ void ReplayDriver::start(gp::Engine& e) {
         bool shown = std::find(r_.shownPanels.begin(), r_.shownPanels.end(), root->name) != r_.shownPanels.end();
         if (root->activeSelf() != shown) root->SetActive(shown);
     }
-    chainedPause_ = e.onPauseChanged;
-    e.onPauseChanged = [this](bool on) {
-        if (state_ == State::Playing && next_ > 0) seenPauses_.push_back({(uint32_t)(next_ - 1), on});
-        if (chainedPause_) chainedPause_(on);
-    };
+    wasPaused_ = e.paused();
     state_ = State::Playing;
     if (onStarted) onStarted(e);
+}
+
+// As the recorder notes them: the pause as the frame before left it.
+void ReplayDriver::notePause(gp::Engine& e) {
+    if (e.paused() != wasPaused_ && next_ > 0) seenPauses_.push_back({(uint32_t)(next_ - 1), e.paused()});
+    wasPaused_ = e.paused();
 }
 
 void ReplayDriver::markTap(gp::Engine& e, gp::Vec2 p) {
@@ -607,7 +607,7 @@ void ReplayDriver::markTap(gp::Engine& e, gp::Vec2 p) {
 // frame, with the pauses as recorded: anything else means the replay was changed, or the build
 // steps differently.
 void ReplayDriver::check(gp::Engine& e) {
-    e.onPauseChanged = chainedPause_;
+    notePause(e);
     gp::GameObject* run = e.liveObject(runPanel_);
     GameManager* gm = GameManager::Instance();
     bool ended = run && !run->activeSelf();
@@ -655,6 +655,7 @@ float ReplayDriver::nextFrame(gp::Engine& e) {
                 fail("the run ends before the replay does: the replay was changed");
                 return kAfterRunStep;
             }
+            notePause(e);
             const Replay::Frame& f = r_.frames[next_++];
             for (const Event& ev : f.events) {
                 if (ev.kind == Event::Down) {

@@ -6,7 +6,7 @@
 // and the physics' carried-over time where the run began, and then, frame by frame, the frame
 // time as the logic used it and every input event (presses, releases and moves in canvas units,
 // keys, the focus loss), in order. Pauses are in it as they happened: the events that paused and
-// resumed, the frames of no time while paused, and the pause's changes as a check.
+// resumed, the frames of no time while paused, and the frames the pause changed in, as a check.
 //
 // Frame times are recorded rather than made fixed: the run's feel (tweens, timers, the clock)
 // follows the real frame time as it always has, physics already steps at a fixed 50 Hz inside
@@ -163,7 +163,7 @@ private:
     Replay cur_;
     uint64_t runPanel_ = 0;  // serial of the run panel
     bool firstFrame_ = false;
-    std::function<void(bool)> chainedPause_;
+    bool wasPaused_ = false;
     std::optional<Replay> last_;
     std::string lastBytes_;
     const Replay* playing_ = nullptr;
@@ -204,7 +204,8 @@ private:
     size_t next_ = 0;
     uint64_t runPanel_ = 0;
     std::vector<Replay::PauseChange> seenPauses_;
-    std::function<void(bool)> chainedPause_;
+    bool wasPaused_ = false;
+    void notePause(gp::Engine& e);
     double wallStart_ = -1, gameDone_ = 0;
     std::string error_;
 };
