@@ -532,11 +532,23 @@ void Replays::finish(gp::Engine& e) {
     last_ = std::move(cur_);
     cur_ = Replay{};
     if (!dir.empty()) {
-        char name[96];
-        std::snprintf(name, sizeof name, "run%03d-mode%d-score%d.replay", written_ + 1, last_->mode, last_->score);
+        // Numbered after the files already there, so an earlier session's replays stay.
         std::error_code ec;
         fs::create_directories(dir, ec);
-        if (writeReplayFile((fs::path(dir) / name).string(), lastBytes_)) ++written_;
+        fs::path path;
+        for (int n = written_ + 1;; ++n) {
+            char name[96];
+            std::snprintf(name, sizeof name, "run%03d-mode%d-score%d.replay", n, last_->mode, last_->score);
+            path = fs::path(dir) / name;
+            bool taken = false;
+            for (auto& f : fs::directory_iterator(dir, ec))
+                taken = taken || f.path().filename().string().rfind(std::string(name).substr(0, 7), 0) == 0;
+            if (!taken) {
+                written_ = n - 1;
+                break;
+            }
+        }
+        if (writeReplayFile(path.string(), lastBytes_)) ++written_;
     }
 }
 
