@@ -393,6 +393,10 @@ public:
                 // window's pixels.
                 SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
                 r_ = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+                // It draws an upright quad as a scaled blit of whole pixels, so the pieces of a
+                // 9-sliced picture at a fractional scale would overlap or part by a pixel (light
+                // seams): their corners go to whole pixels, and shared edges stay shared.
+                snapToPixels_ = r_ != nullptr;
             }
             if (!r_)
                 r_ = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
@@ -642,6 +646,7 @@ private:
         float us[4] = {u0, u1, u1, u0}, vv[4] = {v0, v0, v1, v1};
         for (int i = 0; i < 4; ++i) {
             Vec2 p = viewport.toPixels(m.apply(corners[i]));
+            if (snapToPixels_) p = {std::round(p.x), std::round(p.y)};
             vs[i].position = {p.x, p.y};
             vs[i].color = c;
             vs[i].tex_coord = {us[i], vv[i]};
@@ -1125,6 +1130,7 @@ private:
     int targetW_ = 0, targetH_ = 0;
     int refresh_ = 60;
     std::chrono::steady_clock::time_point nextFrame_{};  // when the next frame is due
+    bool snapToPixels_ = false;  // quads' corners on whole output pixels (the window's software renderer)
     uint64_t lastSignature_ = 0, lastFullDraw_ = 0;
     bool invalid_ = true;
     uint64_t frame_ = 0;
