@@ -67,6 +67,20 @@ enum class Sent { Taken, Refused, NotTaken };
 // of its fields, a body too large.
 bool refusesTheRecord(long status) { return status == 400 || status == 413 || status == 422; }
 
+// Parse Server's error code for a record that a unique index already holds: the board keeps
+// each (name, run) once, so a best sent again after a lost reply meets this.
+constexpr int kParseDuplicateValue = 137;
+
+// The `code` of a Parse Server error reply, or 0 when the body is not one.
+int parseErrorCode(const std::string& body) {
+    try {
+        nlohmann::json j = gp::parseJson(body, {.maxBytes = kScoreSaveReplyMaxBytes});
+        if (j.is_object() && j.contains("code") && j["code"].is_number_integer()) return j["code"].get<int>();
+    } catch (const gp::JsonError&) {
+    }
+    return 0;
+}
+
 class ServerStore final : public ScoreStore {
 public:
     ServerStore(uint64_t board, std::shared_ptr<std::set<int64_t>> inFlight) : board_(board), inFlight_(std::move(inFlight)) {}
@@ -167,6 +181,11 @@ private:
             return Sent::NotTaken;
         }
         if (refusesTheRecord(r.status)) {
+            // The server has this very record already (a send whose reply was lost, sent again).
+            if (parseErrorCode(r.body) == kParseDuplicateValue) {
+                *why = "a record it already had";
+                return Sent::Taken;
+            }
             *why = "HTTP " + std::to_string(r.status) + ": " + gp::Http::logExcerpt(r.body, e.config->secrets());
             return Sent::Refused;
         }

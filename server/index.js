@@ -5,6 +5,10 @@
 'use strict';
 const path = require('path');
 const express = require('express');
+// Parse Server makes a logger as it is loaded, before it reads its options, and that one writes
+// to ./logs under whatever folder the process was started from. Our own logger (logsFolder
+// below) is the only one that writes files.
+if (!process.env.PARSE_SERVER_LOGS_FOLDER) process.env.PARSE_SERVER_LOGS_FOLDER = 'null';
 const { ParseServer } = require('parse-server');
 const { createClient } = require('parse-server/lib/Adapters/Storage/Postgres/PostgresClient');
 const PostgresStorageAdapter = require('parse-server/lib/Adapters/Storage/Postgres/PostgresStorageAdapter').default;
@@ -53,8 +57,18 @@ async function createScoreIndexes(c) {
     // A connection of its own, named apart from Parse Server's pool.
     const { client } = createClient(c.databaseURI, { ...connection(c), application_name: 'grimpaw-score-index' });
     try {
-        for (const cls of rules.CLASSES)
+        for (const cls of rules.CLASSES) {
             await client.none('CREATE INDEX IF NOT EXISTS $1:name ON $2:name ("Score" DESC)', [`${cls}_Score_desc`, cls]);
+            // A record is stored once: a game whose reply was lost sends the same best again
+            // (same name, same run), and PostgreSQL refuses it, which Parse Server answers as a
+            // duplicate (code 137) that the game takes as "the board has it".
+            try {
+                await client.none('CREATE UNIQUE INDEX IF NOT EXISTS $1:name ON $2:name ("Name", md5("Replay"))', [`${cls}_record_once`, cls]);
+            } catch (err) {
+                // A database that already holds repeats keeps working, without the refusal.
+                console.error(`score board: ${cls} holds a record twice, so repeats are not refused: ${err.message}`);
+            }
+        }
     } finally {
         await client.$pool.end();  // this connection only: Parse Server keeps its own
     }

@@ -191,6 +191,10 @@ test('each request the game does not make is refused with its reason, each recor
         assert.equal(res.status, 201, `${r.Name}: ${res.text}`);
         assert.match(res.json.objectId, /^\w+$/);
     }
+    // The same record sent again (a game whose reply was lost) is refused as one the board has.
+    const again = await send('POST', classUrl, { body: allowed[0] });
+    assert.equal(again.status, 400, again.text);
+    assert.equal(again.json.code, 137, `a repeat is a duplicate: ${again.text}`);
     const listed = await send('GET', list(TABLE_CLASS));
     assert.equal(listed.status, 200, listed.text);
     const rows = listed.json.results.map(o => rec(o.Name, o.Score));
@@ -224,9 +228,10 @@ test('new records are limited per address', async () => {
     const limit = Number(env.GRIMPAW_SCORE_CREATES_PER_MINUTE);
     assert.ok(limit > 0, 'the fixture names its limit');
     const statuses = [];
-    for (let i = 0; i <= limit; i++) statuses.push((await send('POST', `/classes/${FLOOD_CLASS}`, { body: run('Flood', floodRun), from: '127.0.0.3' })).status);
+    // Names of their own, since the board stores a name and run once.
+    for (let i = 0; i <= limit; i++) statuses.push((await send('POST', `/classes/${FLOOD_CLASS}`, { body: run(`Flood${i}`, floodRun), from: '127.0.0.3' })).status);
     assert.deepEqual(statuses.slice(0, limit), Array(limit).fill(201), 'up to the limit each record is stored');
-    const over = await send('POST', `/classes/${FLOOD_CLASS}`, { body: run('Flood', floodRun), from: '127.0.0.3' });
+    const over = await send('POST', `/classes/${FLOOD_CLASS}`, { body: run('FloodOver', floodRun), from: '127.0.0.3' });
     assert.equal(over.status, 429, over.text);
     assert.ok(over.json.error.includes(`at most ${limit} new records a minute`), over.text);
     const other = await send('POST', `/classes/${FLOOD_CLASS}`, { body: run('Other', floodRun), from: '127.0.0.4' });

@@ -368,6 +368,9 @@ TEST(ServerQueue, ARefusalOfTheRecordDropsItWithALogLineAndOtherRefusalsKeepIt) 
         {"400 Bad Request", R"({"code":142,"error":"Name is 1 to 10 characters"})", true,
          "the server refused a new best for HighScore1 (HTTP 400: {\"code\":142,\"error\":\"Name is 1 to 10 characters\"}); it is dropped"},
         {"413 Payload Too Large", R"({"code":142,"error":"too large"})", true, "(HTTP 413: "},
+        // Sent again after a lost reply: the board has it already, which is what was wanted.
+        {"400 Bad Request", R"({"code":137,"error":"A duplicate value for a field with unique values was provided"})", true,
+         "a new best for HighScore1 was saved as a record it already had"},
         {"429 Too Many Requests", R"({"error":"slow down"})", false, "a new best for HighScore1 was not saved (HTTP 429); it stays queued"},
         {"403 Forbidden", R"({"error":"unauthorized"})", false, "a new best for HighScore1 was not saved (HTTP 403); it stays queued"},
         {"200 OK", "<html>Sign in to the hotel network</html>", false, "the server's reply to a new best for HighScore1 names no new record; it stays queued"},
