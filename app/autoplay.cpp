@@ -13,6 +13,7 @@
 #include <numeric>
 #include <random>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/engine.h"
@@ -267,10 +268,8 @@ void AutoPlayer::onScreenChange(Engine& e, Screen from, Screen to) {
         shot5_ = shot20_ = false;
         cur_ = RunRecord{};
         chains_.clear();
-        lastPos_.clear();
-        stillSince_.clear();
-        firstSeen_.clear();
-        busyUntil_.clear();
+        notes_.clear();
+        lastCount_ = 0;
         tappedSpecial_.clear();
         alertsSeen_.clear();
     }
@@ -506,11 +505,15 @@ void AutoPlayer::story(Engine& e) {
 
 // ---------------------------------------------------------------- the run
 
+double AutoPlayer::firstSeen(uint64_t serial) {
+    Notes& n = notes_[serial];
+    if (!n.hasFirst) n.firstSeen = now_, n.hasFirst = true;
+    return n.firstSeen;
+}
+
 std::vector<AutoPlayer::Piece> AutoPlayer::pieces(Engine& e) {
     std::vector<Piece> out;
-    size_t n = 0;
-    for (const char* tag : kKindTags) n += e.FindGameObjectsWithTag(tag).size();
-    out.reserve(n);
+    out.reserve(piecesRoom_);
     // Pieces share the jar's spawn area as parent: one inverse for all of them, and the local
     // matrices of the objects above it taken once (the piece's world place is then composed
     // exactly as GameObject::worldPos composes it, innermost first).
@@ -529,16 +532,16 @@ std::vector<AutoPlayer::Piece> AutoPlayer::pieces(Engine& e) {
             gp::Affine m = o->localMatrix();
             for (const gp::Affine& a : above) m = a * m;
             Vec2 w{m.tx, m.ty};
-            Piece p{o, o->serial(), kind, w, toJar.apply(w), jarRadius(o), false};
+            Notes& n = notes_[o->serial()];
+            Piece p{o, o->serial(), kind, w, toJar.apply(w), jarRadius(o), false, &n};
             // At rest when it has not moved for a while (the physics steps at 50 Hz, the frames
             // come at 60: a piece in flight stands still for a frame now and then).
-            auto it = lastPos_.find(p.serial);
-            if (it == lastPos_.end() || dist(it->second, p.jar) > kSettled) stillSince_[p.serial] = now_;
-            auto still = stillSince_.find(p.serial);
-            p.settled = still != stillSince_.end() && now_ - still->second >= kSettleAge;
+            if (!n.hasLast || dist(n.lastPos, p.jar) > kSettled) n.stillSince = now_, n.hasStill = true;
+            p.settled = n.hasStill && now_ - n.stillSince >= kSettleAge;
             out.push_back(p);
         }
     std::sort(out.begin(), out.end(), [](const Piece& a, const Piece& b) { return a.serial < b.serial; });
+    piecesRoom_ = std::max(piecesRoom_, out.size());
     return out;
 }
 
@@ -615,18 +618,18 @@ void AutoPlayer::run(Engine& e) {
 
     trackChains(e);
     for (auto& p : ps) {
-        firstSeen_.emplace(p.serial, now_);
-        lastPos_[p.serial] = p.jar;
+        Notes& n = *p.notes;
+        if (!n.hasFirst) n.firstSeen = now_, n.hasFirst = true;
+        if (!n.hasLast) n.hasLast = true, ++lastCount_;
+        n.lastPos = p.jar;
     }
-    if (lastPos_.size() > 4 * ps.size() + 256) {
-        std::unordered_map<uint64_t, Vec2> keep;
-        std::unordered_map<uint64_t, double> still;
-        for (auto& p : ps) {
-            keep[p.serial] = p.jar;
-            if (auto it = stillSince_.find(p.serial); it != stillSince_.end()) still[p.serial] = it->second;
-        }
-        lastPos_.swap(keep);
-        stillSince_.swap(still);
+    if (lastCount_ > 4 * ps.size() + 256) {
+        // Places and rest times are kept for the pieces on show only.
+        std::unordered_set<uint64_t> shown;
+        for (auto& p : ps) shown.insert(p.serial);
+        for (auto& [serial, n] : notes_)
+            if (!shown.count(serial)) n.hasLast = n.hasStill = false;
+        lastCount_ = ps.size();
     }
     // After its seconds of play the player stops tapping and lets the run end by itself (the
     // tour's straw-doll runs once their stage has been pictured).
@@ -642,7 +645,7 @@ void AutoPlayer::run(Engine& e) {
     // Special cats first: they clear what touches them, or the whole jar.
     for (GameObject* o : e.FindGameObjectsWithTag(kClearTag)) {
         if (!visible(o)) continue;
-        double seen = firstSeen_.emplace(o->serial(), now_).first->second;
+        double seen = firstSeen(o->serial());
         if (now_ - seen < kSpecialAge || tappedSpecial_.count(o->serial())) continue;
         if (tapIfHit(e, o)) {
             tappedSpecial_[o->serial()] = now_;
@@ -654,7 +657,7 @@ void AutoPlayer::run(Engine& e) {
         for (auto& ch : place->children()) {
             GameObject* o = ch.get();
             if (!visible(o) || o->tag().rfind("Obake", 0) == 0 || !o->get<gp::PressTarget>()) continue;
-            double seen = firstSeen_.emplace(o->serial(), now_).first->second;
+            double seen = firstSeen(o->serial());
             if (now_ - seen < kSpecialAge || tappedSpecial_.count(o->serial())) continue;
             if (tapIfHit(e, o)) {
                 tappedSpecial_[o->serial()] = now_;
@@ -666,8 +669,8 @@ void AutoPlayer::run(Engine& e) {
     // Groups of touching pieces of one kind, among those at rest and not already in a chain.
     std::vector<int> idx;
     for (int i = 0; i < (int)ps.size(); ++i) {
-        auto b = busyUntil_.find(ps[i].serial);
-        if (ps[i].settled && (b == busyUntil_.end() || b->second <= now_)) idx.push_back(i);
+        const Notes& n = *ps[i].notes;
+        if (ps[i].settled && (!n.hasBusy || n.busyUntil <= now_)) idx.push_back(i);
     }
     std::vector<int> parent(ps.size());
     std::iota(parent.begin(), parent.end(), 0);
@@ -755,10 +758,10 @@ void AutoPlayer::run(Engine& e) {
         c.absorbing = true;
         chains_.push_back(c);
         // The tapped piece stays busy while its chain runs; its group while it is absorbed.
-        busyUntil_[p.serial] = now_ + 1.5;
+        p.notes->busyUntil = now_ + 1.5, p.notes->hasBusy = true;
         int root = findRoot(i);
         for (int j : idx)
-            if (j != i && findRoot(j) == root) busyUntil_[ps[j].serial] = now_ + 0.9;
+            if (j != i && findRoot(j) == root) ps[j].notes->busyUntil = now_ + 0.9, ps[j].notes->hasBusy = true;
         return;
     }
 }

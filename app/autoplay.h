@@ -85,6 +85,7 @@ public:
     Screen screen(gp::Engine& e) const;
 
 private:
+    struct Notes;
     struct Piece {
         gp::GameObject* o;
         uint64_t serial;
@@ -93,6 +94,7 @@ private:
         gp::Vec2 jar;  // in the jar's own frame
         float r;       // touch radius in the jar's frame
         bool settled;
+        Notes* notes;  // what the player remembers of it (stays valid: a node of notes_)
     };
     struct Chain {
         uint64_t serial;
@@ -153,11 +155,19 @@ private:
     int settingsToured_ = 0;             // the tour's looks at the menu's settings, one a language
     bool nextLanguageBeforeRun_ = false; // the title is to switch the language before the next run
     bool strawSeen_ = false;             // this run's straw-doll stage has been pictured
-    // Per piece (by serial), looked up every frame: hashed, never walked in order.
-    std::unordered_map<uint64_t, gp::Vec2> lastPos_;
-    std::unordered_map<uint64_t, double> stillSince_;
-    std::unordered_map<uint64_t, double> firstSeen_;
-    std::unordered_map<uint64_t, double> busyUntil_;
+    // What it remembers of each piece (by serial), looked up once a frame per piece: hashed,
+    // never walked in order. A note's parts are there or not, each on its own.
+    struct Notes {
+        gp::Vec2 lastPos;         // where it was last frame
+        double stillSince = 0;    // since when it has not moved
+        double firstSeen = 0;     // when it was first seen
+        double busyUntil = 0;     // in a chain, or being absorbed, until then
+        bool hasLast = false, hasStill = false, hasFirst = false, hasBusy = false;
+    };
+    std::unordered_map<uint64_t, Notes> notes_;
+    size_t lastCount_ = 0;  // notes with a last place
+    size_t piecesRoom_ = 0;  // the most pieces seen at once, to make room for them up front
+    double firstSeen(uint64_t serial);  // noted as now if not seen before
     std::unordered_map<uint64_t, double> tappedSpecial_;
     std::vector<Chain> chains_;
     std::set<uint64_t> alertsSeen_;
