@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,34 @@
 #include "platform/scene.h"
 
 namespace gp::test {
+
+// Sets (or, with nullopt, unsets) an environment variable for one scope, restoring it after.
+class EnvVar {
+public:
+    EnvVar(const char* name, std::optional<std::string> value);
+    ~EnvVar();
+    EnvVar(const EnvVar&) = delete;
+    EnvVar& operator=(const EnvVar&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// An X server of its own (Xvfb) on a free display number, for tests in a real window; stopped
+// when the object goes. start() returns false when Xvfb cannot be run.
+class Xvfb {
+public:
+    Xvfb() = default;
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    ~Xvfb();
+    bool start();
+    std::string display;  // ":N" once started
+
+private:
+    int pid_ = -1;
+};
 
 std::string tempDir(const std::string& tag);
 

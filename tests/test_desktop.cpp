@@ -14,28 +14,8 @@
 #include "platform/app.h"
 
 using namespace gp;
+using gp::test::EnvVar;
 namespace fs = std::filesystem;
-
-namespace {
-
-// Sets (or, with nullopt, unsets) an environment variable for one scope.
-class EnvVar {
-public:
-    EnvVar(const char* name, std::optional<std::string> value) : name(name) {
-        if (const char* old = std::getenv(name)) saved = old;
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
-    }
-    ~EnvVar() {
-        if (saved) setenv(name, saved->c_str(), 1);
-        else unsetenv(name);
-    }
-private:
-    const char* name;
-    std::optional<std::string> saved;
-};
-
-}  // namespace
 
 TEST(Desktop, WithoutAUsableHomeTheAccountsHomeIsUsedNeverTheCurrentFolder) {
     const passwd* pw = getpwuid(getuid());

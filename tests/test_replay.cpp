@@ -32,6 +32,8 @@
 
 using namespace gp;
 using grimpaw::Replay;
+using gp::test::EnvVar;
+using gp::test::Xvfb;
 
 namespace {
 
@@ -235,60 +237,6 @@ TEST(Replay, AChangedDamagedOrForeignReplayIsRefusedWithItsReasonAndExitCode) {
 }
 
 namespace {
-
-// An X server of its own on a free display number, stopped with the test.
-class Xvfb {
-public:
-    bool start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) dup2(devnull, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   (char*)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        if (pid_ < 0) {
-            close(fds[0]);
-            return false;
-        }
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return false;
-        display = ":" + number;
-        return true;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    std::string display;
-
-private:
-    pid_t pid_ = -1;
-};
-
-struct EnvVar {
-    EnvVar(const char* n, const std::string& v) : name(n) {
-        if (const char* old = std::getenv(n)) saved = old;
-        setenv(n, v.c_str(), 1);
-    }
-    ~EnvVar() {
-        if (saved) setenv(name, saved->c_str(), 1);
-        else unsetenv(name);
-    }
-    const char* name;
-    std::optional<std::string> saved;
-};
 
 void pushWindowEvent(Uint8 what) {
     SDL_Window* w = nullptr;
