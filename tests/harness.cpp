@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -31,6 +33,24 @@ EnvVar::EnvVar(const char* name, std::optional<std::string> value) : name_(name)
 EnvVar::~EnvVar() {
     if (saved_) setenv(name_, saved_->c_str(), 1);
     else unsetenv(name_);
+}
+
+GameRun runGame(const std::string& args) {
+    std::string errDir = tempDir("err"), errFile = errDir + "/stderr.txt";
+    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" GRIMPAW_BINARY "' " + args + " 2>'" + errFile + "'";
+    GameRun r;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+        int st = pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        std::ifstream f(errFile);
+        r.err.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(errDir, ec);
+    return r;
 }
 
 bool Xvfb::start() {

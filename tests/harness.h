@@ -30,6 +30,15 @@ private:
     std::optional<std::string> saved_;
 };
 
+// The game binary run headless (offscreen video, no sound device) with `args` added to its
+// command line as they are written (quote paths yourself): its exit status (-1 when it did not
+// exit normally), standard output and standard error.
+struct GameRun {
+    int status = -1;
+    std::string out, err;
+};
+GameRun runGame(const std::string& args);
+
 // An X server of its own (Xvfb) on a free display number, for tests in a real window; stopped
 // when the object goes. start() returns false when Xvfb cannot be run.
 class Xvfb {

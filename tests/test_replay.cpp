@@ -39,30 +39,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
+using Result = gp::test::GameRun;
 // Runs the game binary with `args`, headless, and collects what it printed.
-Result game(const std::string& args) {
-    std::string errDir = test::tempDir("err"), errFile = errDir + "/stderr.txt";
-    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" GRIMPAW_BINARY "' " + args + " 2>'" + errFile + "'";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::ifstream f(errFile);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    r.err = ss.str();
-    fs::remove_all(errDir);
-    return r;
-}
+Result game(const std::string& args) { return gp::test::runGame(args); }
 
 std::vector<std::string> lines(const std::string& s) {
     std::vector<std::string> v;
