@@ -1,5 +1,6 @@
 // Every game component class, registered by name for the scene data. Each subsystem lists its
 // own classes in its *_components.cpp.
+#include "platform/app.h"
 #include "platform/scene.h"
 
 namespace grimpaw {
@@ -23,5 +24,9 @@ void registerGameComponents() {
     grimpaw::registerResultsComponents();
     grimpaw::registerAdsComponents();
     grimpaw::registerReplayComponents();
+}
+
+int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
+    return runEngine(o, hooks, registerGameComponents);
 }
 }  // namespace gp

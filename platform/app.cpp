@@ -215,8 +215,6 @@ static void dumpSave(Engine& e) {
     std::printf("%s\n", j.dump().c_str());
 }
 
-void registerGameComponents();  // app/registry.cpp
-
 // The game cannot go on (its data is broken): the message goes to stderr and the log and, for a
 // player who started the game from a desktop and sees no terminal, into a message box.
 static void cannotGoOn(bool windowed, const std::string& what) {
@@ -227,7 +225,7 @@ static void cannotGoOn(bool windowed, const std::string& what) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Grimpaw", text.c_str(), nullptr);
 }
 
-int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
+int runEngine(const AppOptions& o, const std::vector<FrameHook>& hooks, void (*registerComponents)()) {
     Engine e;
     try {
         setupEngine(e, o);
@@ -240,7 +238,7 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
         return 0;
     }
     registerEngineComponents();
-    registerGameComponents();
+    registerComponents();
     if (SDL_Init(o.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS)) != 0) {
         std::fprintf(stderr, "grimpaw: cannot start SDL: %s\n", SDL_GetError());
         return 1;

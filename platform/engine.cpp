@@ -32,7 +32,7 @@ Engine& Engine::get() {
 Engine::Engine() {
     g_engine = this;
     physics = std::make_unique<Physics>(*this);
-    tweens = std::make_unique<Tweens>(*this);
+    tweens = std::make_unique<Tweens>();
     input = std::make_unique<Input>(*this);
     device = std::make_unique<Device>();
     config = std::make_unique<Config>();

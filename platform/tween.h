@@ -69,7 +69,7 @@ using SequencePtr = std::shared_ptr<Sequence>;
 
 class Tweens {
 public:
-    explicit Tweens(Engine& e) : engine_(e) {}
+    Tweens() = default;
     TweenPtr move(GameObject* o, Vec3 to, float dur);
     TweenPtr moveX(GameObject* o, float x, float dur);
     TweenPtr moveY(GameObject* o, float y, float dur);
@@ -93,7 +93,6 @@ public:
 
 private:
     TweenPtr add(TweenPtr t);
-    Engine& engine_;
     std::vector<TweenPtr> list_;
     std::vector<TweenPtr> added_;
     bool updating_ = false;

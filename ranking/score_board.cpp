@@ -240,7 +240,7 @@ public:
         std::vector<ScoreRow> rows;
         for (const auto& r : localRows(className)) {
             if ((int)rows.size() >= limit) break;
-            rows.push_back({std::to_string(r.number), r.text});
+            rows.push_back({std::to_string(r.number), r.text, {}});
         }
         // In a later frame, as the server's answer comes.
         gp::E().tweens->delayedCall(0, [done, rows] { done(true, rows); });

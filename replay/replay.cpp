@@ -266,13 +266,13 @@ std::optional<Replay> decodeReplay(std::string_view bytes, std::string& error) {
     if (bytes.size() > Replay::kMaxBytes) return refuse("it is larger than a replay can be");
     if (bytes.size() < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0) return refuse("it is not a Grimpaw replay");
     if (bytes.size() < 4 + 1 + 8) return refuse("it is truncated");
-    Reader in{bytes.substr(0, bytes.size() - 8)};
+    Reader in{bytes.substr(0, bytes.size() - 8), 0, false, {}};
     in.pos = 4;
     uint64_t format = in.varint();
     if (!in.bad && format != Replay::kFormat)
         return refuse("it is a replay of format " + std::to_string(format) + ", and this game reads format " +
                       std::to_string(Replay::kFormat));
-    Reader sum{bytes.substr(bytes.size() - 8)};
+    Reader sum{bytes.substr(bytes.size() - 8), 0, false, {}};
     if (sum.u64() != fnv1a(bytes.substr(0, bytes.size() - 8)))
         return refuse("it is damaged or truncated (its checksum does not match)");
     Replay r;
