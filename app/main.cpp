@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "app/registry.h"
 #include "platform/app.h"
 #include "replay/replay.h"
 #include "replay/replay_tool.h"

@@ -1,6 +1,7 @@
 // Every game component class, registered by name for the scene data. Each subsystem lists its
 // own classes in its *_components.cpp.
-#include "platform/app.h"
+#include "app/registry.h"
+
 #include "platform/scene.h"
 
 namespace grimpaw {

@@ -4,14 +4,11 @@
 #include <random>
 #include <vector>
 
+#include "app/registry.h"
 #include "platform/app.h"
 #include "platform/input.h"
 #include "platform/scene.h"
 #include "platform/store.h"
-
-namespace gp {
-void registerGameComponents();  // app/registry.cpp
-}
 
 namespace bench {
 

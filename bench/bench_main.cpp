@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "app/registry.h"
 #include "bench/bench_common.h"
 #include "platform/app.h"
 #include "platform/engine.h"

@@ -10,13 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "app/registry.h"
 #include "platform/app.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
-
-namespace gp {
-void registerGameComponents();  // app/registry.cpp
-}
 
 namespace {
 

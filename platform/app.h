@@ -69,8 +69,4 @@ using FrameHook = std::function<bool(Engine&)>;
 // calling each hook once a frame. Returns the process's exit status.
 int runEngine(const AppOptions& o, const std::vector<FrameHook>& hooks, void (*registerComponents)());
 
-// runEngine with the game's component classes. Defined by the game (app/registry.cpp), not by
-// the engine: only programs linked with the game (grimpaw_game) call it.
-int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks);
-
 }  // namespace gp

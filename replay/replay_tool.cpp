@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/autoplay.h"
+#include "app/registry.h"
 #include "platform/engine.h"
 #include "replay/replay.h"
 

@@ -19,10 +19,6 @@
 #include "platform/store.h"
 #include "replay/replay.h"
 
-namespace gp {
-void registerGameComponents();
-}
-
 namespace gp::test {
 
 EnvVar::EnvVar(const char* name, std::optional<std::string> value) : name_(name) {

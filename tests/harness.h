@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/registry.h"
 #include "platform/app.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -58,8 +59,6 @@ std::string tempDir(const std::string& tag);
 
 // A fresh save directory holding `keys`, as an earlier launch would have left it.
 std::string savedDir(const std::map<std::string, int>& keys);
-
-void registerGameComponents();  // defined by the game (app/registry.cpp)
 
 // Runs of mode `mode` played by the autoplay player of the game the score board server
 // re-simulates with (GRIMPAW_SCORE_GAME): each run's score and its replay as the save keeps it
