@@ -13,6 +13,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 
 #include "platform/assets.h"
 #include "platform/render.h"
@@ -47,6 +48,14 @@ GameRun runGame(const std::string& args) {
     std::error_code ec;
     std::filesystem::remove_all(errDir, ec);
     return r;
+}
+
+std::vector<std::string> nonEmptyLines(const std::string& s) {
+    std::vector<std::string> v;
+    std::istringstream in(s);
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty()) v.push_back(l);
+    return v;
 }
 
 bool Xvfb::start() {

@@ -39,6 +39,8 @@ struct GameRun {
     std::string out, err;
 };
 GameRun runGame(const std::string& args);
+// The non-empty lines of `s` (a program's output), in order.
+std::vector<std::string> nonEmptyLines(const std::string& s);
 
 // An X server of its own (Xvfb) on a free display number, for tests in a real window; stopped
 // when the object goes. start() returns false when Xvfb cannot be run.

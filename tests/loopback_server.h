@@ -13,6 +13,23 @@
 
 namespace gp::test {
 
+// Reads one HTTP request from socket `c` into `in`: its header and, when it says
+// Content-Length, its body; stops early if the client hangs up.
+inline void readHttpRequest(int c, std::string& in) {
+    char buf[65536];
+    for (;;) {
+        size_t head = in.find("\r\n\r\n");
+        if (head != std::string::npos) {
+            size_t cl = in.find("Content-Length: ");
+            size_t want = cl == std::string::npos ? 0 : std::stoul(in.substr(cl + 16));
+            if (in.size() >= head + 4 + want) return;
+        }
+        ssize_t n = recv(c, buf, sizeof buf, 0);
+        if (n <= 0) return;
+        in.append(buf, (size_t)n);
+    }
+}
+
 // Answers one HTTP request on 127.0.0.1 with `reply` as its body and keeps what it was sent: a
 // stand-in for an online service in the tests.
 class LoopbackServer {
@@ -75,18 +92,7 @@ private:
             client_ = c;
         }
         std::string in;
-        char buf[65536];
-        for (;;) {
-            size_t head = in.find("\r\n\r\n");
-            if (head != std::string::npos) {
-                size_t cl = in.find("Content-Length: ");
-                size_t want = cl == std::string::npos ? 0 : std::stoul(in.substr(cl + 16));
-                if (in.size() >= head + 4 + want) break;
-            }
-            ssize_t n = recv(c, buf, sizeof buf, 0);
-            if (n <= 0) break;
-            in.append(buf, (size_t)n);
-        }
+        readHttpRequest(c, in);
         request = in;
         if (answer_) {
             answer_(*this, c, in);

@@ -43,13 +43,7 @@ using Result = gp::test::GameRun;
 // Runs the game binary with `args`, headless, and collects what it printed.
 Result game(const std::string& args) { return gp::test::runGame(args); }
 
-std::vector<std::string> lines(const std::string& s) {
-    std::vector<std::string> v;
-    std::istringstream in(s);
-    for (std::string l; std::getline(in, l);)
-        if (!l.empty()) v.push_back(l);
-    return v;
-}
+std::vector<std::string> lines(const std::string& s) { return gp::test::nonEmptyLines(s); }
 
 std::vector<std::string> filesIn(const std::string& dir) {
     std::vector<std::string> v;

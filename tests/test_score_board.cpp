@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "harness.h"
+#include "loopback_server.h"
 #include "replay/replay.h"
 #include "platform/config.h"
 #include "platform/http.h"
@@ -110,18 +111,7 @@ private:
     }
     void serve(int c) {
         std::string in;
-        char buf[8192];
-        for (;;) {
-            size_t head = in.find("\r\n\r\n");
-            if (head != std::string::npos) {
-                size_t cl = in.find("Content-Length: ");
-                size_t want = cl == std::string::npos ? 0 : std::stoul(in.substr(cl + 16));
-                if (in.size() >= head + 4 + want) break;
-            }
-            ssize_t n = recv(c, buf, sizeof buf, 0);
-            if (n <= 0) break;
-            in.append(buf, (size_t)n);
-        }
+        readHttpRequest(c, in);
         int n;
         {
             std::lock_guard<std::mutex> lock(m_);
