@@ -49,7 +49,6 @@ Game::Game(uint64_t seed, bool storySeen) {
     gp::setupEngine(*engine, o);
     static bool registered = false;
     if (!registered) {
-        gp::registerEngineComponents();
         gp::registerGameComponents();
         registered = true;
     }

@@ -33,7 +33,6 @@ struct FuzzEngine {
         o.configFile = dataDir + "/no-config.json";
         o.seedGiven = true;
         gp::setupEngine(*engine, o);
-        gp::registerEngineComponents();
         gp::registerGameComponents();
     }
     ~FuzzEngine() {

@@ -237,7 +237,6 @@ int runEngine(const AppOptions& o, const std::vector<FrameHook>& hooks, void (*r
         dumpSave(e);
         return 0;
     }
-    registerEngineComponents();
     registerComponents();
     if (SDL_Init(o.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS)) != 0) {
         std::fprintf(stderr, "grimpaw: cannot start SDL: %s\n", SDL_GetError());

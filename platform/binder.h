@@ -1,6 +1,6 @@
-// Fields by name: each component class lists its fields once in bind(Binder&). The same list
-// loads the component from scene data, checks its references, and remaps references when a
-// template is copied.
+// Fields by name: a component class's table (surface.h) reads its fields through a Binder. The
+// same table loads the component from scene data, checks its references, and remaps references
+// when a template is copied.
 #pragma once
 #include <string>
 #include <vector>
@@ -8,6 +8,12 @@
 #include "object.h"
 
 namespace gp {
+
+// One name of an enum read by name (surface.h's choice()).
+struct ChoiceName {
+    const char* name;
+    int value;
+};
 
 class Binder {
 public:
@@ -31,8 +37,12 @@ public:
     // References to scene objects (by path): required unless `required` is false.
     virtual void ref(const char* name, GameObject*& v, bool required = true) = 0;
     virtual void ref(const char* name, std::vector<GameObject*>& v, bool required = true) = 0;
-    // Event bindings (method calls on components), always optional.
+    // Event bindings (method calls on components), always optional. Loading checks that each
+    // names a method the target's class has.
     virtual void events(const char* name, std::vector<Binding>& v) = 0;
+    // An enum by name, optional: `v` is the value of one of `names`; a name not in the list is a
+    // scene error naming the field and the choices.
+    virtual void choice(const char* name, int& v, const std::vector<ChoiceName>& names) = 0;
 
     // A reference to a component of class T on the object at the given path.
     template <class T>

@@ -14,7 +14,7 @@ namespace gp {
 // A piece's trigger shape goes in the sensor layer: it meets the other pieces' solid shapes,
 // not their triggers.
 inline b2Filter filterFor(const Collider& c) {
-    LayerBits bits = layerBits(c.isTrigger && c.layer == "piece" ? "sensor" : c.layer);
+    LayerBits bits = layerBits(c.isTrigger && c.layer == Layer::Piece ? Layer::Sensor : c.layer);
     b2Filter f;
     f.categoryBits = bits.category;
     f.maskBits = bits.mask;
@@ -22,7 +22,7 @@ inline b2Filter filterFor(const Collider& c) {
 }
 
 // Whether a collider becomes a Box2D shape: probe circles never do, they are only asked about.
-inline bool stepped(const Collider& c) { return c.layer != kProbeLayer; }
+inline bool stepped(const Collider& c) { return c.layer != Layer::Probe; }
 
 // Everything of a collider's fixture but its shape.
 inline b2FixtureDef fixtureDefFor(const Collider& c) {

@@ -104,7 +104,7 @@ void Engine::runPhases(FramePhase from) {
     if (!paused_) {
         if (at(FramePhase::Physics)) physics->advance(dt);  // 2. fixed physics steps, contacts after each
         if (at(FramePhase::Updates)) runStartsAndUpdates(); // 3. Start, then Update
-        if (at(FramePhase::Routines)) resumeRoutines(false); // 4. step routines and delayed calls by name
+        if (at(FramePhase::Routines)) resumeRoutines(false); // 4. step routines, then delayed calls
         if (at(FramePhase::Invokes)) runInvokes();
         if (at(FramePhase::Tweens)) tweens->update(dt);      // 5. tweens and one-shot callbacks
     }
@@ -329,6 +329,7 @@ public:
     void events(const char*, std::vector<Binding>& v) override {
         for (auto& b : v) b.target = m(b.target);
     }
+    void choice(const char*, int&, const std::vector<ChoiceName>&) override {}
     void componentRef(const char*, GameObject*& o, const char*, bool) override { o = m(o); }
     void componentRefs(const char*, std::vector<GameObject*>& v, const char*, bool) override {
         for (auto& o : v) o = m(o);
@@ -571,8 +572,8 @@ void Engine::resumeRoutines(bool endOfFrame) {
     }
 }
 
-void Engine::invoke(Component* owner, std::string method, float seconds) {
-    invokes_.push_back({owner->serial_, std::move(method), clock.time + seconds, ++invokeOrder_});
+void Engine::invoke(Component* owner, std::function<void(Component&)> fn, float seconds) {
+    invokes_.push_back({owner->serial_, std::move(fn), clock.time + seconds, ++invokeOrder_});
 }
 
 void Engine::runInvokes() {
@@ -586,11 +587,9 @@ void Engine::runInvokes() {
                 best = i;
         }
         if (best == invokes_.size()) break;
-        Invocation inv = invokes_[best];
+        Invocation inv = std::move(invokes_[best]);
         invokes_.erase(invokes_.begin() + (long)best);
-        if (Component* c = liveComponent(inv.ownerSerial)) {
-            if (!c->call(inv.method, {})) log.error(std::string("Invoke: ") + c->typeName() + " has no method " + inv.method);
-        }
+        if (Component* c = liveComponent(inv.ownerSerial)) inv.fn(*c);
     }
 }
 

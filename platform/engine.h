@@ -110,7 +110,7 @@ public:
     //  1. input (pointer presses and releases reach their objects),
     //  2. fixed physics steps at 50 Hz, contacts dispatched after each step,
     //  3. Start of new components, then Update of every active component,
-    //  4. step routines waiting on time or the next frame, and delayed calls by name,
+    //  4. step routines waiting on time or the next frame, then delayed calls (Invoke),
     //  5. tweens and the tweening library's delayed callbacks,
     //  6. drawing,
     //  7. step routines waiting for the end of the frame,
@@ -184,7 +184,9 @@ public:
     // ---- routines and delayed calls ----
     void startRoutine(Component* owner, Routine r);
     void stopRoutines(Component* owner);
-    void invoke(Component* owner, std::string method, float seconds);
+    // Calls `fn` on `owner` after `seconds` of game time, in the delayed-call phase, unless the
+    // owner is gone by then (Component::Invoke is the typed way in).
+    void invoke(Component* owner, std::function<void(Component&)> fn, float seconds);
     size_t routineCount() const;
 
     // Internal hooks used by GameObject and Component.
@@ -215,7 +217,7 @@ private:
     };
     struct Invocation {
         uint64_t ownerSerial;
-        std::string method;
+        std::function<void(Component&)> fn;
         double at;
         uint64_t order;
     };

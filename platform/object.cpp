@@ -14,6 +14,16 @@ int argInt(const Arg& a) {
     if (auto p = std::get_if<std::string>(&a)) return std::atoi(p->c_str());
     return 0;
 }
+std::string argText(const Arg& a) {
+    if (auto p = std::get_if<std::string>(&a)) return *p;
+    if (auto p = std::get_if<int>(&a)) return std::to_string(*p);
+    if (auto p = std::get_if<float>(&a)) return std::to_string(*p);
+    return {};
+}
+GameObject* argObject(const Arg& a) {
+    if (auto p = std::get_if<GameObject*>(&a)) return *p;
+    return nullptr;
+}
 float argFloat(const Arg& a) {
     if (auto p = std::get_if<float>(&a)) return *p;
     if (auto p = std::get_if<int>(&a)) return (float)*p;
@@ -35,6 +45,7 @@ void invokeAll(const std::vector<Binding>& list) {
     auto copy = list;  // a handler may change the list (or destroy its owner)
     for (auto& b : copy) b.invoke();
 }
+
 
 bool dispatch(std::string_view method, const Arg& arg, std::initializer_list<NamedMethod> table) {
     for (auto& m : table)
@@ -59,7 +70,7 @@ Component::~Component() = default;
 bool Component::call(std::string_view, const Arg&) { return false; }
 void Component::StartCoroutine(Routine r) { E().startRoutine(this, std::move(r)); }
 void Component::StopAllCoroutines() { E().stopRoutines(this); }
-void Component::Invoke(std::string_view method, float seconds) { E().invoke(this, std::string(method), seconds); }
+void Component::invokeLater(std::function<void(Component&)> fn, float seconds) { E().invoke(this, std::move(fn), seconds); }
 Engine& Component::engine() const { return E(); }
 
 // ---- GameObject ----

@@ -32,6 +32,8 @@ class Binder;
 using Arg = std::variant<std::monostate, int, float, std::string, GameObject*>;
 int argInt(const Arg& a);
 float argFloat(const Arg& a);
+std::string argText(const Arg& a);
+GameObject* argObject(const Arg& a);
 
 // A method call bound in scene data: button presses, pointer enter/leave, text field events.
 struct Binding {
@@ -98,23 +100,29 @@ public:
     virtual void OnContactBegin(const Contact&) {}
     virtual void OnContactEnd(const Contact&) {}
 
-    // Fields by name, for scene data and for copying templates. One function per class.
+    // Fields by name, for scene data and for copying templates, and methods and step routines
+    // callable by name (false for an unknown name). A class declares both once, in its table
+    // (surface.h); ComponentT turns the table into these two.
     virtual void bind(Binder&) {}
-    // Methods and step routines callable by name. Returns false for an unknown name.
     virtual bool call(std::string_view method, const Arg& arg);
 
     // Step routines owned by this component.
     void StartCoroutine(Routine r);
-    bool StartCoroutine(std::string_view name) { return call(name, {}); }
     void StopAllCoroutines();
-    // Delayed call of one of this component's own methods by name, in game seconds.
-    void Invoke(std::string_view method, float seconds);
+    // Calls one of this component's own methods after `seconds` of game time (in the frame's
+    // delayed-call phase, see Engine::frame), unless the component is gone by then:
+    // Invoke(&Game_mode::Sitakesi, 2.5f). C is the component's class or one of its bases.
+    template <class C> void Invoke(void (C::*fn)(), float seconds) {
+        static_assert(std::is_base_of_v<Component, C>);
+        invokeLater([fn](Component& c) { (static_cast<C&>(c).*fn)(); }, seconds);
+    }
 
     Engine& engine() const;
     uint64_t serial() const { return serial_; }
     bool started() const { return started_; }
 
 private:
+    void invokeLater(std::function<void(Component&)> fn, float seconds);
     friend class Engine;
     friend class GameObject;
     uint64_t serial_ = 0;
@@ -133,12 +141,18 @@ public:
     }
     // &D::Update names Component::Update exactly when neither D nor a base between overrides it.
     bool hasUpdate() const override { return !std::is_same_v<decltype(&D::Update), void (Component::*)()>; }
+    // Fields and by-name methods come from the class's table, D::kSurface (surface.h).
+    void bind(Binder& b) override {
+        if constexpr (requires { D::kSurface; }) D::kSurface.bind(static_cast<D&>(*this), b);
+        else Base::bind(b);
+    }
+    bool call(std::string_view m, const Arg& a) override {
+        if constexpr (requires { D::kSurface; }) return D::kSurface.call(static_cast<D&>(*this), m, a);
+        else return Base::call(m, a);
+    }
 };
 
-// A table of callable names for Component::call. Write it once per class:
-//   bool call(std::string_view m, const Arg& a) override {
-//       return dispatch(m, a, {{"Game", [&](const Arg&) { Game(); }}, ...}) || Base::call(m, a);
-//   }
+// TRANSITIONAL (goes once every class has its table): the old hand-written by-name table.
 struct NamedMethod {
     std::string_view name;
     std::function<void(const Arg&)> fn;

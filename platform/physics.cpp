@@ -33,12 +33,15 @@ Affine matrixInSpace(GameObject* o, GameObject* space) {
     return m;
 }
 
-LayerBits layerBits(const std::string& layer) {
-    if (layer == "wall") return {CatWall, CatPiece | CatSpecial};
-    if (layer == "sensor") return {CatSensor, CatPiece | CatSpecial};
-    if (layer == "line") return {CatLine, CatPiece};
-    if (layer == kProbeLayer) return {0, CatPiece | CatSpecial};  // as "sensor"; nothing meets it
-    if (layer == "special") return {CatSpecial, CatPiece | CatWall | CatSensor | CatSpecial};
+LayerBits layerBits(Layer layer) {
+    switch (layer) {
+    case Layer::Wall: return {CatWall, CatPiece | CatSpecial};
+    case Layer::Sensor: return {CatSensor, CatPiece | CatSpecial};
+    case Layer::Line: return {CatLine, CatPiece};
+    case Layer::Probe: return {0, CatPiece | CatSpecial};  // as the sensor layer; nothing meets it
+    case Layer::Special: return {CatSpecial, CatPiece | CatWall | CatSensor | CatSpecial};
+    case Layer::Piece: break;
+    }
     return {CatPiece, CatPiece | CatWall | CatSensor | CatLine | CatSpecial};
 }
 
@@ -420,7 +423,7 @@ void Physics::probeOverlaps(GameObject* o, std::vector<GameObject*>& out) const 
     if (!r || !r->enabled) return;
     const CircleCollider* probe = nullptr;
     for (auto& c : o->components())
-        if (auto* cc = dynamic_cast<const CircleCollider*>(c.get()); cc && cc->enabled && cc->layer == kProbeLayer) {
+        if (auto* cc = dynamic_cast<const CircleCollider*>(c.get()); cc && cc->enabled && cc->layer == Layer::Probe) {
             probe = cc;
             break;
         }
@@ -451,7 +454,7 @@ void Physics::probeOverlaps(GameObject* o, std::vector<GameObject*>& out) const 
     q.self = r->body;
     q.centre = b2Mul(r->body->GetTransform(), circle.m_p);
     q.radius = circle.m_radius;
-    q.mask = layerBits(kProbeLayer).mask;
+    q.mask = layerBits(Layer::Probe).mask;
     q.out = &out;
     q.from = out.size();
     b2AABB box;
@@ -470,16 +473,17 @@ PhysicsStats Physics::stats() const {
 
 // ---- component fields ----
 
-void Rigidbody::bind(Binder& b) {
-    std::string t = type == BodyType::Dynamic ? "dynamic" : type == BodyType::Kinematic ? "kinematic" : "static";
-    b.value("bodyType", t);
-    type = t == "static" ? BodyType::Static : t == "kinematic" ? BodyType::Kinematic : BodyType::Dynamic;
-    b.value("gravityScale", gravityScale);
-    b.value("linearDamping", linearDamping);
-    b.value("angularDamping", angularDamping);
-    b.value("fixedRotation", fixedRotation);
-    b.value("bullet", bullet);
-}
+const Surface<PhysicsSpace> PhysicsSpace::kSurface{};
+
+const Surface<Rigidbody> Rigidbody::kSurface{
+    choice("bodyType", &Rigidbody::type,
+           {{"dynamic", BodyType::Dynamic}, {"kinematic", BodyType::Kinematic}, {"static", BodyType::Static}}),
+    field("gravityScale", &Rigidbody::gravityScale),
+    field("linearDamping", &Rigidbody::linearDamping),
+    field("angularDamping", &Rigidbody::angularDamping),
+    field("fixedRotation", &Rigidbody::fixedRotation),
+    field("bullet", &Rigidbody::bullet),
+};
 
 Vec2 Rigidbody::velocity() const {
     auto* r = gameObject ? static_cast<BodyRec*>(gameObject->physics) : nullptr;
@@ -492,14 +496,17 @@ void Rigidbody::setVelocity(Vec2 v) {
     if (r) r->body->SetLinearVelocity(b2Vec2(v.x / kM, v.y / kM));
 }
 
-void Collider::bind(Binder& b) {
-    b.value("isTrigger", isTrigger);
-    b.value("layer", layer);
-    b.value("offset", offset);
-    b.value("density", density);
-    b.value("friction", friction);
-    b.value("restitution", restitution);
-}
+// Defined before the kinds' tables, which take its entries over (same file, so in this order).
+const Surface<Collider> Collider::kSurface{
+    field("isTrigger", &Collider::isTrigger),
+    choice("layer", &Collider::layer,
+           {{"piece", Layer::Piece}, {"wall", Layer::Wall}, {"sensor", Layer::Sensor}, {"line", Layer::Line},
+            {"special", Layer::Special}, {"probe", Layer::Probe}}),
+    field("offset", &Collider::offset),
+    field("density", &Collider::density),
+    field("friction", &Collider::friction),
+    field("restitution", &Collider::restitution),
+};
 
 void Collider::SetEnabled(bool on) {
     if (enabled == on) return;
@@ -507,24 +514,28 @@ void Collider::SetEnabled(bool on) {
     if (gameObject && gameObject->activeInHierarchy()) E().physics->colliderChanged(this);
 }
 
-void CircleCollider::bind(Binder& b) {
-    Collider::bind(b);
-    b.value("radius", radius);
-}
-void BoxCollider::bind(Binder& b) {
-    Collider::bind(b);
-    b.value("size", size);
-}
-void ChainCollider::bind(Binder& b) {
-    Collider::bind(b);
-    std::vector<std::string> dummy;
-    // points: [[x, y], ...] given as a flat list of numbers for brevity: [x0, y0, x1, y1, ...]
-    std::vector<int> flat;
-    for (auto p : points) { flat.push_back((int)p.x); flat.push_back((int)p.y); }
-    b.value("points", flat);
-    points.clear();
-    for (size_t i = 0; i + 1 < flat.size(); i += 2) points.push_back({(float)flat[i], (float)flat[i + 1]});
-    b.value("loop", loop);
-}
+const Surface<CircleCollider> CircleCollider::kSurface{
+    including(Collider::kSurface),
+    field("radius", &CircleCollider::radius),
+};
+const Surface<BoxCollider> BoxCollider::kSurface{
+    including(Collider::kSurface),
+    field("size", &BoxCollider::size),
+};
+// "points" is a flat list of whole numbers for brevity: [x0, y0, x1, y1, ...].
+const Surface<ChainCollider> ChainCollider::kSurface{
+    including(Collider::kSurface),
+    custom("points", [](ChainCollider& c, Binder& b) {
+        std::vector<int> flat;
+        for (auto p : c.points) {
+            flat.push_back((int)p.x);
+            flat.push_back((int)p.y);
+        }
+        b.value("points", flat);
+        c.points.clear();
+        for (size_t i = 0; i + 1 < flat.size(); i += 2) c.points.push_back({(float)flat[i], (float)flat[i + 1]});
+    }),
+    field("loop", &ChainCollider::loop),
+};
 
 }  // namespace gp

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "object.h"
+#include "surface.h"
 
 namespace gp {
 
@@ -40,9 +41,9 @@ struct LayerBits {
 // inverting.
 GameObject* physicsSpaceOf(GameObject* o);
 Affine matrixInSpace(GameObject* o, GameObject* space);
-LayerBits layerBits(const std::string& layer);
-// The layer of shapes the world never steps (see the list above).
-inline constexpr const char* kProbeLayer = "probe";
+// The layers of the list above, by their scene-data names.
+enum class Layer { Piece, Wall, Sensor, Line, Special, Probe };
+LayerBits layerBits(Layer layer);
 
 // Marks the object whose local space the bodies below it are simulated in. The space itself may
 // move, turn or stretch on screen (the jar does during the countdown and the straw-doll stage);
@@ -50,6 +51,7 @@ inline constexpr const char* kProbeLayer = "probe";
 class PhysicsSpace final : public ComponentT<PhysicsSpace> {
 public:
     static constexpr const char* kTypeName = "PhysicsSpace";
+    static const Surface<PhysicsSpace> kSurface;
 };
 
 class Rigidbody final : public ComponentT<Rigidbody> {
@@ -61,7 +63,7 @@ public:
     float angularDamping = 0;
     bool fixedRotation = true;
     bool bullet = false;
-    void bind(Binder& b) override;
+    static const Surface<Rigidbody> kSurface;
     Vec2 velocity() const;
     void setVelocity(Vec2 v);
 };
@@ -69,12 +71,13 @@ public:
 class Collider : public Component {
 public:
     bool isTrigger = false;
-    std::string layer = "piece";
+    Layer layer = Layer::Piece;
     Vec2 offset{0, 0};
     float density = 1;
     float friction = 0.3f;
     float restitution = 0.05f;
-    void bind(Binder& b) override;
+    // The fields every collider has, taken over by each kind's table.
+    static const Surface<Collider> kSurface;
     // Switch the shape off or on. Off ends its contacts; on reports overlaps anew.
     void SetEnabled(bool on);
     bool isEnabled() const { return enabled; }
@@ -84,14 +87,14 @@ class CircleCollider : public ComponentT<CircleCollider, Collider> {
 public:
     static constexpr const char* kTypeName = "CircleCollider";
     float radius = 50;  // canvas units, before the object's scale
-    void bind(Binder& b) override;
+    static const Surface<CircleCollider> kSurface;
 };
 
 class BoxCollider : public ComponentT<BoxCollider, Collider> {
 public:
     static constexpr const char* kTypeName = "BoxCollider";
     Vec2 size{0, 0};  // 0 = the object's rectangle
-    void bind(Binder& b) override;
+    static const Surface<BoxCollider> kSurface;
 };
 
 // A chain of line segments (the jar's inner wall).
@@ -100,7 +103,7 @@ public:
     static constexpr const char* kTypeName = "ChainCollider";
     std::vector<Vec2> points;
     bool loop = false;
-    void bind(Binder& b) override;
+    static const Surface<ChainCollider> kSurface;
 };
 
 struct PhysicsStats {
@@ -132,7 +135,7 @@ public:
     PhysicsStats stats() const;
 
     // The objects whose solid round shapes overlap the probe circle of `o` (its CircleCollider on
-    // the "probe" layer), exactly (centre distance under the two radii), with every body where the
+    // the probe layer), exactly (centre distance under the two radii), with every body where the
     // last step left it and the probe at the scale `o`'s body was last brought in line with. `o`
     // itself and hidden objects are never listed, nor is anything if `o` is hidden or has no
     // probe. Appended to `out` once each, in no particular order.

@@ -23,31 +23,27 @@ namespace gp {
 using json = nlohmann::json;
 namespace fs = std::filesystem;
 
-static std::map<std::string, ComponentFactory>& registry() {
-    static std::map<std::string, ComponentFactory> r;
+namespace {
+struct Registered {
+    ComponentFactory make;
+    const SurfaceInfo* surface = nullptr;
+};
+// Filled before main by the classes' tables (surface.h), and by tests for their own classes.
+std::map<std::string, Registered, std::less<>>& registry() {
+    static std::map<std::string, Registered, std::less<>> r;
     return r;
 }
-void registerComponentType(const std::string& name, ComponentFactory f) { registry()[name] = std::move(f); }
-bool isComponentType(const std::string& name) { return registry().count(name) != 0; }
+}  // namespace
 
-void registerEngineComponents() {
-    registerComponentClass<Image>();
-    registerComponentClass<Label>();
-    registerComponentClass<Button>();
-    registerComponentClass<PressTarget>();
-    registerComponentClass<PointerEvents>();
-    registerComponentClass<Slider>();
-    registerComponentClass<InputField>();
-    registerComponentClass<ScrollView>();
-    registerComponentClass<AudioPlayer>();
-    registerComponentClass<Animator>();
-    registerComponentClass<Typewriter>();
-    registerComponentClass<Motion>();
-    registerComponentClass<PhysicsSpace>();
-    registerComponentClass<Rigidbody>();
-    registerComponentClass<CircleCollider>();
-    registerComponentClass<BoxCollider>();
-    registerComponentClass<ChainCollider>();
+void registerComponentType(const std::string& name, ComponentFactory make, const SurfaceInfo* surface) {
+    auto& r = registry()[name];
+    r.make = std::move(make);
+    if (surface) r.surface = surface;
+}
+bool isComponentType(const std::string& name) { return registry().count(name) != 0; }
+const SurfaceInfo* surfaceOf(std::string_view name) {
+    auto it = registry().find(name);
+    return it == registry().end() ? nullptr : it->second.surface;
 }
 
 namespace {
@@ -251,7 +247,7 @@ public:
                     guard(site, [&]() -> const std::string& { return text(cj["type"], entryName + ".type", "expected a class name"); });
                 auto f = registry().find(type);
                 if (f == registry().end()) fail(site, "unknown component class '" + type + "'");
-                Component* cp = o->addComponent(f->second());
+                Component* cp = o->addComponent(f->second.make());
                 pending.push_back({cp, o.get(), &cj, site});
             }
         }
@@ -453,6 +449,8 @@ public:
             if (!b.target) bad(n, "a call without a target");
             if (!b.target->getByName(b.component))
                 bad(n, "object '" + b.target->path() + "' has no " + b.component);
+            if (const SurfaceInfo* si = surfaceOf(b.component); si && !si->hasMethod(b.method))
+                bad(n, b.component + " has no method '" + b.method + "' (it has: " + si->methodList() + ")");
             if (auto a = x.find("arg"); a != x.end()) {
                 if (a->is_number_integer() || a->is_number_unsigned()) b.arg = whole(*a, n);
                 else if (a->is_number()) b.arg = number(*a, n);
@@ -461,6 +459,20 @@ public:
             }
             v.push_back(std::move(b));
         }
+    }
+    void choice(const char* n, int& v, const std::vector<ChoiceName>& names) override {
+        auto* p = get(n);
+        if (!p) return;
+        std::string list;
+        for (auto& c : names) list += (list.empty() ? "'" : ", '") + std::string(c.name) + "'";
+        if (!p->is_string()) bad(n, "expected one of " + list + ", " + got(*p));
+        const std::string& s = p->get_ref<const std::string&>();
+        for (auto& c : names)
+            if (s == c.name) {
+                v = c.value;
+                return;
+            }
+        bad(n, "'" + s + "' is not one of " + list);
     }
     void finish() {
         for (auto& [k, val] : j.items())

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "object.h"
+#include "surface.h"
 
 namespace gp {
 
@@ -46,16 +47,15 @@ std::vector<std::function<void()>> preloadJobs(Engine& e, const LoadedScene& s);
 // or on first use if that comes first.
 std::vector<std::function<void()>> warmupJobs(Engine& e, const LoadedScene& s);
 
+// Component classes by name: every class with a table (surface.h) is registered by its table
+// before main. A class without one (a test's own, with a hand-written bind()) is registered here.
 using ComponentFactory = std::function<std::unique_ptr<Component>()>;
-void registerComponentType(const std::string& name, ComponentFactory f);
 template <class T> void registerComponentClass() {
-    registerComponentType(T::kTypeName, [] { return std::make_unique<T>(); });
+    registerComponentType(T::kTypeName, [] { return std::make_unique<T>(); }, nullptr);
 }
 bool isComponentType(const std::string& name);
 // A class the game's code reaches in scene `scene` without looking (a singleton such as the game
 // manager): loading that scene fails unless an object active at load carries one.
 void requireInScene(const std::string& scene, const std::string& typeName);
-// The engine's own classes (Image, Label, colliders...); the game registers its own next to them.
-void registerEngineComponents();
 
 }  // namespace gp

@@ -8,9 +8,11 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "object.h"
+#include "ref.h"
 
 namespace gp {
 
@@ -97,5 +99,24 @@ private:
     std::vector<TweenPtr> added_;
     bool updating_ = false;
 };
+
+// Calls `fn` on `self` after `seconds` of game time, on the tweening library's one-shot timer
+// (the tween phase of the frame), unless `self` is gone by then. The timers outlive scene
+// objects, which is why the check is needed; kill the returned tween to cancel the call.
+//   callLater(this, 1.f, &Clear::Table);
+//   callLater(this, 0.5f, [attempt](Waraningyou& w) { if (w.current(attempt)) w.Flame1(); });
+template <class C, class F>
+    requires std::is_invocable_v<F&, C&>
+TweenPtr callLater(C* self, float seconds, F fn) {
+    Ref<C> ref(self);
+    return E().tweens->delayedCall(seconds, [ref, fn]() mutable {
+        if (C* c = ref.get()) fn(*c);
+    });
+}
+template <class C, class B>
+    requires std::is_base_of_v<B, C>
+TweenPtr callLater(C* self, float seconds, void (B::*fn)()) {
+    return callLater(self, seconds, [fn](C& c) { (c.*fn)(); });
+}
 
 }  // namespace gp

@@ -2,6 +2,8 @@
 #include "ui.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
 #include <functional>
 
 #include "audio.h"
@@ -106,66 +108,62 @@ int slicedSpans(float len, float tex, float a, float b, SliceSpan out[3]) {
 
 // ---- fields ----
 
-void Image::bind(Binder& b) {
-    b.asset("sprite", sprite, false);
-    b.value("color", color);
-    std::string ty = type == ImageType::Sliced ? "sliced" : "simple";
-    b.value("imageType", ty);
-    type = ty == "sliced" ? ImageType::Sliced : ImageType::Simple;
+const Surface<Image> Image::kSurface{
+    optional("sprite", &Image::sprite),
+    field("color", &Image::color),
+    choice("imageType", &Image::type, {{"simple", ImageType::Simple}, {"sliced", ImageType::Sliced}}),
     // "border" is all four sides at once; a side named on its own overrides it.
-    float all = -1;
-    b.value("border", all);
-    if (all >= 0) borders = {all, all, all, all};
-    b.value("borderLeft", borders.left);
-    b.value("borderBottom", borders.bottom);
-    b.value("borderRight", borders.right);
-    b.value("borderTop", borders.top);
-    b.value("preserveAspect", preserveAspect);
-    b.value("raycastTarget", raycastTarget);
-}
+    custom("border", [](Image& i, Binder& b) {
+        float all = -1;
+        b.value("border", all);
+        if (all >= 0) i.borders = {all, all, all, all};
+    }),
+    field("borderLeft", &Image::borders, &SliceBorders::left),
+    field("borderBottom", &Image::borders, &SliceBorders::bottom),
+    field("borderRight", &Image::borders, &SliceBorders::right),
+    field("borderTop", &Image::borders, &SliceBorders::top),
+    field("preserveAspect", &Image::preserveAspect),
+    field("raycastTarget", &Image::raycastTarget),
+};
 
-void Label::bind(Binder& b) {
-    b.value("text", text);
-    b.asset("font", font, true);
-    b.value("fontSize", fontSize);
-    b.value("color", color);
-    std::string h = halign == HAlign::Left ? "left" : halign == HAlign::Right ? "right" : "center";
-    std::string v = valign == VAlign::Top ? "top" : valign == VAlign::Bottom ? "bottom" : "middle";
-    b.value("align", h);
-    b.value("valign", v);
-    halign = h == "left" ? HAlign::Left : h == "right" ? HAlign::Right : HAlign::Center;
-    valign = v == "top" ? VAlign::Top : v == "bottom" ? VAlign::Bottom : VAlign::Middle;
-    b.value("wrap", wrap);
-    b.value("lineSpacing", lineSpacing);
-    b.value("outline", outline);
-    b.value("outlineWidth", outlineWidth);
-    b.value("shrinkToFit", shrinkToFit);
-    b.value("balanceLines", balanceLines);
-    b.value("keepWithinSides", keepWithinSides);
-    b.value("richText", richText);
-}
+const Surface<Label> Label::kSurface{
+    field("text", &Label::text),
+    required("font", &Label::font),
+    field("fontSize", &Label::fontSize),
+    field("color", &Label::color),
+    choice("align", &Label::halign, {{"left", HAlign::Left}, {"center", HAlign::Center}, {"right", HAlign::Right}}),
+    choice("valign", &Label::valign, {{"top", VAlign::Top}, {"middle", VAlign::Middle}, {"bottom", VAlign::Bottom}}),
+    field("wrap", &Label::wrap),
+    field("lineSpacing", &Label::lineSpacing),
+    field("outline", &Label::outline),
+    field("outlineWidth", &Label::outlineWidth),
+    field("shrinkToFit", &Label::shrinkToFit),
+    field("balanceLines", &Label::balanceLines),
+    field("keepWithinSides", &Label::keepWithinSides),
+    field("richText", &Label::richText),
+};
 
-void Button::bind(Binder& b) {
-    b.events("onClick", onClick);
-    b.value("interactable", interactable);
-}
+const Surface<Button> Button::kSurface{
+    field("onClick", &Button::onClick),
+    field("interactable", &Button::interactable),
+};
 
-void PressTarget::bind(Binder& b) {
-    b.events("onPress", onPress);
-    b.value("radius", radius);
-}
+const Surface<PressTarget> PressTarget::kSurface{
+    field("onPress", &PressTarget::onPress),
+    field("radius", &PressTarget::radius),
+};
 
-void PointerEvents::bind(Binder& b) {
-    b.events("onEnter", onEnter);
-    b.events("onLeave", onLeave);
-}
+const Surface<PointerEvents> PointerEvents::kSurface{
+    field("onEnter", &PointerEvents::onEnter),
+    field("onLeave", &PointerEvents::onLeave),
+};
 
 // ---- slider ----
 
-void Slider::bind(Binder& b) {
-    b.value("value", value);
-    b.ref("fill", fill, false);
-}
+const Surface<Slider> Slider::kSurface{
+    field("value", &Slider::value),
+    optional("fill", &Slider::fill),
+};
 
 void Slider::Update() {
     if (fill) fill->t.scale.x = std::clamp(value, 0.f, 1.f);
@@ -173,14 +171,14 @@ void Slider::Update() {
 
 // ---- text field ----
 
-void InputField::bind(Binder& b) {
-    b.value("text", text);
-    b.value("characterLimit", characterLimit);
-    b.ref("textLabel", textLabel, true);
-    b.ref("placeholder", placeholder, false);
-    b.events("onValueChanged", onValueChanged);
-    b.events("onEndEdit", onEndEdit);
-}
+const Surface<InputField> InputField::kSurface{
+    field("text", &InputField::text),
+    field("characterLimit", &InputField::characterLimit),
+    required("textLabel", &InputField::textLabel),
+    optional("placeholder", &InputField::placeholder),
+    field("onValueChanged", &InputField::onValueChanged),
+    field("onEndEdit", &InputField::onEndEdit),
+};
 
 void InputField::Start() {
     // The field shows what the player typed, letter for letter: a name like "<size=300>" is text.
@@ -266,10 +264,10 @@ void InputField::SetComposition(const std::string& s, int cursor) {
 
 // ---- scroll view ----
 
-void ScrollView::bind(Binder& b) {
-    b.ref("content", content, true);
-    b.value("scroll", scroll);
-}
+const Surface<ScrollView> ScrollView::kSurface{
+    required("content", &ScrollView::content),
+    field("scroll", &ScrollView::scroll),
+};
 
 void ScrollView::ScrollBy(float dy) {
     if (!content || !gameObject) return;
@@ -283,11 +281,11 @@ void ScrollView::ScrollBy(float dy) {
 
 // ---- sound player ----
 
-void AudioPlayer::bind(Binder& b) {
-    b.asset("clip", clip, false);
-    b.value("loop", loop);
-    b.value("volume", volume);
-}
+const Surface<AudioPlayer> AudioPlayer::kSurface{
+    optional("clip", &AudioPlayer::clip),
+    field("loop", &AudioPlayer::loop),
+    field("volume", &AudioPlayer::volume),
+};
 
 void AudioPlayer::PlayOneShot(const AudioClip& c) {
     if (!c) return;
@@ -310,45 +308,88 @@ void AudioPlayer::OnDisable() { Stop(); }
 
 // ---- animations ----
 
-void Animator::bind(Binder& b) { b.value("triggers", triggers); }
+namespace {
+constexpr std::pair<const char*, AnimationKind> kAnimationKinds[] = {
+    {"shrink", AnimationKind::Shrink}, {"vanish", AnimationKind::Vanish}, {"burst", AnimationKind::Burst},
+    {"pop", AnimationKind::Pop}, {"pulse", AnimationKind::Pulse}};
+
+// "trigger:kind" or "trigger:kind:seconds"; throws with what is wrong (the loader names the field).
+AnimationEntry parseAnimation(const std::string& s) {
+    size_t a = s.find(':');
+    if (a == std::string::npos || a == 0) throw std::runtime_error("'" + s + "' is not trigger:kind(:seconds)");
+    size_t b = s.find(':', a + 1);
+    std::string kind = s.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
+    AnimationEntry e;
+    e.trigger = s.substr(0, a);
+    bool known = false;
+    for (auto& [name, k] : kAnimationKinds)
+        if (kind == name) e.kind = k, known = true;
+    if (!known) throw std::runtime_error("'" + s + "': unknown animation '" + kind + "' (shrink, vanish, burst, pop or pulse)");
+    if (b != std::string::npos) {
+        const std::string num = s.substr(b + 1);
+        char* end = nullptr;
+        e.seconds = std::strtof(num.c_str(), &end);
+        if (num.empty() || *end != '\0' || !(e.seconds >= 0 && e.seconds < 60))
+            throw std::runtime_error("'" + s + "': the seconds must be a number from 0 to 60");
+    }
+    return e;
+}
+}  // namespace
+
+const Surface<Animator> Animator::kSurface{
+    custom("triggers", [](Animator& a, Binder& b) {
+        std::vector<std::string> list;
+        b.value("triggers", list);
+        if (list.empty()) return;  // none given (or a copy being remapped): keep what it has
+        std::vector<AnimationEntry> parsed;
+        for (auto& s : list) parsed.push_back(parseAnimation(s));
+        a.animations = std::move(parsed);
+    }),
+};
 
 void Animator::SetTrigger(const std::string& name) {
     fired.push_back(name);
     if (!gameObject) return;
-    for (auto& entry : triggers) {
-        // "Name:kind:seconds"
-        size_t a = entry.find(':');
-        if (entry.substr(0, a) != name) continue;
-        size_t b2 = entry.find(':', a + 1);
-        std::string kind = entry.substr(a + 1, b2 == std::string::npos ? std::string::npos : b2 - a - 1);
-        float d = b2 == std::string::npos ? 0.3f : std::stof(entry.substr(b2 + 1));
+    for (auto& entry : animations) {
+        if (entry.trigger != name) continue;
+        const float d = entry.seconds;
         auto& tw = *E().tweens;
         GameObject* o = gameObject;
         Vec3 s = o->t.scale;
-        if (kind == "shrink") {
+        switch (entry.kind) {
+        case AnimationKind::Shrink:
             tw.scale(o, Vec3{0, 0, 1}, d)->setEase(Ease::InBack);
             tw.fade(o, 0.2f, d);
-        } else if (kind == "vanish") {
+            break;
+        case AnimationKind::Vanish:
             tw.scale(o, Vec3{s.x * 1.5f, s.y * 1.5f, 1}, d)->setEase(Ease::OutCubic);
             tw.fade(o, 0, d);
-        } else if (kind == "burst") {
+            break;
+        case AnimationKind::Burst:
             tw.scale(o, Vec3{s.x * 2.2f, s.y * 2.2f, 1}, d)->setEase(Ease::OutBack);
             tw.rotate(o, Vec3{0, 0, o->t.rot.z + 360}, d);
             tw.fade(o, 0, d);
-        } else if (kind == "pop") {
+            break;
+        case AnimationKind::Pop: {
             auto seq = tw.sequence();
             seq->append(tw.scale(o, Vec3{s.x * 1.3f, s.y * 1.3f, 1}, d / 2));
             seq->append(tw.scale(o, s, d / 2));
-        } else if (kind == "pulse") {
+            break;
+        }
+        case AnimationKind::Pulse: {
             auto seq = tw.sequence();
             seq->append(tw.scale(o, Vec3{s.x * 1.12f, s.y * 0.9f, 1}, d / 2));
             seq->append(tw.scale(o, s, d / 2)->setEase(Ease::OutElastic).shared_from_this());
+            break;
+        }
         }
         return;
     }
 }
 
 // ---- typewriter ----
+
+const Surface<Typewriter> Typewriter::kSurface{};
 
 void Typewriter::Awake() { label_ = gameObject->get<Label>(); }
 
@@ -391,13 +432,13 @@ void Typewriter::Update() {
 
 // ---- effect motion ----
 
-void Motion::bind(Binder& b) {
-    b.value("velocity", velocity);
-    b.value("spin", spin);
-    b.value("fadeAfter", fadeAfter);
-    b.value("fadeTime", fadeTime);
-    b.value("popIn", popIn);
-}
+const Surface<Motion> Motion::kSurface{
+    field("velocity", &Motion::velocity),
+    field("spin", &Motion::spin),
+    field("fadeAfter", &Motion::fadeAfter),
+    field("fadeTime", &Motion::fadeTime),
+    field("popIn", &Motion::popIn),
+};
 
 void Motion::Start() {
     baseScale_ = gameObject->t.scale;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "object.h"
+#include "surface.h"
 
 namespace gp {
 
@@ -47,7 +48,7 @@ public:
     SliceBorders borders;
     bool preserveAspect = false;
     bool raycastTarget = false;  // blocks taps to what lies behind (panels)
-    void bind(Binder& b) override;
+    static const Surface<Image> kSurface;
 };
 
 enum class HAlign { Left, Center, Right };
@@ -76,7 +77,7 @@ public:
     bool keepWithinSides = false;
     int visibleChars = -1;      // typewriter: characters shown (tags excluded); -1 = all
     bool richText = true;       // false: angle brackets are text (what a player typed)
-    void bind(Binder& b) override;
+    static const Surface<Label> kSurface;
     // Changes the text (and so the cached rendering).
     void SetText(std::string s) { text = std::move(s); }
     uint64_t version() const;   // changes whenever something that affects the rendering changes
@@ -93,7 +94,7 @@ public:
     static constexpr const char* kTypeName = "Button";
     std::vector<Binding> onClick;
     bool interactable = true;
-    void bind(Binder& b) override;
+    static const Surface<Button> kSurface;
     void Click() { if (interactable) invokeAll(onClick); }
 };
 
@@ -103,7 +104,7 @@ public:
     static constexpr const char* kTypeName = "PressTarget";
     std::vector<Binding> onPress;
     float radius = 0;  // > 0: round touch area of this radius (canvas units, scaled with the object)
-    void bind(Binder& b) override;
+    static const Surface<PressTarget> kSurface;
     void Press() { invokeAll(onPress); }
 };
 
@@ -113,7 +114,7 @@ public:
     static constexpr const char* kTypeName = "PointerEvents";
     std::vector<Binding> onEnter, onLeave;
     bool inside = false;
-    void bind(Binder& b) override;
+    static const Surface<PointerEvents> kSurface;
 };
 
 class Slider final : public ComponentT<Slider> {
@@ -121,7 +122,7 @@ public:
     static constexpr const char* kTypeName = "Slider";
     float value = 0;  // 0..1
     GameObject* fill = nullptr;  // scaled in x by value, from its left edge
-    void bind(Binder& b) override;
+    static const Surface<Slider> kSurface;
     void Update() override;
 };
 
@@ -137,7 +138,7 @@ public:
     bool focused = false;
     std::string composition;     // IME text being composed, not yet part of `text`
     int compositionCursor = 0;
-    void bind(Binder& b) override;
+    static const Surface<InputField> kSurface;
     void Start() override;
     void Update() override;
     void OnDisable() override;
@@ -158,7 +159,7 @@ public:
     static constexpr const char* kTypeName = "ScrollView";
     GameObject* content = nullptr;
     float scroll = 0;
-    void bind(Binder& b) override;
+    static const Surface<ScrollView> kSurface;
     void ScrollBy(float dy);
 };
 
@@ -169,7 +170,7 @@ public:
     AudioClip clip;  // the music clip
     bool loop = true;
     float volume = 1;
-    void bind(Binder& b) override;
+    static const Surface<AudioPlayer> kSurface;
     void OnDisable() override;
     void PlayOneShot(const AudioClip& c);
     void Play();
@@ -180,12 +181,19 @@ private:
 };
 
 // Named animations fired by trigger ("Mini", "Kie", "tap"), played with tweens on the object.
-// Each entry: trigger name, kind ("shrink", "vanish", "burst", "pop", "pulse"), duration.
+// Scene data gives each as "trigger:kind" or "trigger:kind:seconds" ("Mini:shrink:0.3"; 0.3 s when
+// left out), kind one of "shrink", "vanish", "burst", "pop", "pulse"; loading checks each entry.
+enum class AnimationKind { Shrink, Vanish, Burst, Pop, Pulse };
+struct AnimationEntry {
+    std::string trigger;
+    AnimationKind kind = AnimationKind::Pop;
+    float seconds = 0.3f;
+};
 class Animator final : public ComponentT<Animator> {
 public:
     static constexpr const char* kTypeName = "Animator";
-    std::vector<std::string> triggers;  // "Mini:shrink:0.3"
-    void bind(Binder& b) override;
+    std::vector<AnimationEntry> animations;
+    static const Surface<Animator> kSurface;
     void SetTrigger(const std::string& name);
     std::vector<std::string> fired;  // trigger names fired so far (for tests and tools)
 };
@@ -194,6 +202,7 @@ public:
 class Typewriter final : public ComponentT<Typewriter> {
 public:
     static constexpr const char* kTypeName = "Typewriter";
+    static const Surface<Typewriter> kSurface;
     void Awake() override;
     void Update() override;
     // A new play replaces the one in progress, whose callback is then never made.
@@ -220,7 +229,7 @@ public:
     float fadeAfter = -1;  // seconds; < 0 = never
     float fadeTime = 0.5f;
     float popIn = 0;       // > 0: grow from 0 to the template scale in this many seconds
-    void bind(Binder& b) override;
+    static const Surface<Motion> kSurface;
     void Start() override;
     void Update() override;
 private:

@@ -298,7 +298,7 @@ void Game_mode::CreateNewObake() {
     if (!WaraStart)
         if (Game1* g = Game1::Instance())
             for (int i = 0; i < Max_OBAKE; ++i) g->CreateObake(mode_kind);
-    if (mode != 0) Invoke("C1", 3.5f);
+    if (mode != 0) Invoke(&Game_mode::C1, 3.5f);
 }
 
 // ---------------- the frame ----------------
@@ -320,7 +320,7 @@ void Game_mode::Update() {
     play_time += dt;
     if (time < 0) {
         if (timeText) timeText->SetText("END");
-        StartCoroutine("Count_0");
+        StartCoroutine(Count_0());
         return;
     }
     if (timeText) timeText->SetText(std::to_string(std::lround(time)));
@@ -343,9 +343,9 @@ void Game_mode::Update() {
                 int k = all_clea ? 35 : 15;
                 for (int i = 0; i < k; ++i) g->CreateObake(mode_kind);
             }
-            Invoke("Sitakesi", 2.5f);
-            Invoke("Flag", 2.5f);
-            Invoke("Atari_hante", 4.f);
+            Invoke(&Game_mode::Sitakesi, 2.5f);
+            Invoke(&Game_mode::Flag, 2.5f);
+            Invoke(&Game_mode::Atari_hante, 4.f);
         }
         if (n > 100) {
             int k = gp::E().random.range(1, 10);
@@ -414,9 +414,9 @@ void Game_mode::Over(int num) {
     if (!over) return;
     if (num == 1) {
         over = false;
-        StartCoroutine("Count_0_");
+        StartCoroutine(Count_0_());
     } else if (num == 2) {
-        StartCoroutine("Kodoku_taim");
+        StartCoroutine(Kodoku_taim());
     }
 }
 
@@ -571,10 +571,10 @@ void Game_mode::MaxDokumusi(int level, gp::GameObject* ob) {
     if (Max_kodoku_count < mode_kodoku) return;
     shot(se_kodoku_);
     C_kodoku();
-    Invoke("Al", 1.f);
-    Invoke("Atari_hante", 3.f);
+    Invoke(&Game_mode::Al, 1.f);
+    Invoke(&Game_mode::Atari_hante, 3.f);
     Max_kodoku_count = 0;
-    Invoke("MaxKodokuBar_", 1.f);
+    Invoke(&Game_mode::MaxKodokuBar_, 1.f);
 }
 
 void Game_mode::Al() {
@@ -589,7 +589,7 @@ void Game_mode::Se_all() {
     shot(se_arart_5_2);
     if (Game2* g = Game2::Instance()) g->ZenkesiArart();
     mode_kodoku += MaxKodoku_sub;
-    Invoke("Atari_hante", 10.f);
+    Invoke(&Game_mode::Atari_hante, 10.f);
 }
 
 void Game_mode::Se_kodoku() { shot(se_kodoku); }
@@ -607,7 +607,7 @@ void Game_mode::enterStrawDoll() {
                 if (c->call("Start_", {})) break;
     }
     Max_kodoku_count = 0;
-    Invoke("MaxKodokuBar_", 1.f);
+    Invoke(&Game_mode::MaxKodokuBar_, 1.f);
 }
 
 void Game_mode::WaraningyouGamen() {

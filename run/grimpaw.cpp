@@ -217,7 +217,7 @@ int Grimpaw::SettleChain() {
 
 void Grimpaw::Cat_Clear() {
     if (CashGameMode) CashGameMode->Addtime(1.5f);
-    StartCoroutine("Cat_Clear_");
+    StartCoroutine(Cat_Clear_());
 }
 
 gp::Routine Grimpaw::Cat_Clear_() {

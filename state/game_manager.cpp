@@ -184,7 +184,7 @@ int GameManager::InsertBestScore(int s) {
     return 0;
 }
 
-void GameManager::Ranking() { StartCoroutine("RC"); }
+void GameManager::Ranking() { StartCoroutine(RC()); }
 
 gp::Routine GameManager::RC() {
     shot(Hit);
@@ -200,7 +200,7 @@ gp::Routine GameManager::RC() {
     co_await gp::Wait(1.f);
 }
 
-void GameManager::Call() { StartCoroutine("Scs"); }
+void GameManager::Call() { StartCoroutine(Scs()); }
 
 gp::Routine GameManager::Scs() {
     const uint64_t share = ++shares_;

@@ -23,7 +23,7 @@ public:
     int begins = 0, ends = 0, awakes = 0, starts = 0, updates = 0, steps = 0;
     GameObject* buddy = nullptr;
     std::vector<std::string> log;
-    void bind(Binder& b) override { b.ref("buddy", buddy, false); }
+    static const Surface<Probe> kSurface;
     void Awake() override { ++awakes; }
     void Start() override { ++starts; }
     void Update() override { ++updates; }
@@ -35,15 +35,16 @@ public:
             co_await Wait(0.5f);
         }
     }
-    bool call(std::string_view m, const Arg& a) override {
-        return dispatch(m, a, {{"Ticker", [&](const Arg&) { StartCoroutine(Ticker()); }},
-                               {"Mark", [&](const Arg&) { log.push_back("mark"); }}});
-    }
+    void Mark() { log.push_back("mark"); }
+};
+const Surface<Probe> Probe::kSurface{
+    optional("buddy", &Probe::buddy),
+    method("Ticker", &Probe::Ticker),
+    method("Mark", &Probe::Mark),
 };
 
 struct EngineTest : ::testing::Test {
     Harness h;
-    void SetUp() override { registerComponentClass<Probe>(); }
 };
 
 // Two round pieces with triggers, resting on a floor so they keep touching.
@@ -125,7 +126,7 @@ TEST_F(EngineTest, HidingStopsRoutinesAndDestroyWaitsForTheEndOfTheFrame) {
     auto* o = h.find("O");
     auto* p = o->get<Probe>();
     EXPECT_EQ(p->awakes, 1);
-    p->StartCoroutine("Ticker");
+    p->StartCoroutine(p->Ticker());
     EXPECT_EQ(p->steps, 1) << "the first step runs at once";
     h.run(1.01f);
     EXPECT_EQ(p->steps, 3);
@@ -238,11 +239,11 @@ TEST_F(EngineTest, OverlappingCountUpsEndAtTheLaterTarget) {
     EXPECT_LT(score, 600);
 }
 
-TEST_F(EngineTest, DelayedCallsByNameAndTweensOnDestroyedTargets) {
+TEST_F(EngineTest, DelayedCallsAndTweensOnDestroyedTargets) {
     h.loadText(R"({"roots": [{"name": "O", "components": [{"type": "Probe"}]}]})");
     auto* o = h.find("O");
     auto* p = o->get<Probe>();
-    p->Invoke("Mark", 0.5f);
+    p->Invoke(&Probe::Mark, 0.5f);
     bool completed = false;
     h.e().tweens->move(o, {100, 0, 0}, 1.f)->onComplete([&] { completed = true; });
     h.run(0.45f);
