@@ -8,6 +8,7 @@
 //       gp::required("obake", &Grimpaw::obake),        // an asset or a reference that must be there
 //       gp::optional("mouse", &Grimpaw::mouse),        // one that may be missing or null
 //       gp::field("level", &Grimpaw::level),           // a plain value: the code's default stays
+//       gp::requiredCarrying<Pict>("pict", &Grimpaw::pict),  // an object that must carry a Pict
 //       gp::choice("kind", &Grimpaw::kind, {{"a", Kind::A}, {"b", Kind::B}}),  // an enum by name
 //       gp::method("SetKind", &Grimpaw::SetKind),      // callable by name; the argument is deduced
 //       gp::method("Loop", &Grimpaw::Loop),            // returns a Routine: started as one
@@ -179,6 +180,18 @@ template <class B, class R, class... A> struct MethodDecl {
                 }, {}};
     }
 };
+template <class T, class B> struct CarryingDecl {
+    const char* name;
+    GameObject* B::*member;
+    surface_detail::Need need;
+    template <class C> SurfaceEntry<C> entry() const {
+        static_assert(std::is_base_of_v<B, C>, "the member belongs to another class");
+        auto m = member;
+        auto n = name;
+        bool req = need == surface_detail::Need::Required;
+        return {name, [m, n, req](C& c, Binder& b) { b.template refCarrying<T>(n, static_cast<B&>(c).*m, req); }, {}, {}};
+    }
+};
 template <class F> struct CustomDecl {
     const char* name;
     F fn;
@@ -211,6 +224,14 @@ template <class B, class M> FieldDecl<B, M> required(const char* name, M B::*m) 
 // An asset or a reference that may be missing or null.
 template <class B, class M> FieldDecl<B, M> optional(const char* name, M B::*m) {
     static_assert(surface_detail::isAsset<M> || surface_detail::isReference<M>, "optional() is for assets and references");
+    return {name, m, surface_detail::Need::Optional};
+}
+// An object reference that must carry a component of class T (the code keeps the object and
+// looks the component up itself): requiredCarrying<Pict>("pict", &Collection::pict).
+template <class T, class B> CarryingDecl<T, B> requiredCarrying(const char* name, GameObject* B::*m) {
+    return {name, m, surface_detail::Need::Required};
+}
+template <class T, class B> CarryingDecl<T, B> optionalCarrying(const char* name, GameObject* B::*m) {
     return {name, m, surface_detail::Need::Optional};
 }
 // An enum read by name: a name not in the list fails the load, naming the field and the choices.
