@@ -30,26 +30,6 @@ struct BareWorld::Impl {
     };
     std::unordered_map<uint64_t, Copied> bySerial;  // object serial -> its body in the copy
 
-    void addShape(b2Body* body, GameObject* o, Collider* col, Vec2 sc) {
-        b2FixtureDef fd = fixtureDefFor(*col);
-        if (auto* c = dynamic_cast<CircleCollider*>(col)) {
-            b2CircleShape circle;
-            setCircle(circle, *c, sc);
-            fd.shape = &circle;
-            body->CreateFixture(&fd);
-        } else if (auto* b = dynamic_cast<BoxCollider*>(col)) {
-            b2PolygonShape poly;
-            setBox(poly, *b, o->t.size, sc);
-            fd.shape = &poly;
-            body->CreateFixture(&fd);
-        } else if (auto* ch = dynamic_cast<ChainCollider*>(col)) {
-            for (auto& edge : chainSegments(*ch, sc)) {
-                fd.shape = &edge;
-                body->CreateFixture(&fd);
-            }
-        }
-    }
-
     // `at`, when given, places the new body there instead of where the object is.
     void add(GameObject* o, const b2Body* at = nullptr) {
         std::vector<Collider*> cols;
@@ -59,22 +39,11 @@ struct BareWorld::Impl {
         if (cols.empty()) return;
         GameObject* space = physicsSpaceOf(o);
         Affine m = matrixInSpace(o, space);
-        auto* rb = o->get<Rigidbody>();
-        b2BodyDef bd;
-        bd.type = !rb ? b2_staticBody : rb->type == BodyType::Dynamic ? b2_dynamicBody
-                                : rb->type == BodyType::Kinematic ? b2_kinematicBody : b2_staticBody;
-        bool dynamic = bd.type == b2_dynamicBody;
-        if (rb) {
-            bd.gravityScale = rb->gravityScale;
-            bd.linearDamping = rb->linearDamping;
-            bd.angularDamping = rb->angularDamping;
-            bd.fixedRotation = rb->fixedRotation;
-            bd.bullet = rb->bullet;
+        b2BodyDef bd = bodyDefFor(*o, m);
+        if (auto* rb = o->get<Rigidbody>()) {
             Vec2 v = rb->velocity();
             bd.linearVelocity.Set(v.x / kM, v.y / kM);
         }
-        bd.position.Set(m.tx / kM, m.ty / kM);
-        bd.angle = dynamic ? 0 : m.rotationDeg() * kPi / 180.f;
         if (at) {
             bd.position = at->GetPosition();
             bd.angle = at->GetAngle();
@@ -83,7 +52,7 @@ struct BareWorld::Impl {
         }
         b2Body* body = world.CreateBody(&bd);
         Vec2 sc{m.scaleX(), m.scaleY()};
-        for (auto* col : cols) addShape(body, o, col, sc);
+        for (auto* col : cols) createFixtures(body, *col, o->t.size, sc, fixtureDefFor(*col), [](b2Fixture*) {});
         bySerial[o->serial()] = {body, sc};
     }
 

@@ -65,4 +65,49 @@ inline std::vector<b2EdgeShape> chainSegments(const ChainCollider& ch, Vec2 sc) 
     return out;
 }
 
+// The body of object `o`, placed by `m` (its transform in its physics space): the type and
+// settings of its Rigidbody (a static body without one), its place, and its angle (a dynamic
+// body starts upright; its turn is its own from then on).
+inline b2BodyDef bodyDefFor(const GameObject& o, const Affine& m) {
+    constexpr float kM = Physics::kUnitsPerMetre;
+    b2BodyDef bd;
+    const auto* rb = o.get<Rigidbody>();
+    bd.type = !rb ? b2_staticBody : rb->type == BodyType::Dynamic ? b2_dynamicBody
+                              : rb->type == BodyType::Kinematic ? b2_kinematicBody : b2_staticBody;
+    if (rb) {
+        bd.gravityScale = rb->gravityScale;
+        bd.linearDamping = rb->linearDamping;
+        bd.angularDamping = rb->angularDamping;
+        bd.fixedRotation = rb->fixedRotation;
+        bd.bullet = rb->bullet;
+    }
+    bd.position.Set(m.tx / kM, m.ty / kM);
+    bd.angle = bd.type == b2_dynamicBody ? 0 : m.rotationDeg() * kPi / 180.f;
+    return bd;
+}
+
+// Creates the fixtures of collider `col` on `body` from `fd` (fixtureDefFor, perhaps with user
+// data), its shape at scale `sc` (a box without a size takes `objectSize`), and hands each to
+// `made`: one for a circle or a box, one per segment for a chain. Probe colliders make none.
+template <class F>
+void createFixtures(b2Body* body, const Collider& col, Vec2 objectSize, Vec2 sc, b2FixtureDef fd, F&& made) {
+    if (!stepped(col)) return;
+    if (auto* c = dynamic_cast<const CircleCollider*>(&col)) {
+        b2CircleShape circle;
+        setCircle(circle, *c, sc);
+        fd.shape = &circle;
+        made(body->CreateFixture(&fd));
+    } else if (auto* b = dynamic_cast<const BoxCollider*>(&col)) {
+        b2PolygonShape poly;
+        setBox(poly, *b, objectSize, sc);
+        fd.shape = &poly;
+        made(body->CreateFixture(&fd));
+    } else if (auto* ch = dynamic_cast<const ChainCollider*>(&col)) {
+        for (auto& edge : chainSegments(*ch, sc)) {
+            fd.shape = &edge;
+            made(body->CreateFixture(&fd));
+        }
+    }
+}
+
 }  // namespace gp

@@ -165,35 +165,18 @@ struct Physics::Impl : public b2ContactListener {
     static Collider* asCollider(Component* c) { return dynamic_cast<Collider*>(c); }
 
     void buildFixture(BodyRec& r, Collider* col, Vec2 sc) {
-        if (!stepped(*col)) return;
         auto fi = std::make_unique<FixtureInfo>();
         fi->rec = &r;
         fi->collider = col;
         fi->builtScale = sc;
         b2FixtureDef fd = fixtureDefFor(*col);
         fd.userData.pointer = reinterpret_cast<uintptr_t>(fi.get());
-        b2CircleShape circle;
-        b2PolygonShape poly;
-        if (auto* c = dynamic_cast<CircleCollider*>(col)) {
-            setCircle(circle, *c, sc);
-            fd.shape = &circle;
-        } else if (auto* b = dynamic_cast<BoxCollider*>(col)) {
-            setBox(poly, *b, r.obj->t.size, sc);
-            fd.shape = &poly;
-        } else if (auto* ch = dynamic_cast<ChainCollider*>(col)) {
-            for (auto& edge : chainSegments(*ch, sc)) {
-                fd.shape = &edge;
-                fi->segments.push_back(r.body->CreateFixture(&fd));
-            }
-            if (fi->segments.empty()) return;
-            fi->fixture = fi->segments.front();
-            r.fixtures.push_back(std::move(fi));
-            return;
-        } else {
-            return;
-        }
-        fi->fixture = r.body->CreateFixture(&fd);
-        r.fixtures.push_back(std::move(fi));
+        const bool chain = dynamic_cast<ChainCollider*>(col) != nullptr;
+        createFixtures(r.body, *col, r.obj->t.size, sc, fd, [&](b2Fixture* f) {
+            if (chain) fi->segments.push_back(f);
+            if (!fi->fixture) fi->fixture = f;
+        });
+        if (fi->fixture) r.fixtures.push_back(std::move(fi));
     }
 
     // Grows or shrinks shapes in place, so contacts that still touch are kept (no end/begin pair).
@@ -230,21 +213,9 @@ struct Physics::Impl : public b2ContactListener {
         r->obj = o;
         r->serial = o->serial();
         r->space = physicsSpaceOf(o);
-        auto* rb = o->get<Rigidbody>();
-        b2BodyDef bd;
-        bd.type = !rb ? b2_staticBody : rb->type == BodyType::Dynamic ? b2_dynamicBody
-                                  : rb->type == BodyType::Kinematic ? b2_kinematicBody : b2_staticBody;
-        r->dynamic = bd.type == b2_dynamicBody;
-        if (rb) {
-            bd.gravityScale = rb->gravityScale;
-            bd.linearDamping = rb->linearDamping;
-            bd.angularDamping = rb->angularDamping;
-            bd.fixedRotation = rb->fixedRotation;
-            bd.bullet = rb->bullet;
-        }
         Affine m = matrixInSpace(o, r->space);
-        bd.position.Set(m.tx / kM, m.ty / kM);
-        bd.angle = r->dynamic ? 0 : m.rotationDeg() * kPi / 180.f;
+        b2BodyDef bd = bodyDefFor(*o, m);
+        r->dynamic = bd.type == b2_dynamicBody;
         bd.enabled = false;
         r->body = world.CreateBody(&bd);
         Vec2 sc{m.scaleX(), m.scaleY()};
