@@ -1,4 +1,5 @@
 #include "http.h"
+#include "utf8.h"
 
 #include <curl/curl.h>
 #include <pugixml.hpp>
@@ -207,8 +208,8 @@ bool endsValue(char c) {
 void trimCutCharacter(std::string& s) {
     for (size_t back = 1; back <= 4 && back <= s.size(); ++back) {
         unsigned char c = (unsigned char)s[s.size() - back];
-        if ((c & 0xC0) == 0x80) continue;  // a continuation byte
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        if (isUtf8Continuation(c)) continue;
+        size_t len = (size_t)std::max(1, utf8SequenceLength(c));
         if (len > back) s.resize(s.size() - back);
         return;
     }

@@ -15,7 +15,7 @@ std::u32string decodeUtf8(std::string_view s) {
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         unsigned char c = (unsigned char)s[i];
-        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        int len = utf8SequenceLength(c);
         if (len == 0 || i + len > s.size()) {
             out.push_back(0xFFFD);
             ++i;
@@ -25,7 +25,7 @@ std::u32string decodeUtf8(std::string_view s) {
         bool ok = true;
         for (int k = 1; k < len; ++k) {
             unsigned char cc = (unsigned char)s[i + k];
-            if ((cc & 0xC0) != 0x80) { ok = false; break; }
+            if (!isUtf8Continuation(cc)) { ok = false; break; }
             cp = (cp << 6) | (cc & 0x3F);
         }
         if (!ok) {

@@ -16,6 +16,8 @@
 
 #include "math.h"
 
+#include "utf8.h"
+
 namespace gp::text {
 
 struct Style {
@@ -45,9 +47,6 @@ std::string literalText(const std::string& s);
 // and only line breaks split the spans.
 std::vector<Span> parseRich(const std::string& rich, const Style& base, bool tags = true);
 
-// Decodes UTF-8 into code points (bad bytes become U+FFFD).
-std::u32string decodeUtf8(std::string_view s);
-std::string encodeUtf8(char32_t c);
 bool isCjk(char32_t c);
 
 // Width of `utf8` in `font` at em size `size` (same units as `size`).

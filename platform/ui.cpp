@@ -12,6 +12,7 @@
 #include "input.h"
 #include "text_layout.h"
 #include "tween.h"
+#include "utf8.h"
 
 namespace gp {
 
@@ -39,13 +40,7 @@ std::string plainText(const std::string& rich) {
     return out;
 }
 
-int visibleLength(const std::string& rich) {
-    std::string p = plainText(rich);
-    int n = 0;
-    for (unsigned char c : p)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
+int visibleLength(const std::string& rich) { return codePointCount(plainText(rich)); }
 
 static size_t hashMix(size_t h, size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
 
@@ -191,12 +186,6 @@ void InputField::OnDisable() {
     if (focused) EndEdit();
 }
 
-static int countChars(const std::string& s) {
-    int n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 void InputField::refresh() {
     if (textLabel) textLabel->text = text + composition;
@@ -228,10 +217,10 @@ void InputField::TypeText(const std::string& utf8) {
     // Take code points one by one up to the limit; control characters (newlines of a paste) are
     // not part of a one-line name.
     std::string add;
-    int have = countChars(text);
+    int have = codePointCount(text);
     for (size_t i = 0; i < utf8.size();) {
         unsigned char c = (unsigned char)utf8[i];
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        size_t len = (size_t)std::max(1, utf8SequenceLength(c));
         if (i + len > utf8.size()) break;
         std::string cp = utf8.substr(i, len);
         i += len;
@@ -249,9 +238,7 @@ void InputField::TypeText(const std::string& utf8) {
 void InputField::Backspace() {
     if (!composition.empty()) return;  // the IME owns the key while composing
     if (text.empty()) return;
-    size_t i = text.size() - 1;
-    while (i > 0 && ((unsigned char)text[i] & 0xC0) == 0x80) --i;
-    text.erase(i);
+    text.erase(lastCodePointStart(text));
     refresh();
     invokeAll(onValueChanged);
 }

@@ -1,0 +1,39 @@
+// UTF-8, the one encoding of every text in the game (scene data, saves, names, server replies).
+// Code points are what the player counts as characters: a name's length, a field's limit, the
+// typewriter's progress. Bad bytes decode as U+FFFD and count as one character each.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace gp {
+
+// The length in bytes of the sequence a lead byte starts: 1 to 4, or 0 for a byte that cannot
+// start one (a continuation byte or an invalid one).
+constexpr int utf8SequenceLength(unsigned char lead) {
+    return lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+}
+constexpr bool isUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Characters (code points) in `s`: every byte that is not a continuation byte starts one.
+inline int codePointCount(std::string_view s) {
+    int n = 0;
+    for (unsigned char c : s)
+        if (!isUtf8Continuation(c)) ++n;
+    return n;
+}
+// Where the last character of `s` starts (0 for an empty text).
+inline size_t lastCodePointStart(std::string_view s) {
+    if (s.empty()) return 0;
+    size_t i = s.size() - 1;
+    while (i > 0 && isUtf8Continuation((unsigned char)s[i])) --i;
+    return i;
+}
+
+namespace text {
+// Decodes UTF-8 into code points (bad bytes become U+FFFD). Defined in text_layout.cpp.
+std::u32string decodeUtf8(std::string_view s);
+std::string encodeUtf8(char32_t c);
+}  // namespace text
+
+}  // namespace gp
