@@ -1,3 +1,6 @@
+// Pictures read on the CPU: their own size and the alpha of their pixels, for the touch areas'
+// alpha hit tests (the renderer forwards its own questions here, so the answers never depend on
+// whether anything is drawn).
 #include "pictures.h"
 
 #include <SDL2/SDL.h>
@@ -55,6 +58,16 @@ bool svgSize(const std::string& svg, float* w, float* h) {
     return attr("width", w) && attr("height", h);
 }
 
+bool svgOwnSize(const std::string& svg, float* w, float* h) {
+    if (svgSize(svg, w, h)) return true;
+    SDL_Surface* s = rasterise(svg, 0, 0);
+    if (!s) return false;
+    *w = (float)s->w;
+    *h = (float)s->h;
+    SDL_FreeSurface(s);
+    return *w > 0 && *h > 0;
+}
+
 std::string Pictures::read(const std::string& name) const {
     std::ifstream f(assets_.spritePath(name), std::ios::binary);
     if (!f) return {};
@@ -68,16 +81,7 @@ const Pictures::Info& Pictures::info(const std::string& name) {
     if (it != infos_.end()) return it->second;
     Info i;
     std::string svg = read(name);
-    i.ok = !svg.empty() && svgSize(svg, &i.w, &i.h);
-    if (!i.ok && !svg.empty()) {
-        // The size the rasteriser itself gives the picture.
-        if (SDL_Surface* s = rasterise(svg, 0, 0)) {
-            i.w = (float)s->w;
-            i.h = (float)s->h;
-            i.ok = i.w > 0 && i.h > 0;
-            SDL_FreeSurface(s);
-        }
-    }
+    i.ok = !svg.empty() && svgOwnSize(svg, &i.w, &i.h);
     return infos_.emplace(name, i).first->second;
 }
 

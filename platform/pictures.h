@@ -16,6 +16,9 @@ class Assets;
 // The size the <svg> element gives the picture, in plain numbers or px (what the rasteriser
 // takes as its size); false when width or height is missing or in other units.
 bool svgSize(const std::string& svg, float* w, float* h);
+// The picture's own size: the <svg> element's (svgSize), else the size the rasteriser gives it
+// (a picture sized by its viewBox); false when neither gives one.
+bool svgOwnSize(const std::string& svg, float* w, float* h);
 
 class Pictures {
 public:
