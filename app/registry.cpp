@@ -5,7 +5,6 @@
 #include "platform/scene.h"
 
 namespace grimpaw {
-void registerStateComponents();
 void registerRunComponents();
 void registerStrawdollComponents();
 void registerFrontendComponents();
@@ -17,7 +16,6 @@ void registerReplayComponents();
 
 namespace gp {
 void registerGameComponents() {
-    grimpaw::registerStateComponents();
     grimpaw::registerRunComponents();
     grimpaw::registerStrawdollComponents();
     grimpaw::registerFrontendComponents();

@@ -1,12 +1,12 @@
 #include "state/game_manager.h"
 
-#include "platform/binder.h"
 #include "platform/config.h"
 #include "platform/device.h"
+#include "platform/scene.h"
 #include "platform/store.h"
 #include "results/share_card.h"
 #include "results/tweet_manager.h"
-#include "run/game_mode.h"
+#include "run/run_controller.h"
 #include "state/game_mode_2.h"
 #include "state/save_notice.h"
 
@@ -14,42 +14,44 @@ namespace grimpaw {
 
 namespace {
 gp::Store& store() { return *gp::E().store; }
+
+// Every screen of the main scene reaches the manager through Instance() without looking, so
+// loading that scene fails unless it carries one.
+[[maybe_unused]] const bool kRequiredInMainScene = [] {
+    gp::requireInScene("Game", GameManager::kTypeName);
+    return true;
+}();
 }  // namespace
 
-void GameManager::bind(gp::Binder& b) {
-    SingletonBehaviour::bind(b);
-    b.ref("Game_mode_", Game_mode_);
-    b.ref("Game_mode_SCS", Game_mode_SCS);
-    b.ref("Tokuten", Tokuten);
-    b.ref("Clear", Clear);
-    b.ref("ModeBTN_color", ModeBTN_color);
-    b.value("Score", Score);
-    b.value("play_time", play_time);
-    b.asset("kie", kie);
-    b.asset("miss", miss);
-    b.asset("Hit", Hit);
-    b.asset("se_start", se_start);
-    b.asset("kati", kati);
-    b.asset("bon", bon);
-    b.asset("usinokokuEnd1", usinokokuEnd1);
-    b.asset("usinokokuEnd2", usinokokuEnd2);
-}
-
-bool GameManager::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a,
-                        {{"Se_start", [&](const gp::Arg&) { Se_start(); }},
-                         {"Se", [&](const gp::Arg&) { Se(); }},
-                         {"Se_no", [&](const gp::Arg&) { Se_no(); }},
-                         {"Se_kati", [&](const gp::Arg&) { Se_kati(); }},
-                         {"Se_bon", [&](const gp::Arg&) { Se_bon(); }},
-                         {"Se_usinokoku1", [&](const gp::Arg&) { Se_usinokoku1(); }},
-                         {"Se_usinokoku2", [&](const gp::Arg&) { Se_usinokoku2(); }},
-                         {"Ranking", [&](const gp::Arg&) { Ranking(); }},
-                         {"RC", [&](const gp::Arg&) { StartCoroutine(RC()); }},
-                         {"Call", [&](const gp::Arg&) { Call(); }},
-                         {"Scs", [&](const gp::Arg&) { StartCoroutine(Scs()); }}}) ||
-           SingletonBehaviour::call(m, a);
-}
+const gp::Surface<GameManager> GameManager::kSurface{
+    singletonFields(),
+    gp::required("Game_mode_", &GameManager::Game_mode_),
+    gp::required("Game_mode_SCS", &GameManager::Game_mode_SCS),
+    gp::required("Tokuten", &GameManager::Tokuten),
+    gp::required("Clear", &GameManager::Clear),
+    gp::required("ModeBTN_color", &GameManager::ModeBTN_color),
+    gp::field("Score", &GameManager::Score),
+    gp::field("play_time", &GameManager::play_time),
+    gp::required("kie", &GameManager::kie),
+    gp::required("miss", &GameManager::miss),
+    gp::required("Hit", &GameManager::Hit),
+    gp::required("se_start", &GameManager::se_start),
+    gp::required("kati", &GameManager::kati),
+    gp::required("bon", &GameManager::bon),
+    gp::required("usinokokuEnd1", &GameManager::usinokokuEnd1),
+    gp::required("usinokokuEnd2", &GameManager::usinokokuEnd2),
+    gp::method("Se_start", &GameManager::Se_start),
+    gp::method("Se", &GameManager::Se),
+    gp::method("Se_no", &GameManager::Se_no),
+    gp::method("Se_kati", &GameManager::Se_kati),
+    gp::method("Se_bon", &GameManager::Se_bon),
+    gp::method("Se_usinokoku1", &GameManager::Se_usinokoku1),
+    gp::method("Se_usinokoku2", &GameManager::Se_usinokoku2),
+    gp::method("Ranking", &GameManager::Ranking),
+    gp::method("RC", &GameManager::RC),
+    gp::method("Call", &GameManager::Call),
+    gp::method("Scs", &GameManager::Scs),
+};
 
 void GameManager::Start() {
     audioSource = gameObject->get<gp::AudioPlayer>();
@@ -73,7 +75,7 @@ void GameManager::Start() {
         gp::E().log.error("save: MODE " + std::to_string(mode) + " is not a mode; starting in mode 0");
         mode = 0;
     }
-    if (sub < 0 || sub > 4) {
+    if (!validLanguage(sub)) {
         gp::E().log.error("save: SUB " + std::to_string(sub) + " is not a language; detecting it again");
         sub = 0;
         startSub = 0;
@@ -204,19 +206,22 @@ void GameManager::Call() { StartCoroutine(Scs()); }
 
 gp::Routine GameManager::Scs() {
     const uint64_t share = ++shares_;
-    auto* card = Game_mode_SCS ? Game_mode_SCS->get<grimpaw::Game_mode_SCS>() : nullptr;
+    // Kept across the waits below, so held by reference: null should the card be gone.
+    gp::Ref<grimpaw::Game_mode_SCS> card = Game_mode_SCS ? Game_mode_SCS->get<grimpaw::Game_mode_SCS>() : nullptr;
     const double shownAt = gp::E().clock.time;
     if (Game_mode_SCS) {
         Game_mode_SCS->SetActive(true);
-        if (card) card->HoldForPicture();  // a close waits for the picture
-        for (auto& c : Game_mode_SCS->components()) c->call("Down", {});
+        if (auto* c = card.get()) {
+            c->HoldForPicture();  // a close waits for the picture
+            c->Down();
+        }
     }
     if (Clear) Clear->SetActive(false);
     co_await gp::Wait(kSharePictureAfter);
-    static constexpr const char* prefix[5] = {"Grimpawで", "Grimpaw score is", "獲得了Grimpaw得分", "获得了Grimpaw得分",
-                                              "Grimpaw에서"};
-    static constexpr const char* suffix[5] = {"の毒を生み出した！ ", "!  ", "分!  ", "分!  ", "점을 얻었다!  "};
-    if (sub >= 0 && sub <= 4) {
+    static constexpr LanguageRow prefix{"Grimpawで", "Grimpaw score is", "獲得了Grimpaw得分", "获得了Grimpaw得分",
+                                        "Grimpaw에서"};
+    static constexpr LanguageRow suffix{"の毒を生み出した！ ", "!  ", "分!  ", "分!  ", "점을 얻었다!  "};
+    if (validLanguage(sub)) {
         std::string text = std::string(prefix[sub]) + std::to_string(Score) + suffix[sub] + gp::E().config->website + " ";
         // The upload and post go on after the card is hidden, as a routine of this manager.
         StartCoroutine(TweetManager::TweetWithScreenShot(text));
@@ -224,7 +229,7 @@ gp::Routine GameManager::Scs() {
     // The upload routine takes its picture at the end of the frame it starts in; from the next
     // frame on the card may close.
     co_await gp::NextFrame{};
-    if (card) card->PictureTaken();
+    if (auto* c = card.get()) c->PictureTaken();
     co_await gp::Wait(kShareCardSeconds - (float)(gp::E().clock.time - shownAt));
     // A share begun after this card was closed owns the card now.
     if (share != shares_) co_return;

@@ -12,11 +12,10 @@ namespace grimpaw {
 
 class Game_mode;
 
-class GameManager : public SingletonBehaviour<GameManager> {
+class GameManager final : public gp::ComponentT<GameManager, SingletonBehaviour<GameManager>> {
 public:
     static constexpr const char* kTypeName = "GameManager";
-    const char* typeName() const override { return kTypeName; }
-    std::unique_ptr<gp::Component> clone() const override { return std::make_unique<GameManager>(*this); }
+    static const gp::Surface<GameManager> kSurface;
 
     // Save keys.
     static constexpr const char* KEY_STORY = "STORY";
@@ -55,9 +54,7 @@ public:
 
     gp::AudioClip kie, miss, Hit, se_start, kati, bon, usinokokuEnd1, usinokokuEnd2;
 
-    void bind(gp::Binder& b) override;
     void Start() override;
-    bool call(std::string_view m, const gp::Arg& a) override;
 
     // Shared sound effects, each played once over whatever plays.
     void Se_start();
@@ -83,7 +80,7 @@ public:
     // First-launch language detection.
     void Localise();
 
-    // Hand-over from a finished run to the results (starts RC by name).
+    // Hand-over from a finished run to the results (starts RC).
     void Ranking();
     gp::Routine RC();
 

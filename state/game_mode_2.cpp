@@ -1,15 +1,12 @@
 #include "state/game_mode_2.h"
 
-#include "platform/binder.h"
+#include "platform/scene.h"
 #include "state/game_manager.h"
 
 namespace grimpaw {
 
 namespace {
 
-using Row = std::array<const char*, 5>;  // one text in the five languages, by language index
-
-bool validSub(int sub) { return sub >= 0 && sub <= 4; }
 bool validMode(int mode) { return mode >= 0 && mode <= 3; }
 
 void put(gp::Label* l, const std::string& s, const gp::FontRef& f) {
@@ -19,33 +16,33 @@ void put(gp::Label* l, const std::string& s, const gp::FontRef& f) {
 }
 
 // Title-screen captions.
-constexpr Row kGameStart{"ゲームスタート", "Game Start!", "遊戲開始 ", "游戏开始", "게임 시작"};
-constexpr Row kCollect{"コレクション", "Ending collection", "相冊", "相册", "앨범"};
-constexpr Row kRanking{"ランキング", "Ranking", "排行榜", "排行榜", "랭킹"};
-constexpr Row kTokuten1{"ここをタップで", "Tap here", "點擊這裡", "点击这里", "여기를 탭으로"};
-constexpr Row kTokuten2{"コンプ特典", "Show bonus!", "顯示通關特典", "显示通关特典", "이미지보기"};
-constexpr Row kOpMenu{"設定", "Menu", "設置", "设置", "메뉴"};
+constexpr LanguageRow kGameStart{"ゲームスタート", "Game Start!", "遊戲開始 ", "游戏开始", "게임 시작"};
+constexpr LanguageRow kCollect{"コレクション", "Ending collection", "相冊", "相册", "앨범"};
+constexpr LanguageRow kRanking{"ランキング", "Ranking", "排行榜", "排行榜", "랭킹"};
+constexpr LanguageRow kTokuten1{"ここをタップで", "Tap here", "點擊這裡", "点击这里", "여기를 탭으로"};
+constexpr LanguageRow kTokuten2{"コンプ特典", "Show bonus!", "顯示通關特典", "显示通关特典", "이미지보기"};
+constexpr LanguageRow kOpMenu{"設定", "Menu", "設置", "设置", "메뉴"};
 // "Grimpaw" on two lines in Japanese, English and Korean; on one line in both Chinese.
-constexpr Row kGameTitle{"Grim\npaw", "Grim\npaw", "Grimpaw", "Grimpaw", "Grim\npaw"};
+constexpr LanguageRow kGameTitle{"Grim\npaw", "Grim\npaw", "Grimpaw", "Grimpaw", "Grim\npaw"};
 
-constexpr std::array<Row, 4> kModes{{
+constexpr std::array<LanguageRow, 4> kModes{{
     {"モード1:普通", "mode1:Easy", "模式1:簡單", "模式1:简单", "모드1:이지"},
     {"モード2:憤怒", "mode2:Normal", "模式2:普通", "模式2:普通", "모드2:노말"},
     {"モード3:殺意", "mode3:Difficult", "模式3:困難", "模式3:困难", "모드3:하드"},
     {"モード4:怨毒", "mode4:Curse", "模式4:詛咒", "模式4:诅咒", "모드4:저주"},
 }};
 
-constexpr Row kLanguageNames{"日本語", "English", "繁體中文", "简体中文", "한국"};
+constexpr LanguageRow kLanguageNames{"日本語", "English", "繁體中文", "简体中文", "한국"};
 
 // Endings gallery: heading, the locked and the collected captions of ranks S, A, B, C.
-constexpr Row kGalleryHeading{"エンディングコレクション", "Ending collection", "相冊", "相册", "컬렉션"};
-constexpr std::array<Row, 4> kLocked{{
+constexpr LanguageRow kGalleryHeading{"エンディングコレクション", "Ending collection", "相冊", "相册", "컬렉션"};
+constexpr std::array<LanguageRow, 4> kLocked{{
     {"ランクＳ：？？？", "Rank S：？？？", "S評價：？？？", "S评价：？？？", "순위S：？？？"},
     {"ランクＡ：？？？", "Rank A：？？？", "A評價：？？？", "A评价：？？？", "순위A：？？？"},
     {"ランクＢ：？？？", "Rank B：？？？", "B評價：？？？", "B评价：？？？", "순위B：？？？"},
     {"ランクＣ：？？？", "Rank C：？？？", "C評價：？？？", "C评价：？？？", "순위C：？？？"},
 }};
-constexpr std::array<Row, 4> kCollected{{
+constexpr std::array<LanguageRow, 4> kCollected{{
     {"ランクＳ：呪った相手を吸収", "Rank S：Absorb.", "S評價：惡人吸收", "S评价：恶人吸收", "순위S：악당을 흡수"},
     {"ランクＡ：ドブ落ち", "Rank A：He fell into mud.", "A評價：詛咒成功", "A评价：诅咒成功",
      "순위A：\n나쁜 사람이 진흙에 빠졌다"},
@@ -54,7 +51,7 @@ constexpr std::array<Row, 4> kCollected{{
 }};
 
 // Comments under the ending pictures, by ending number (0 C, 1 B, 2 A, 3 S).
-constexpr std::array<Row, 4> kComments{{
+constexpr std::array<LanguageRow, 4> kComments{{
     {"自分で集めたGrimpawにしっぺ返しを食らった！\n生半可な呪いは災いの元！",
      "I have been rewarded by the [Grimpaw] I gathered myself!\nThe curious curse is a source of misery!",
      "被自己收集的Grimpaw襲擊了！\n半吊子的詛咒是災禍的根源！",
@@ -78,8 +75,8 @@ constexpr std::array<Row, 4> kComments{{
 }};
 
 // Ranking view: heading and the captions of categories 1..5 (modes 0..3, then own records).
-constexpr Row kRankingHeading{"スコアランキング", "Score ranking", "排行榜", "排行榜", "랭킹"};
-constexpr std::array<Row, 5> kCategories{{
+constexpr LanguageRow kRankingHeading{"スコアランキング", "Score ranking", "排行榜", "排行榜", "랭킹"};
+constexpr std::array<LanguageRow, 5> kCategories{{
     {"普通", "Easy", "簡單", "简单", "이지"},
     {"憤怒", "Norma", "普通", "普通", "노말"},
     {"殺意", "Difficult", "困難", "困难", "하드"},
@@ -89,52 +86,54 @@ constexpr std::array<Row, 5> kCategories{{
 
 GameManager& manager() { return *GameManager::Instance(); }
 
+// Every screen of the main scene reaches the shared texts through Instance() without looking, so
+// loading that scene fails unless it carries them.
+[[maybe_unused]] const bool kRequiredInMainScene = [] {
+    gp::requireInScene("Game", Game_mode_2::kTypeName);
+    return true;
+}();
+
 }  // namespace
 
-void Game_mode_2::bind(gp::Binder& b) {
-    SingletonBehaviour::bind(b);
-    b.ref("SubText", SubText);
-    b.ref("ModeText", ModeText);
-    b.ref("gamestart", gamestart);
-    b.ref("collect", collect);
-    b.ref("ranking", ranking);
-    b.ref("tokuten_1", tokuten_1);
-    b.ref("tokuten_2", tokuten_2);
-    b.ref("op_title", op_title);
-    b.ref("op_menu", op_menu);
-    b.ref("Title", Title);
-    b.ref("Rank_title", Rank_title);
-    b.ref("Rank_btn_1", Rank_btn_1);
-    b.ref("Rank_btn_2", Rank_btn_2);
-    b.ref("Rank_btn_3", Rank_btn_3);
-    b.ref("Rank_btn_4", Rank_btn_4);
-    b.ref("RankingBtn1", RankingBtn1);
-    b.ref("RankingBtn2", RankingBtn2);
-    b.ref("RankingBtn3", RankingBtn3);
-    b.ref("RankingBtn4", RankingBtn4);
-    b.ref("RankingBtn5", RankingBtn5);
-    b.ref("RankingBtn6", RankingBtn6);
-    b.ref("Still_com", Still_com);
-    b.value("Com", Com);
-    b.ref("RankingTittle", RankingTittle);
-    b.value("text", text);
-    b.asset("jp_font", jp_font);
-    b.asset("ch_font", ch_font);
-    b.asset("ko_font", ko_font);
-    b.asset("ch_font2", ch_font2);
-}
-
-bool Game_mode_2::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a,
-                        {{"Sub_henkan", [&](const gp::Arg& x) { Sub_henkan(gp::argInt(x)); }},
-                         {"Text", [&](const gp::Arg&) { Text(); }},
-                         {"GrimpawTitleText", [&](const gp::Arg&) { GrimpawTitleText(); }},
-                         {"Mode_henkan", [&](const gp::Arg& x) { Mode_henkan(gp::argInt(x)); }},
-                         {"Scine2", [&](const gp::Arg&) { Scine2(); }},
-                         {"Scine2_comment", [&](const gp::Arg& x) { Scine2_comment(gp::argInt(x)); }},
-                         {"RankingTitlle_top", [&](const gp::Arg&) { RankingTitlle_top(); }}}) ||
-           SingletonBehaviour::call(m, a);
-}
+const gp::Surface<Game_mode_2> Game_mode_2::kSurface{
+    singletonFields(),
+    gp::required("SubText", &Game_mode_2::SubText),
+    gp::required("ModeText", &Game_mode_2::ModeText),
+    gp::required("gamestart", &Game_mode_2::gamestart),
+    gp::required("collect", &Game_mode_2::collect),
+    gp::required("ranking", &Game_mode_2::ranking),
+    gp::required("tokuten_1", &Game_mode_2::tokuten_1),
+    gp::required("tokuten_2", &Game_mode_2::tokuten_2),
+    gp::required("op_title", &Game_mode_2::op_title),
+    gp::required("op_menu", &Game_mode_2::op_menu),
+    gp::required("Title", &Game_mode_2::Title),
+    gp::required("Rank_title", &Game_mode_2::Rank_title),
+    gp::required("Rank_btn_1", &Game_mode_2::Rank_btn_1),
+    gp::required("Rank_btn_2", &Game_mode_2::Rank_btn_2),
+    gp::required("Rank_btn_3", &Game_mode_2::Rank_btn_3),
+    gp::required("Rank_btn_4", &Game_mode_2::Rank_btn_4),
+    gp::required("RankingBtn1", &Game_mode_2::RankingBtn1),
+    gp::required("RankingBtn2", &Game_mode_2::RankingBtn2),
+    gp::required("RankingBtn3", &Game_mode_2::RankingBtn3),
+    gp::required("RankingBtn4", &Game_mode_2::RankingBtn4),
+    gp::required("RankingBtn5", &Game_mode_2::RankingBtn5),
+    gp::required("RankingBtn6", &Game_mode_2::RankingBtn6),
+    gp::required("Still_com", &Game_mode_2::Still_com),
+    gp::field("Com", &Game_mode_2::Com),
+    gp::required("RankingTittle", &Game_mode_2::RankingTittle),
+    gp::field("text", &Game_mode_2::text),
+    gp::required("jp_font", &Game_mode_2::jp_font),
+    gp::required("ch_font", &Game_mode_2::ch_font),
+    gp::required("ko_font", &Game_mode_2::ko_font),
+    gp::required("ch_font2", &Game_mode_2::ch_font2),
+    gp::method("Sub_henkan", &Game_mode_2::Sub_henkan),
+    gp::method("Text", &Game_mode_2::Text),
+    gp::method("GrimpawTitleText", &Game_mode_2::GrimpawTitleText),
+    gp::method("Mode_henkan", &Game_mode_2::Mode_henkan),
+    gp::method("Scine2", &Game_mode_2::Scine2),
+    gp::method("Scine2_comment", &Game_mode_2::Scine2_comment),
+    gp::method("RankingTitlle_top", &Game_mode_2::RankingTitlle_top),
+};
 
 const gp::FontRef& Game_mode_2::font(int sub) const {
     switch (sub) {
@@ -146,26 +145,26 @@ const gp::FontRef& Game_mode_2::font(int sub) const {
 }
 
 std::string Game_mode_2::modeLabel(int sub, int mode) {
-    if (!validSub(sub) || !validMode(mode)) return {};
+    if (!validLanguage(sub) || !validMode(mode)) return {};
     return kModes[mode][sub];
 }
 
 std::string Game_mode_2::categoryCaption(int sub, int num) {
-    if (!validSub(sub) || num < 1 || num > 5) return {};
+    if (!validLanguage(sub) || num < 1 || num > 5) return {};
     return kCategories[(size_t)num - 1][(size_t)sub];
 }
 
-std::string Game_mode_2::languageName(int sub) { return validSub(sub) ? kLanguageNames[sub] : std::string(); }
+std::string Game_mode_2::languageName(int sub) { return validLanguage(sub) ? kLanguageNames[sub] : std::string(); }
 
 void Game_mode_2::Sub_henkan(int sub) {
     Text();
-    if (!validSub(sub)) return;
+    if (!validLanguage(sub)) return;
     put(SubText, kLanguageNames[sub], font(sub));
 }
 
 void Game_mode_2::Text() {
     int sub = manager().sub;
-    if (!validSub(sub)) return;
+    if (!validLanguage(sub)) return;
     const gp::FontRef& f = font(sub);
     put(gamestart, kGameStart[sub], f);
     put(collect, kCollect[sub], f);
@@ -179,14 +178,14 @@ void Game_mode_2::Text() {
 
 void Game_mode_2::GrimpawTitleText() {
     int sub = manager().sub;
-    if (!validSub(sub)) return;
+    if (!validLanguage(sub)) return;
     for (size_t i = 0; i < 6 && i < Title.size(); ++i) put(Title[i], kGameTitle[sub], font(sub));
 }
 
 void Game_mode_2::Mode_henkan(int /*mode*/) {
     // The callers pass the manager's mode; the manager's value is the one in force.
     int sub = manager().sub, mode = manager().mode;
-    if (!validSub(sub)) return;
+    if (!validLanguage(sub)) return;
     if (!ModeText) return;
     if (validMode(mode)) ModeText->SetText(kModes[mode][sub]);
     ModeText->font = font(sub);
@@ -196,7 +195,7 @@ void Game_mode_2::Get_ModeTextSTR(gp::Label* OBJ) {
     if (!OBJ) return;
     gp::E().log.info("Get_ModeTextSTR: " + OBJ->gameObject->path());
     int sub = manager().sub, mode = manager().mode;
-    if (!validSub(sub)) return;
+    if (!validLanguage(sub)) return;
     if (validMode(mode)) OBJ->SetText(kModes[mode][sub]);
     OBJ->font = font(sub);
 }
@@ -204,7 +203,7 @@ void Game_mode_2::Get_ModeTextSTR(gp::Label* OBJ) {
 void Game_mode_2::Scine2() {
     GameManager& gm = manager();
     int sub = gm.sub;
-    if (!validSub(sub)) return;
+    if (!validLanguage(sub)) return;
     const gp::FontRef& f = font(sub);
     put(Rank_title, kGalleryHeading[sub], f);
     // Entries are listed S, A, B, C; the ending flags are indexed C, B, A, S.
@@ -217,14 +216,14 @@ void Game_mode_2::Scine2() {
 
 void Game_mode_2::Scine2_comment(int num) {
     int sub = manager().sub;
-    if (!validSub(sub)) return;
+    if (!validLanguage(sub)) return;
     if (num >= 0 && num <= 3) Com = kComments[num][sub];
     put(Still_com, Com, font(sub));
 }
 
 void Game_mode_2::RankingTitlle_top() {
     int sub = manager().sub;
-    if (!validSub(sub)) return;
+    if (!validLanguage(sub)) return;
     put(RankingTittle, kRankingHeading[sub], font(sub));
 }
 
@@ -233,7 +232,7 @@ void Game_mode_2::RankingTitlle(int num, int obj_num) {
     gp::Label* buttons[6] = {RankingBtn1, RankingBtn2, RankingBtn3, RankingBtn4, RankingBtn5, RankingBtn6};
     if (obj_num >= 2 && obj_num <= 7) target = buttons[obj_num - 2];
     int sub = manager().sub;
-    if (!validSub(sub)) return;
+    if (!validLanguage(sub)) return;
     if (num >= 1 && num <= 5) text = kCategories[num - 1][sub];
     put(target, text, font(sub));
 }

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "platform/ui.h"
+#include "state/language.h"
 #include "state/singleton.h"
 
 namespace grimpaw {
 
-class Game_mode_2 : public SingletonBehaviour<Game_mode_2> {
+class Game_mode_2 final : public gp::ComponentT<Game_mode_2, SingletonBehaviour<Game_mode_2>> {
 public:
     static constexpr const char* kTypeName = "Game_mode_2";
-    const char* typeName() const override { return kTypeName; }
-    std::unique_ptr<gp::Component> clone() const override { return std::make_unique<Game_mode_2>(*this); }
+    static const gp::Surface<Game_mode_2> kSurface;
 
     gp::Label* SubText = nullptr;
     gp::Label* ModeText = nullptr;
@@ -31,9 +31,6 @@ public:
     gp::Label* RankingTittle = nullptr;
     std::string text;
     gp::FontRef jp_font, ch_font, ko_font, ch_font2;
-
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
 
     void Sub_henkan(int sub);
     void Text();

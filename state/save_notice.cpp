@@ -1,33 +1,30 @@
 #include "state/save_notice.h"
 
-#include <array>
-
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "state/game_mode_2.h"
+#include "state/language.h"
 
 namespace grimpaw {
 
 namespace {
 
-using Row = std::array<const char*, 5>;  // one text in the five languages, by language index
-
-constexpr Row kCannotSave{"進行状況を保存できません：", "Your progress cannot be saved: ", "無法儲存遊戲進度：",
-                          "无法保存游戏进度：", "진행 상황을 저장할 수 없습니다: "};
-constexpr Row kReadOnly{"保存先のフォルダが読み取り専用です。", "the save folder is read-only.",
-                        "存檔資料夾為唯讀。", "存档文件夹为只读。", "저장 폴더가 읽기 전용입니다."};
-constexpr Row kDiskFull{"ディスクの空きがありません。", "the disk is full.", "磁碟空間已滿。", "磁盘空间已满。",
-                        "디스크 공간이 부족합니다."};
-constexpr Row kDiskError{"ディスクの読み書きに失敗しました。", "the disk reported an error.", "磁碟讀寫失敗。",
-                         "磁盘读写失败。", "디스크 읽기/쓰기에 실패했습니다."};
-constexpr Row kOtherCopy{"ゲームがすでに起動しています。", "the game is already running.", "遊戲已在執行中。",
-                         "游戏已在运行中。", "게임이 이미 실행 중입니다."};
+constexpr LanguageRow kCannotSave{"進行状況を保存できません：", "Your progress cannot be saved: ", "無法儲存遊戲進度：",
+                                  "无法保存游戏进度：", "진행 상황을 저장할 수 없습니다: "};
+constexpr LanguageRow kReadOnly{"保存先のフォルダが読み取り専用です。", "the save folder is read-only.",
+                                "存檔資料夾為唯讀。", "存档文件夹为只读。", "저장 폴더가 읽기 전용입니다."};
+constexpr LanguageRow kDiskFull{"ディスクの空きがありません。", "the disk is full.", "磁碟空間已滿。", "磁盘空间已满。",
+                                "디스크 공간이 부족합니다."};
+constexpr LanguageRow kDiskError{"ディスクの読み書きに失敗しました。", "the disk reported an error.", "磁碟讀寫失敗。",
+                                 "磁盘读写失败。", "디스크 읽기/쓰기에 실패했습니다."};
+constexpr LanguageRow kOtherCopy{"ゲームがすでに起動しています。", "the game is already running.", "遊戲已在執行中。",
+                                 "游戏已在运行中。", "게임이 이미 실행 중입니다."};
 // Second line: what happens next.
-constexpr Row kRetry{"保存できるようになりしだい保存します。", "It will be saved as soon as it can be.",
-                     "一旦可以儲存就會自動儲存。", "一旦可以保存就会自动保存。", "저장할 수 있게 되면 자동으로 저장합니다."};
-constexpr Row kCloseOther{"もう一方を閉じてから遊んでください。", "Close the other one to keep your progress.",
-                          "請關閉另一個遊戲後再玩。", "请关闭另一个游戏后再玩。", "다른 하나를 닫고 플레이해 주세요."};
+constexpr LanguageRow kRetry{"保存できるようになりしだい保存します。", "It will be saved as soon as it can be.",
+                             "一旦可以儲存就會自動儲存。", "一旦可以保存就会自动保存。", "저장할 수 있게 되면 자동으로 저장합니다."};
+constexpr LanguageRow kCloseOther{"もう一方を閉じてから遊んでください。", "Close the other one to keep your progress.",
+                                  "請關閉另一個遊戲後再玩。", "请关闭另一个游戏后再玩。", "다른 하나를 닫고 플레이해 주세요."};
 
 // Layout, in canvas units: a banner across the top, clear of the screen's edge.
 constexpr float kWidth = 700, kHeight = 104;
@@ -43,12 +40,12 @@ constexpr float kFadeSeconds = 1;
 
 std::string saveNoticeText(int sub, gp::Store::Trouble trouble) {
     using T = gp::Store::Trouble;
-    if (sub < 0 || sub > 4 || trouble == T::None) return {};
-    const Row& reason = trouble == T::ReadOnly    ? kReadOnly
+    if (!validLanguage(sub) || trouble == T::None) return {};
+    const LanguageRow& reason = trouble == T::ReadOnly    ? kReadOnly
                         : trouble == T::DiskFull  ? kDiskFull
                         : trouble == T::OtherCopy ? kOtherCopy
                                                   : kDiskError;
-    const Row& next = trouble == T::OtherCopy ? kCloseOther : kRetry;
+    const LanguageRow& next = trouble == T::OtherCopy ? kCloseOther : kRetry;
     return std::string(kCannotSave[sub]) + reason[sub] + "\n" + next[sub];
 }
 

@@ -1,27 +1,32 @@
 // SingletonBehaviour: a component class that exists once in the loaded scene and is reached
 // from everywhere through Instance. The instance is found lazily; surplus copies remove
 // themselves when they are created.
+//
+// A singleton class's table starts with singletonFields(), the fields every singleton reads:
+//   const gp::Surface<GameManager> GameManager::kSurface{singletonFields(), gp::required(...), ...};
 #pragma once
 #include <string>
 
-#include "platform/binder.h"
 #include "platform/engine.h"
+#include "platform/ref.h"
+#include "platform/surface.h"
 
 namespace grimpaw {
 
 template <class T>
 class SingletonBehaviour : public gp::Component {
 public:
-    bool dontDestroyOnLoad = false;
+    bool dontDestroyOnLoad = false;  // scene data: the object is kept when another scene loads
 
     // The one instance of T, or null when the loaded scenes hold none (that is logged).
     static T* Instance() {
+        gp::Ref<T>& cached = cache();
+        if (T* t = cached.get()) return t;
         gp::Engine& e = gp::E();
-        if (instance_ && e.liveComponent(serial_) == instance_) return instance_;
-        instance_ = e.FindObjectOfType<T>();
-        serial_ = instance_ ? instance_->serial() : 0;
-        if (!instance_) e.log.error(std::string(T::kTypeName) + " をアタッチしているSceneObjectはありません");
-        return instance_;
+        T* found = e.FindObjectOfType<T>();
+        cached = found;
+        if (!found) e.log.error(std::string(T::kTypeName) + " をアタッチしているSceneObjectはありません");
+        return found;
     }
 
     // The creation check, run when the component is loaded with its scene.
@@ -38,11 +43,15 @@ public:
         if (dontDestroyOnLoad) gp::E().keepAcrossLoads(gameObject);
     }
 
-    void bind(gp::Binder& b) override { b.value("dontDestroyOnLoad", dontDestroyOnLoad); }
+    // The entries every singleton class's table starts with.
+    static auto singletonFields() { return gp::field("dontDestroyOnLoad", &SingletonBehaviour::dontDestroyOnLoad); }
 
 private:
-    static inline T* instance_ = nullptr;
-    static inline uint64_t serial_ = 0;
+    // The instance found last; it reads as null once that component is gone (a scene reload).
+    static gp::Ref<T>& cache() {
+        static gp::Ref<T> r;
+        return r;
+    }
 };
 
 }  // namespace grimpaw
