@@ -19,7 +19,7 @@
 #include "platform/bench_world.h"
 #include "platform/object.h"
 #include "platform/physics.h"
-#include "run/game_mode.h"
+#include "run/run_controller.h"
 #include "run/spawner.h"
 
 namespace {

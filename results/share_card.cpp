@@ -2,7 +2,7 @@
 
 #include "platform/binder.h"
 #include "platform/engine.h"
-#include "run/grimpaw.h"
+#include "run/piece.h"
 #include "results/clear.h"
 #include "state/game_manager.h"
 #include "state/game_mode_2.h"

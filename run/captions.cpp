@@ -1,4 +1,4 @@
-#include "run/run_texts.h"
+#include "run/captions.h"
 
 #include <cstdio>
 
@@ -25,14 +25,6 @@ void Time_text::Naiyou(float num) {
 
 void Time_text::Naiyou_(float num) {
     if (text) text->SetText("<color=#bcf6ff>－" + number(num) + "sec</color>");
-}
-
-// ---- Text_arart1 ----
-
-void Text_arart1::bind(gp::Binder& b) { b.ref("text", text); }
-
-void Text_arart1::Count(int num) {
-    if (text) text->SetText(std::to_string(num));
 }
 
 // ---- GameHukidasi ----

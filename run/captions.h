@@ -1,5 +1,5 @@
-// Small text components of a run: the floating seconds label, the combo count, the rank bubble's
-// Japanese rank, and the captions of the run's own displays (time-up, line end, all-clear).
+// The run's captions: the floating seconds label, the rank bubble's Japanese rank, and the
+// captions of the run's own displays (time-up, line end, all-clear).
 #pragma once
 #include <string>
 
@@ -18,15 +18,6 @@ public:
     void Naiyou_(float num);  // lost: blue "－1sec"
     // num in the general format of up to seven significant digits (0.3, 0.9, 1.5, 1).
     static std::string number(float num);
-};
-
-// The count on the combo alert.
-class Text_arart1 : public gp::ComponentT<Text_arart1> {
-public:
-    static constexpr const char* kTypeName = "Text_arart1";
-    gp::Label* text = nullptr;
-    void bind(gp::Binder& b) override;
-    void Count(int num);
 };
 
 // The speech bubble's rank in Japanese, for a control or animation that asks for it.

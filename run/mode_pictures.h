@@ -1,6 +1,6 @@
-// Mode-dependent dressing: pictures chosen by the manager's mode when their object is first shown
-// (background, mode icon, mode face, the face beside the jar), the cleared pictures after the
-// straw-doll stage, and Autpiture, which removes a picture once it has left the screen.
+// Mode pictures: pictures chosen by the manager's mode when their object is first shown
+// (background, mode icon, mode face, the face beside the jar), and the cleared pictures after the
+// straw-doll stage.
 #pragma once
 #include <vector>
 
@@ -51,16 +51,6 @@ public:
     bool call(std::string_view m, const gp::Arg& a) override;
     void Al(int num);  // white tint with opacity num/255
     void Face();
-};
-
-// Destroys its object once the object has been on screen and no longer is.
-class Autpiture : public gp::ComponentT<Autpiture> {
-public:
-    static constexpr const char* kTypeName = "Autpiture";
-    void Update() override;
-    bool seen = false;
-    // Whether any part of the object's rectangle lies on the canvas.
-    static bool onScreen(const gp::GameObject* o);
 };
 
 }  // namespace grimpaw

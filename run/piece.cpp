@@ -1,10 +1,11 @@
-#include "run/grimpaw.h"
+#include "run/piece.h"
 
 #include <algorithm>
 
 #include "platform/binder.h"
 #include "platform/engine.h"
-#include "run/game_mode.h"
+#include "run/alerts.h"
+#include "run/run_controller.h"
 #include "run/spawner.h"
 #include "state/game_manager.h"
 

@@ -1,9 +1,11 @@
 // Registers the run component classes by name for the scene data.
 #include "platform/scene.h"
-#include "run/dressing.h"
-#include "run/game_mode.h"
-#include "run/grimpaw.h"
-#include "run/run_texts.h"
+#include "run/alerts.h"
+#include "run/captions.h"
+#include "run/mode_pictures.h"
+#include "run/offscreen_removal.h"
+#include "run/piece.h"
+#include "run/run_controller.h"
 #include "run/spawner.h"
 #include "run/special_cats.h"
 

@@ -1,4 +1,4 @@
-#include "run/game_mode.h"
+#include "run/run_controller.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,10 @@
 #include "platform/engine.h"
 #include "platform/tween.h"
 #include "replay/replay.h"
-#include "run/dressing.h"
-#include "run/grimpaw.h"
-#include "run/run_texts.h"
+#include "run/alerts.h"
+#include "run/captions.h"
+#include "run/mode_pictures.h"
+#include "run/piece.h"
 #include "run/spawner.h"
 #include "state/game_manager.h"
 #include "state/game_mode_2.h"

@@ -1,6 +1,5 @@
 // Game1, the spawner: Grimpaws, chain-clear cats and all-clear cats, created from their templates
-// in the jar's spawn area at random places. Game2, the alerts: the combo alert, the miss mark, the
-// full-level mark and the all-clear alert, with their sounds (and the miss penalty).
+// in the jar's spawn area at random places.
 #pragma once
 #include "platform/object.h"
 #include "platform/ui.h"
@@ -26,29 +25,6 @@ public:
     void CreateObake(int mode_kind);
     void ClearKodoku();
     void AllKodoku();
-};
-
-class Game2 : public gp::ComponentT<Game2, SingletonBehaviour<Game2>> {
-public:
-    static constexpr const char* kTypeName = "Game2";
-    gp::GameObject* arart_1Template = nullptr;  // combo alert
-    gp::GameObject* arart_2Template = nullptr;  // miss mark
-    gp::GameObject* arart_3Template = nullptr;  // full-level mark
-    gp::GameObject* arart_5Template = nullptr;  // all-clear alert
-    gp::AudioPlayer* audioSource = nullptr;
-    gp::AudioClip miss, syakin;
-    gp::GameObject* parent = nullptr;
-    gp::GameObject* alerts = nullptr;  // the run panel's alert layer
-
-    void bind(gp::Binder& b) override;
-    void Awake() override;
-    void Se_com(int conbo, gp::GameObject* ob);
-    void Miss(gp::GameObject* ob);
-    void MaxKodoku(gp::GameObject* ob);
-    void ZenkesiArart();
-
-private:
-    gp::GameObject* markAt(gp::GameObject* tmpl, gp::GameObject* ob);
 };
 
 }  // namespace grimpaw

@@ -4,8 +4,8 @@
 
 #include "platform/binder.h"
 #include "platform/engine.h"
-#include "run/game_mode.h"
-#include "run/grimpaw.h"
+#include "run/piece.h"
+#include "run/run_controller.h"
 #include "run/spawner.h"
 
 namespace grimpaw {

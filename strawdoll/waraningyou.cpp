@@ -6,7 +6,7 @@
 #include "platform/binder.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "run/game_mode.h"
+#include "run/run_controller.h"
 #include "state/game_manager.h"
 #include "state/game_mode_2.h"
 

@@ -15,7 +15,7 @@
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "results/clear.h"
-#include "run/game_mode.h"
+#include "run/run_controller.h"
 #include "state/game_manager.h"
 
 using namespace gp;

@@ -1,0 +1,17 @@
+// Autpiture: removes a picture (the flying score piece) once it has been on screen and has left it.
+#pragma once
+#include "platform/object.h"
+
+namespace grimpaw {
+
+// Destroys its object once the object has been on screen and no longer is.
+class Autpiture : public gp::ComponentT<Autpiture> {
+public:
+    static constexpr const char* kTypeName = "Autpiture";
+    void Update() override;
+    bool seen = false;
+    // Whether any part of the object's rectangle lies on the canvas.
+    static bool onScreen(const gp::GameObject* o);
+};
+
+}  // namespace grimpaw
