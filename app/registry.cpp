@@ -7,8 +7,6 @@
 namespace grimpaw {
 void registerRunComponents();
 void registerStrawdollComponents();
-void registerFrontendComponents();
-void registerStoryComponents();
 void registerResultsComponents();
 void registerAdsComponents();
 void registerReplayComponents();
@@ -18,8 +16,6 @@ namespace gp {
 void registerGameComponents() {
     grimpaw::registerRunComponents();
     grimpaw::registerStrawdollComponents();
-    grimpaw::registerFrontendComponents();
-    grimpaw::registerStoryComponents();
     grimpaw::registerResultsComponents();
     grimpaw::registerAdsComponents();
     grimpaw::registerReplayComponents();

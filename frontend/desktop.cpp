@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/binder.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/ref.h"
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "platform/window.h"
-#include "results/clear.h"
+#include "results/results_screen.h"
 #include "state/game_manager.h"
 #include "state/game_mode_2.h"
 
@@ -35,18 +35,17 @@ void se() {
 
 // ---------------------------------------------------------------- desktop keys
 
-void BackKey::bind(gp::Binder& b) {
-    b.ref("panels", panels);
-    b.ref("closers", closers);
-    b.ref("run", run);
-    b.ref("pause", pause);
-}
+const gp::Surface<BackKey> BackKey::kSurface{
+    gp::required("panels", &BackKey::panels),
+    gp::required("closers", &BackKey::closers),
+    gp::required("run", &BackKey::run),
+    gp::required("pause", &BackKey::pause),
+};
 
 void BackKey::Awake() {
     // The keys reach this scene load's handler only; after a reload the new one takes them.
-    uint64_t self = serial();
-    E().input->onKey = [self](gp::Input::Key k) {
-        auto* me = static_cast<BackKey*>(E().liveComponent(self));
+    E().input->onKey = [self = gp::Ref<BackKey>(this)](gp::Input::Key k) {
+        BackKey* me = self.get();
         if (!me) return;
         switch (k) {
             case gp::Input::Key::Back: me->Back(); break;
@@ -95,20 +94,15 @@ void BackKey::FocusLost() {
 
 // ---------------------------------------------------------------- pause overlay
 
-void PauseMenu::bind(gp::Binder& b) {
-    b.ref("heading", heading);
-    b.ref("resume", resume);
-    b.ref("back", back);
-    b.ref("note", note);
-}
-
-bool PauseMenu::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a,
-                        {{"Open", [&](const gp::Arg&) { Open(); }},
-                         {"Resume", [&](const gp::Arg&) { Resume(); }},
-                         {"BackToTitle", [&](const gp::Arg&) { BackToTitle(); }}}) ||
-           Component::call(m, a);
-}
+const gp::Surface<PauseMenu> PauseMenu::kSurface{
+    gp::required("heading", &PauseMenu::heading),
+    gp::required("resume", &PauseMenu::resume),
+    gp::required("back", &PauseMenu::back),
+    gp::required("note", &PauseMenu::note),
+    gp::method("Open", &PauseMenu::Open),
+    gp::method("Resume", &PauseMenu::Resume),
+    gp::method("BackToTitle", &PauseMenu::BackToTitle),
+};
 
 std::vector<std::string> PauseMenu::texts(int sub) {
     switch (sub) {
@@ -155,39 +149,34 @@ void PauseMenu::BackToTitle() {
 
 // ---------------------------------------------------------------- settings
 
-void SettingsPanel::bind(gp::Binder& b) {
-    b.ref("heading", heading);
-    b.ref("musicCaption", musicCaption);
-    b.ref("effectsCaption", effectsCaption);
-    b.ref("fullscreenCaption", fullscreenCaption);
-    b.ref("fullscreenValue", fullscreenValue);
-    b.ref("quit", quit);
-    b.ref("musicTrack", musicTrack);
-    b.ref("musicFill", musicFill);
-    b.ref("musicKnob", musicKnob);
-    b.ref("musicValue", musicValue);
-    b.ref("musicMute", musicMute);
-    b.ref("effectsTrack", effectsTrack);
-    b.ref("effectsFill", effectsFill);
-    b.ref("effectsKnob", effectsKnob);
-    b.ref("effectsValue", effectsValue);
-    b.ref("effectsMute", effectsMute);
-    b.asset("soundOn", soundOn);
-    b.asset("soundOff", soundOff);
-}
-
-bool SettingsPanel::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a,
-                        {{"Open", [&](const gp::Arg&) { Open(); }},
-                         {"Close", [&](const gp::Arg&) { Close(); }},
-                         {"MusicPress", [&](const gp::Arg&) { MusicPress(); }},
-                         {"EffectsPress", [&](const gp::Arg&) { EffectsPress(); }},
-                         {"MusicMute", [&](const gp::Arg&) { MusicMute(); }},
-                         {"EffectsMute", [&](const gp::Arg&) { EffectsMute(); }},
-                         {"Fullscreen", [&](const gp::Arg&) { Fullscreen(); }},
-                         {"Quit", [&](const gp::Arg&) { Quit(); }}}) ||
-           Component::call(m, a);
-}
+const gp::Surface<SettingsPanel> SettingsPanel::kSurface{
+    gp::required("heading", &SettingsPanel::heading),
+    gp::required("musicCaption", &SettingsPanel::musicCaption),
+    gp::required("effectsCaption", &SettingsPanel::effectsCaption),
+    gp::required("fullscreenCaption", &SettingsPanel::fullscreenCaption),
+    gp::required("fullscreenValue", &SettingsPanel::fullscreenValue),
+    gp::required("quit", &SettingsPanel::quit),
+    gp::required("musicTrack", &SettingsPanel::musicTrack),
+    gp::required("musicFill", &SettingsPanel::musicFill),
+    gp::required("musicKnob", &SettingsPanel::musicKnob),
+    gp::required("musicValue", &SettingsPanel::musicValue),
+    gp::required("musicMute", &SettingsPanel::musicMute),
+    gp::required("effectsTrack", &SettingsPanel::effectsTrack),
+    gp::required("effectsFill", &SettingsPanel::effectsFill),
+    gp::required("effectsKnob", &SettingsPanel::effectsKnob),
+    gp::required("effectsValue", &SettingsPanel::effectsValue),
+    gp::required("effectsMute", &SettingsPanel::effectsMute),
+    gp::required("soundOn", &SettingsPanel::soundOn),
+    gp::required("soundOff", &SettingsPanel::soundOff),
+    gp::method("Open", &SettingsPanel::Open),
+    gp::method("Close", &SettingsPanel::Close),
+    gp::method("MusicPress", &SettingsPanel::MusicPress),
+    gp::method("EffectsPress", &SettingsPanel::EffectsPress),
+    gp::method("MusicMute", &SettingsPanel::MusicMute),
+    gp::method("EffectsMute", &SettingsPanel::EffectsMute),
+    gp::method("Fullscreen", &SettingsPanel::Fullscreen),
+    gp::method("Quit", &SettingsPanel::Quit),
+};
 
 std::vector<std::string> SettingsPanel::texts(int sub) {
     switch (sub) {

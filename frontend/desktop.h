@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/surface.h"
 #include "platform/ui.h"
 
 namespace grimpaw {
@@ -19,6 +20,7 @@ class PauseMenu;
 class BackKey : public gp::ComponentT<BackKey> {
 public:
     static constexpr const char* kTypeName = "BackKey";
+    static const gp::Surface<BackKey> kSurface;
 
     // The panels that Escape closes, from the lowest drawn to the topmost, each with the button
     // that closes it (`closers`, same order and length): Escape clicks the closer of the topmost
@@ -28,7 +30,6 @@ public:
     gp::GameObject* run = nullptr;    // the run panel: while it shows, a run is on
     gp::GameObject* pause = nullptr;  // the pause overlay, carrying PauseMenu
 
-    void bind(gp::Binder& b) override;
     void Awake() override;  // takes the engine's desktop keys for this scene load
 
     // True while a run is on (the run panel shows).
@@ -44,13 +45,12 @@ private:
 class PauseMenu : public gp::ComponentT<PauseMenu> {
 public:
     static constexpr const char* kTypeName = "PauseMenu";
+    static const gp::Surface<PauseMenu> kSurface;
     gp::Label* heading = nullptr;  // "Paused"
     gp::Label* resume = nullptr;   // caption of the Resume button
     gp::Label* back = nullptr;     // caption of the "Back to title" button
     gp::Label* note = nullptr;     // that going back leaves the run unscored
 
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
 
     bool isOpen() const { return gameObject->activeSelf(); }
     // Shows the overlay and pauses the game (gp::Engine::setPaused).
@@ -69,6 +69,7 @@ public:
 class SettingsPanel : public gp::ComponentT<SettingsPanel> {
 public:
     static constexpr const char* kTypeName = "SettingsPanel";
+    static const gp::Surface<SettingsPanel> kSurface;
     gp::Label* heading = nullptr;
     gp::Label* musicCaption = nullptr;
     gp::Label* effectsCaption = nullptr;
@@ -89,8 +90,6 @@ public:
     gp::Image* effectsMute = nullptr;
     gp::SpriteRef soundOn, soundOff;  // the mute buttons' pictures
 
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void Update() override;  // follows a drag on a slider; saves when it ends
 
     void Open();   // the menu's settings button

@@ -1,24 +1,18 @@
 #include "frontend/gallery.h"
 
-#include "platform/binder.h"
 #include "state/game_manager.h"
 #include "state/game_mode_2.h"
 
 namespace grimpaw {
 
-void Sutill::bind(gp::Binder& b) {
-    b.refCarrying<Pict>("pict", pict);
-    b.ref("Botns", Botns);
-    b.ref("Mess", Mess, false);
-    b.value("pict_mode", pict_mode);
-}
-
-bool Sutill::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a,
-                        {{"Botn", [&](const gp::Arg& x) { Botn(gp::argInt(x)); }},
-                         {"Pic", [&](const gp::Arg& x) { Pic(gp::argInt(x)); }}}) ||
-           Component::call(m, a);
-}
+const gp::Surface<Sutill> Sutill::kSurface{
+    gp::requiredCarrying<Pict>("pict", &Sutill::pict),
+    gp::required("Botns", &Sutill::Botns),
+    gp::optional("Mess", &Sutill::Mess),
+    gp::field("pict_mode", &Sutill::pict_mode),
+    gp::method("Botn", &Sutill::Botn),
+    gp::method("Pic", &Sutill::Pic),
+};
 
 // The gallery's texts are written when it is first shown after the scene loads.
 void Sutill::Start() { Game_mode_2::Instance()->Scine2(); }
@@ -51,12 +45,10 @@ void Sutill::Pic(int num) {
     pict->get<Pict>()->Change(num - 1);
 }
 
-void Pict::bind(gp::Binder& b) { b.asset("Still", Still); }
-
-bool Pict::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a, {{"Change", [&](const gp::Arg& x) { Change(gp::argInt(x)); }}}) ||
-           Component::call(m, a);
-}
+const gp::Surface<Pict> Pict::kSurface{
+    gp::required("Still", &Pict::Still),
+    gp::method("Change", &Pict::Change),
+};
 
 void Pict::Change(int num) {
     if (num >= 0 && num < (int)Still.size())

@@ -4,6 +4,7 @@
 #pragma once
 #include <vector>
 
+#include "platform/surface.h"
 #include "platform/ui.h"
 
 namespace grimpaw {
@@ -11,13 +12,12 @@ namespace grimpaw {
 class Sutill : public gp::ComponentT<Sutill> {
 public:
     static constexpr const char* kTypeName = "Sutill";
+    static const gp::Surface<Sutill> kSurface;
     gp::GameObject* pict = nullptr;  // the full-size picture (carries Pict)
     std::vector<gp::GameObject*> Botns = std::vector<gp::GameObject*>(4, nullptr);
     std::vector<gp::GameObject*> Mess = std::vector<gp::GameObject*>(4, nullptr);  // kept for the scene, unused
     bool pict_mode = false;
 
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void Start() override;
     // 0 back; 1..4 open ending num - 1 (1 rank C, 2 B, 3 A, 4 S).
     void Botn(int num);
@@ -27,9 +27,8 @@ public:
 class Pict : public gp::ComponentT<Pict> {
 public:
     static constexpr const char* kTypeName = "Pict";
+    static const gp::Surface<Pict> kSurface;
     std::vector<gp::SpriteRef> Still = std::vector<gp::SpriteRef>(4);  // by ending: 0 C, 1 B, 2 A, 3 S
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void Change(int num);
 };
 

@@ -1,15 +1,12 @@
 #include "frontend/loading.h"
 
-#include "platform/binder.h"
 
 namespace grimpaw {
 
-void Loading::bind(gp::Binder& b) { b.ref("Slider", Slider); }
-
-bool Loading::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a, {{"LoadScene", [&](const gp::Arg&) { StartCoroutine(LoadScene()); }}}) ||
-           Component::call(m, a);
-}
+const gp::Surface<Loading> Loading::kSurface{
+    gp::required("Slider", &Loading::Slider),
+    gp::method("LoadScene", &Loading::LoadScene),
+};
 
 void Loading::Start() {
     Slider->value = 0;

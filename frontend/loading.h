@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/engine.h"
+#include "platform/surface.h"
 #include "platform/ui.h"
 
 namespace grimpaw {
@@ -11,12 +12,11 @@ namespace grimpaw {
 class Loading : public gp::ComponentT<Loading> {
 public:
     static constexpr const char* kTypeName = "Loading";
+    static const gp::Surface<Loading> kSurface;
     std::shared_ptr<gp::AsyncLoad> async;  // the pending load of "Game"
     gp::Slider* Slider = nullptr;          // the progress bar, 0..1
     static constexpr const char* kMainScene = "Game";
 
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void Start() override;
     gp::Routine LoadScene();
 };

@@ -9,6 +9,8 @@
 
 namespace grimpaw {
 
+const gp::Surface<RaycastMask> RaycastMask::kSurface{};
+
 void RaycastMask::Awake() { _image = gameObject->get<gp::Image>(); }
 
 gp::Vec2 RaycastMask::slicedToPicture(float lx, float ly, float w, float h, float tw, float th,

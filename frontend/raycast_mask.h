@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/input.h"
 #include "platform/object.h"
+#include "platform/surface.h"
 #include "platform/ui.h"
 
 namespace grimpaw {
@@ -11,6 +12,7 @@ namespace grimpaw {
 class RaycastMask final : public gp::ComponentT<RaycastMask>, public gp::HitFilter {
 public:
     static constexpr const char* kTypeName = "RaycastMask";
+    static const gp::Surface<RaycastMask> kSurface;  // no fields, no methods: the class by name
     gp::Image* _image = nullptr;  // the image on the same object, taken at creation
     gp::SpriteRef _sprite;        // the picture the image shows, refreshed at every hit test
 

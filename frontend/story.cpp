@@ -3,53 +3,51 @@
 #include <stdexcept>
 
 #include "platform/binder.h"
+#include "platform/surface.h"
 #include "platform/engine.h"
 #include "state/game_manager.h"
 
 namespace grimpaw {
 
 namespace {
-// Lists of a fixed length in the scene data: a wrong count is a scene error naming the field.
-void expectCount(const char* field, const std::vector<gp::GameObject*>& v, size_t n) {
-    if (v.size() != n)
-        throw std::runtime_error(std::string("field '") + field + "': expected " + std::to_string(n) +
-                                 " objects, got " + std::to_string(v.size()));
+// A list of objects of a fixed length in the scene data: a wrong count is a scene error naming
+// the field.
+template <class C, std::vector<gp::GameObject*> C::*list> auto countedObjects(const char* field, size_t n) {
+    return gp::custom(field, [field, n](C& c, gp::Binder& b) {
+        b.ref(field, c.*list);
+        if ((c.*list).size() != n)
+            throw std::runtime_error(std::string("field '") + field + "': expected " + std::to_string(n) +
+                                     " objects, got " + std::to_string((c.*list).size()));
+    });
 }
 }  // namespace
 
 // ---- Story ----
 
-void Story::bind(gp::Binder& b) {
-    b.ref("sine_1", sine_1);
-    b.ref("sine_1_UI", sine_1_UI);
-    b.ref("sine_3", sine_3);
-    b.ref("fade", fade);
-    b.ref("Kodoku_Setumei_text1", Kodoku_Setumei_text1);
-    b.ref("Kodoku_Setumei_text2", Kodoku_Setumei_text2);
-    b.ref("Kodoku_Setumei_text2_Pict", Kodoku_Setumei_text2_Pict);
-    b.ref("Cat1", Cat1);
-    b.ref("Cat2", Cat2);
-    b.ref("Cat3", Cat3);
-    b.ref("Maru", Maru);
-    expectCount("Maru", Maru, 5);
-    b.ref("BackTr", BackTr);
-    b.ref("hue", hue);
-    expectCount("hue", hue, 2);
-    b.value("mes", mes);
-    b.asset("nice", nice);
-}
-
-bool Story::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a,
-                        {{"Tap", [&](const gp::Arg&) { Tap(); }},
-                         {"Stori", [&](const gp::Arg& x) { Stori(gp::argInt(x)); }},
-                         {"Tap1", [&](const gp::Arg&) { Tap1(); }},
-                         {"Sub", [&](const gp::Arg&) { Sub(); }},
-                         {"MessageText", [&](const gp::Arg&) { MessageText(); }},
-                         {"CatPrint", [&](const gp::Arg&) { CatPrint(); }},
-                         {"Play", [&](const gp::Arg&) { Play(); }}}) ||
-           Component::call(m, a);
-}
+const gp::Surface<Story> Story::kSurface{
+    gp::required("sine_1", &Story::sine_1),
+    gp::required("sine_1_UI", &Story::sine_1_UI),
+    gp::required("sine_3", &Story::sine_3),
+    gp::required("fade", &Story::fade),
+    gp::required("Kodoku_Setumei_text1", &Story::Kodoku_Setumei_text1),
+    gp::required("Kodoku_Setumei_text2", &Story::Kodoku_Setumei_text2),
+    gp::required("Kodoku_Setumei_text2_Pict", &Story::Kodoku_Setumei_text2_Pict),
+    gp::required("Cat1", &Story::Cat1),
+    gp::required("Cat2", &Story::Cat2),
+    gp::required("Cat3", &Story::Cat3),
+    countedObjects<Story, &Story::Maru>("Maru", 5),
+    gp::required("BackTr", &Story::BackTr),
+    countedObjects<Story, &Story::hue>("hue", 2),
+    gp::field("mes", &Story::mes),
+    gp::required("nice", &Story::nice),
+    gp::method("Tap", &Story::Tap),
+    gp::method("Stori", &Story::Stori),
+    gp::method("Tap1", &Story::Tap1),
+    gp::method("Sub", &Story::Sub),
+    gp::method("MessageText", &Story::MessageText),
+    gp::method("CatPrint", &Story::CatPrint),
+    gp::method("Play", &Story::Play),
+};
 
 // Set-up, when the story panel is first shown.
 void Story::Awake() {
@@ -65,14 +63,6 @@ void Story::Awake() {
 
 void Story::show(gp::GameObject* o, bool on) {
     if (o) o->SetActive(on);
-}
-
-gp::TweenPtr Story::later(float seconds, void (Story::*fn)()) {
-    // The tweening library's callbacks outlive scene objects; check this story is still there.
-    uint64_t self = serial();
-    return gp::E().tweens->delayedCall(seconds, [self, fn] {
-        if (auto* s = dynamic_cast<Story*>(gp::E().liveComponent(self))) (s->*fn)();
-    });
 }
 
 // Types message `num` on the narrative label (story 1) or the tutorial label (anything else).
@@ -112,7 +102,7 @@ void Story::Tap1() {
             show(Kodoku_Setumei_text2, true);
             show(Kodoku_Setumei_text2_Pict, true);
             CatTap = true;
-            doTween = later(0.5f, &Story::CatPrint);
+            doTween = gp::callLater(this, 0.5f, &Story::CatPrint);
             break;
         case 7:
             if (audioSource && nice) audioSource->PlayOneShot(nice);
@@ -150,7 +140,7 @@ void Story::Tap1() {
                 gm->story = 1;
                 gm->SaveGameData_Story();
             }
-            doTween = later(1.5f, &Story::Play);
+            doTween = gp::callLater(this, 1.5f, &Story::Play);
             break;
         }
         default:
@@ -198,29 +188,21 @@ std::string Story::FontTag(int sub) {
 
 // ---- Story_cat ----
 
-void Story_cat::bind(gp::Binder& b) {
-    b.ref("text1", text1);
-    b.ref("text2", text2);
-    b.ref("Story", Story);
-    b.ref("cat1", cat1);
-    b.ref("cat2", cat2);
-    b.ref("arart_2Template", arart_2Template);
-    b.ref("mouse", mouse);
-    b.ref("mask", mask);
-}
-
-bool Story_cat::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a,
-                        {{"Two", [&](const gp::Arg&) { Two(); }},
-                         {"Cat3", [&](const gp::Arg&) { Cat3(); }},
-                         {"Miss", [&](const gp::Arg& x) {
-                              gp::GameObject* const* o = std::get_if<gp::GameObject*>(&x);
-                              Miss(o ? *o : gameObject);
-                          }},
-                         {"Obake_Enter", [&](const gp::Arg&) { Obake_Enter(); }},
-                         {"Obake_Out", [&](const gp::Arg&) { Obake_Out(); }}}) ||
-           Component::call(m, a);
-}
+const gp::Surface<Story_cat> Story_cat::kSurface{
+    gp::required("text1", &Story_cat::text1),
+    gp::required("text2", &Story_cat::text2),
+    gp::required("Story", &Story_cat::Story),
+    gp::required("cat1", &Story_cat::cat1),
+    gp::required("cat2", &Story_cat::cat2),
+    gp::required("arart_2Template", &Story_cat::arart_2Template),
+    gp::required("mouse", &Story_cat::mouse),
+    gp::required("mask", &Story_cat::mask),
+    gp::method("Two", &Story_cat::Two),
+    gp::method("Cat3", &Story_cat::Cat3),
+    gp::method("Miss", &Story_cat::Miss),
+    gp::method("Obake_Enter", &Story_cat::Obake_Enter),
+    gp::method("Obake_Out", &Story_cat::Obake_Out),
+};
 
 void Story_cat::Awake() { CashStory = Story->get<grimpaw::Story>(); }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/surface.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 
@@ -17,6 +18,7 @@ namespace grimpaw {
 class Story : public gp::ComponentT<Story> {
 public:
     static constexpr const char* kTypeName = "Story";
+    static const gp::Surface<Story> kSurface;
 
     gp::TweenPtr doTween;                          // the last delayed call started
     gp::GameObject* sine_1 = nullptr;              // the run panel
@@ -45,8 +47,6 @@ public:
     gp::AudioPlayer* audioSource = nullptr;
     gp::AudioClip nice;
 
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void Awake() override;
 
     void Tap();
@@ -65,13 +65,12 @@ public:
 private:
     void show(gp::GameObject* o, bool on);
     gp::GameObject* mark(size_t i) const { return i < Maru.size() ? Maru[i] : nullptr; }
-    // A delayed call through the tweening library that is dropped if this component is gone.
-    gp::TweenPtr later(float seconds, void (Story::*fn)());
 };
 
 class Story_cat : public gp::ComponentT<Story_cat> {
 public:
     static constexpr const char* kTypeName = "Story_cat";
+    static const gp::Surface<Story_cat> kSurface;
 
     gp::GameObject* text1 = nullptr;  // label shown before the demo absorption
     gp::GameObject* text2 = nullptr;  // label shown after it
@@ -83,8 +82,6 @@ public:
     gp::GameObject* mask = nullptr;
     grimpaw::Story* CashStory = nullptr;
 
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void Awake() override;
 
     void Two();

@@ -1,8 +1,7 @@
 #include "frontend/title.h"
 
 #include "ads/ad_sdk.h"
-#include "ads/admob.h"
-#include "platform/binder.h"
+#include "ads/banner_ad.h"
 #include "platform/config.h"
 #include "platform/device.h"
 #include "platform/engine.h"
@@ -15,48 +14,43 @@ using gp::E;
 
 // ---------------------------------------------------------------- Oping
 
-void Oping::bind(gp::Binder& b) {
-    b.ref("sine_1", sine_1);
-    b.ref("sine_1_UI", sine_1_UI);
-    b.ref("sine_2", sine_2);
-    b.ref("sine_3", sine_3);
-    b.ref("sine_4", sine_4);
-    b.refCarrying<grimpaw::Sub_Oping_CreaPic>("sine_5", sine_5);
-    b.ref("Op", Op);
-    b.ref("OpBTN", OpBTN);
-    b.ref("Cat", Cat);
-    b.ref("BIGCat", BIGCat);
-    b.ref("BIGCat_plice", BIGCat_plice);
-    b.ref("GoogleAD", GoogleAD);
-    b.ref("BannerBlack", BannerBlack);
-    b.ref("OpingFade", OpingFade);
-    b.ref("ModeBTN_color", ModeBTN_color);
-    b.ref("btn", btn);
-    b.refCarrying<grimpaw::Sub_Oping_menu>("MenuCanvas", MenuCanvas);
-    b.value("story", story);
-    b.ref("inputField", inputField);
-    b.ref("text", text);
-}
-
-bool Oping::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a,
-                        {{"Game", [&](const gp::Arg&) { Game(); }},
-                         {"Start_go", [&](const gp::Arg&) { StartCoroutine(Start_go()); }},
-                         {"Suti", [&](const gp::Arg&) { Suti(); }},
-                         {"Msentaku", [&](const gp::Arg&) { Msentaku(); }},
-                         {"Ranking", [&](const gp::Arg&) { Ranking(); }},
-                         {"Menu", [&](const gp::Arg&) { Menu(); }},
-                         {"Menu_", [&](const gp::Arg&) { Menu_(); }},
-                         {"Vetchwood", [&](const gp::Arg&) { Vetchwood(); }},
-                         {"InputText", [&](const gp::Arg&) { InputText(); }},
-                         {"InputTextEnter", [&](const gp::Arg&) { InputTextEnter(); }},
-                         {"Sub", [&](const gp::Arg&) { Sub(); }},
-                         {"Huru", [&](const gp::Arg&) { Huru(); }},
-                         {"Huru_", [&](const gp::Arg&) { Huru_(); }},
-                         {"OnMaus", [&](const gp::Arg& x) { OnMaus(gp::argInt(x)); }},
-                         {"OutMaus", [&](const gp::Arg& x) { OutMaus(gp::argInt(x)); }}}) ||
-           Component::call(m, a);
-}
+const gp::Surface<Oping> Oping::kSurface{
+    gp::required("sine_1", &Oping::sine_1),
+    gp::required("sine_1_UI", &Oping::sine_1_UI),
+    gp::required("sine_2", &Oping::sine_2),
+    gp::required("sine_3", &Oping::sine_3),
+    gp::required("sine_4", &Oping::sine_4),
+    gp::requiredCarrying<grimpaw::Sub_Oping_CreaPic>("sine_5", &Oping::sine_5),
+    gp::required("Op", &Oping::Op),
+    gp::required("OpBTN", &Oping::OpBTN),
+    gp::required("Cat", &Oping::Cat),
+    gp::required("BIGCat", &Oping::BIGCat),
+    gp::required("BIGCat_plice", &Oping::BIGCat_plice),
+    gp::required("GoogleAD", &Oping::GoogleAD),
+    gp::required("BannerBlack", &Oping::BannerBlack),
+    gp::required("OpingFade", &Oping::OpingFade),
+    gp::required("ModeBTN_color", &Oping::ModeBTN_color),
+    gp::required("btn", &Oping::btn),
+    gp::requiredCarrying<grimpaw::Sub_Oping_menu>("MenuCanvas", &Oping::MenuCanvas),
+    gp::field("story", &Oping::story),
+    gp::required("inputField", &Oping::inputField),
+    gp::required("text", &Oping::text),
+    gp::method("Game", &Oping::Game),
+    gp::method("Start_go", &Oping::Start_go),
+    gp::method("Suti", &Oping::Suti),
+    gp::method("Msentaku", &Oping::Msentaku),
+    gp::method("Ranking", &Oping::Ranking),
+    gp::method("Menu", &Oping::Menu),
+    gp::method("Menu_", &Oping::Menu_),
+    gp::method("Vetchwood", &Oping::Vetchwood),
+    gp::method("InputText", &Oping::InputText),
+    gp::method("InputTextEnter", &Oping::InputTextEnter),
+    gp::method("Sub", &Oping::Sub),
+    gp::method("Huru", &Oping::Huru),
+    gp::method("Huru_", &Oping::Huru_),
+    gp::method("OnMaus", &Oping::OnMaus),
+    gp::method("OutMaus", &Oping::OutMaus),
+};
 
 void Oping::Start() {
     Sub_Oping_menu = MenuCanvas->get<grimpaw::Sub_Oping_menu>();
@@ -230,17 +224,14 @@ void Oping::OutMaus(int num) {
 
 // ---------------------------------------------------------------- menu texts
 
-void Sub_Oping_menu::bind(gp::Binder& b) {
-    b.ref("menu", menu);
-    b.ref("names", names);
-    b.ref("sub", sub);
-    b.ref("create", create);
-    b.ref("setumei", setumei);
-}
-
-bool Sub_Oping_menu::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a, {{"TextChange", [&](const gp::Arg&) { TextChange(); }}}) || Component::call(m, a);
-}
+const gp::Surface<Sub_Oping_menu> Sub_Oping_menu::kSurface{
+    gp::required("menu", &Sub_Oping_menu::menu),
+    gp::required("names", &Sub_Oping_menu::names),
+    gp::required("sub", &Sub_Oping_menu::sub),
+    gp::required("create", &Sub_Oping_menu::create),
+    gp::required("setumei", &Sub_Oping_menu::setumei),
+    gp::method("TextChange", &Sub_Oping_menu::TextChange),
+};
 
 void Sub_Oping_menu::TextChange() {
     struct Texts { const char *menu, *names, *sub, *create, *welcome, *mail; };
@@ -269,15 +260,12 @@ void Sub_Oping_menu::TextChange() {
 
 // ---------------------------------------------------------------- credits
 
-void Sub_Oping_CreaPic::bind(gp::Binder& b) {
-    b.ref("mess", mess);
-    b.ref("creator", creator);
-    b.ref("retruns", retruns);
-}
-
-bool Sub_Oping_CreaPic::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a, {{"TextChange", [&](const gp::Arg&) { TextChange(); }}}) || Component::call(m, a);
-}
+const gp::Surface<Sub_Oping_CreaPic> Sub_Oping_CreaPic::kSurface{
+    gp::required("mess", &Sub_Oping_CreaPic::mess),
+    gp::required("creator", &Sub_Oping_CreaPic::creator),
+    gp::required("retruns", &Sub_Oping_CreaPic::retruns),
+    gp::method("TextChange", &Sub_Oping_CreaPic::TextChange),
+};
 
 std::string Sub_Oping_CreaPic::creatorText(int sub) {
     std::string studio = "<size=30> Vetchwood </size>\n";
@@ -312,7 +300,9 @@ void Sub_Oping_CreaPic::TextChange() {
 
 // ---------------------------------------------------------------- big cat
 
-void BigCat_OP::bind(gp::Binder& b) { b.asset("obake", obake); }
+const gp::Surface<BigCat_OP> BigCat_OP::kSurface{
+    gp::required("obake", &BigCat_OP::obake),
+};
 
 void BigCat_OP::Awake() {
     face = E().random.range(0, 5);
@@ -322,11 +312,11 @@ void BigCat_OP::Awake() {
 
 // ---------------------------------------------------------------- fade cover
 
-void FadeCover::bind(gp::Binder& b) {
-    b.value("fadeIn", fadeIn);
-    b.value("hold", hold);
-    b.value("fadeOut", fadeOut);
-}
+const gp::Surface<FadeCover> FadeCover::kSurface{
+    gp::field("fadeIn", &FadeCover::fadeIn),
+    gp::field("hold", &FadeCover::hold),
+    gp::field("fadeOut", &FadeCover::fadeOut),
+};
 
 void FadeCover::OnEnable() {
     if (seq_) seq_->kill();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/surface.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 
@@ -18,6 +19,7 @@ class Sub_Oping_CreaPic;
 class Oping : public gp::ComponentT<Oping> {
 public:
     static constexpr const char* kTypeName = "Oping";
+    static const gp::Surface<Oping> kSurface;
 
     // Panels and objects of the main scene.
     gp::GameObject* sine_1 = nullptr;      // the run panel
@@ -47,8 +49,6 @@ public:
     static constexpr gp::Color kModeRed{200 / 255.f, 0, 0, 1};
     static constexpr gp::Color kModePurple{130 / 255.f, 30 / 255.f, 100 / 255.f, 1};
 
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void Start() override;
 
     void Game();
@@ -81,13 +81,12 @@ private:
 class Sub_Oping_menu : public gp::ComponentT<Sub_Oping_menu> {
 public:
     static constexpr const char* kTypeName = "Sub_Oping_menu";
+    static const gp::Surface<Sub_Oping_menu> kSurface;
     gp::Label* menu = nullptr;     // heading
     gp::Label* names = nullptr;    // caption of the name field
     gp::Label* sub = nullptr;      // caption of the language button
     gp::Label* create = nullptr;   // caption of the makers' website button
     gp::Label* setumei = nullptr;  // contact line
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void TextChange();
 };
 
@@ -95,11 +94,10 @@ public:
 class Sub_Oping_CreaPic : public gp::ComponentT<Sub_Oping_CreaPic> {
 public:
     static constexpr const char* kTypeName = "Sub_Oping_CreaPic";
+    static const gp::Surface<Sub_Oping_CreaPic> kSurface;
     gp::Label* mess = nullptr;
     gp::Label* creator = nullptr;  // rich text
     gp::Label* retruns = nullptr;
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void TextChange();
 
     // The people named in the credits.
@@ -113,9 +111,9 @@ public:
 class BigCat_OP : public gp::ComponentT<BigCat_OP> {
 public:
     static constexpr const char* kTypeName = "BigCat_OP";
+    static const gp::Surface<BigCat_OP> kSurface;
     std::vector<gp::SpriteRef> obake = std::vector<gp::SpriteRef>(6);
     int face = -1;  // the face drawn, for tools and tests
-    void bind(gp::Binder& b) override;
     void Awake() override;
 };
 
@@ -125,10 +123,10 @@ public:
 class FadeCover : public gp::ComponentT<FadeCover> {
 public:
     static constexpr const char* kTypeName = "FadeCover";
+    static const gp::Surface<FadeCover> kSurface;
     float fadeIn = 0.6f;
     float hold = 0.3f;
     float fadeOut = 0.6f;
-    void bind(gp::Binder& b) override;
     void OnEnable() override;
     void OnDisable() override;
 private:
