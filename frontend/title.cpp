@@ -2,11 +2,13 @@
 
 #include "ads/ad_sdk.h"
 #include "ads/banner_ad.h"
+#include "frontend/title_texts.h"
 #include "platform/config.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "state/game_manager.h"
-#include "state/game_mode_2.h"
+#include "state/language.h"
+#include "state/shared_texts.h"
 
 namespace grimpaw {
 
@@ -187,7 +189,7 @@ void Oping::Sub() {
     auto* t = Game_mode_2::Instance();
     gm->Se();
     gm->sub += 1;
-    if (gm->sub > 4) gm->sub = 0;
+    if (!validLanguage(gm->sub)) gm->sub = 0;  // past the last language: back to the first
     t->Sub_henkan(gm->sub);
     gm->SaveGameData_Sub();
     Sub_Oping_menu->TextChange();
@@ -220,115 +222,6 @@ void Oping::OnMaus(int num) {
 void Oping::OutMaus(int num) {
     if (num < 0 || num >= (int)btn.size() || !btn[num]) return;
     E().tweens->scale(btn[num], gp::Vec3{1, 1, 1}, 0.5f)->setEase(gp::Ease::OutElastic);
-}
-
-// ---------------------------------------------------------------- menu texts
-
-const gp::Surface<Sub_Oping_menu> Sub_Oping_menu::kSurface{
-    gp::required("menu", &Sub_Oping_menu::menu),
-    gp::required("names", &Sub_Oping_menu::names),
-    gp::required("sub", &Sub_Oping_menu::sub),
-    gp::required("create", &Sub_Oping_menu::create),
-    gp::required("setumei", &Sub_Oping_menu::setumei),
-    gp::method("TextChange", &Sub_Oping_menu::TextChange),
-};
-
-void Sub_Oping_menu::TextChange() {
-    struct Texts { const char *menu, *names, *sub, *create, *welcome, *mail; };
-    static const Texts kTexts[5] = {
-        {"メニュー", "名前（10文字以内）", "言語", "企画制作", "レビュー・実況・雑誌掲載等、大歓迎です！", "メール："},
-        {"MENU", "Name（Up to 10 characters）", "Language", "Created by",
-         "We welcome reviews, live reviews, magazines, etc.", "Mail："},
-        {"設置", "名稱（最多10個字符）", "語言", "作者", "我們歡迎評測，實況，雜誌刊登等。", "Mail："},
-        {"设置", "名称（最多10个字符）", "语言", "作者", "我们欢迎评测，实况，杂志刊登等。", "Mail："},
-        {"메뉴", "이름 (최대 10 자)", "언어", "기획 제작", "멘트, 실황, 잡지 게재 등 환영합니다!", "Mail："},
-    };
-    int s = GameManager::Instance()->sub;
-    if (s < 0 || s > 4) return;
-    const Texts& t = kTexts[s];
-    const gp::FontRef& f = Game_mode_2::Instance()->font(s);
-    auto put = [&](gp::Label* l, std::string v) {
-        l->SetText(std::move(v));
-        l->font = f;
-    };
-    put(menu, t.menu);
-    put(names, t.names);
-    put(sub, t.sub);
-    put(create, t.create);
-    put(setumei, std::string(t.welcome) + "\n" + t.mail + E().config->contactMail);
-}
-
-// ---------------------------------------------------------------- credits
-
-const gp::Surface<Sub_Oping_CreaPic> Sub_Oping_CreaPic::kSurface{
-    gp::required("mess", &Sub_Oping_CreaPic::mess),
-    gp::required("creator", &Sub_Oping_CreaPic::creator),
-    gp::required("retruns", &Sub_Oping_CreaPic::retruns),
-    gp::method("TextChange", &Sub_Oping_CreaPic::TextChange),
-};
-
-std::string Sub_Oping_CreaPic::creatorText(int sub) {
-    std::string studio = "<size=30> Vetchwood </size>\n";
-    std::string p = kPlanner, i = kIllustrator;
-    switch (sub) {
-        case 0: return studio + "企画制作 " + p + "\nスチル作成 " + i;
-        case 1: return studio + "Product by " + p + "\n& Picture creation\nby " + i;
-        case 2: return studio + "企劃 " + p + "\n插畫 " + i + " ";
-        case 3: return studio + "企划 " + p + "\n插画 " + i + " ";
-        case 4: return studio + "제작 " + p + "\n그림 " + i;
-        default: return {};
-    }
-}
-
-void Sub_Oping_CreaPic::TextChange() {
-    struct Texts { const char *mess, *retruns; };
-    static const Texts kTexts[5] = {
-        {"ゲームプレイ\nありがとうございました！\nフルコンプおめでとう！", "タップで\n戻る"},
-        {"Thank you for\nplaying the game!\nCongratulations on the\nfull comp!", "Tap to\ngo back"},
-        {"謝謝玩這款遊戲！\n恭喜完全通關！", "點擊\n返回"},
-        {"谢谢玩这款游戏！\n恭喜完全通关！", "点击\n返回"},
-        {"게임을 놀아주셔서 감사합니다.\n당신은 모든 종류의 엔딩을 모았습니다.\n축하합니다.", "돌아\n가기"},
-    };
-    int s = GameManager::Instance()->sub;
-    if (s < 0 || s > 4) return;
-    const gp::FontRef& f = Game_mode_2::Instance()->font(s);
-    mess->SetText(kTexts[s].mess);
-    creator->SetText(creatorText(s));
-    retruns->SetText(kTexts[s].retruns);
-    mess->font = creator->font = retruns->font = f;
-}
-
-// ---------------------------------------------------------------- big cat
-
-const gp::Surface<BigCat_OP> BigCat_OP::kSurface{
-    gp::required("obake", &BigCat_OP::obake),
-};
-
-void BigCat_OP::Awake() {
-    face = E().random.range(0, 5);
-    if (auto* img = gameObject->get<gp::Image>(); img && face < (int)obake.size() && obake[face])
-        img->sprite = obake[face];
-}
-
-// ---------------------------------------------------------------- fade cover
-
-const gp::Surface<FadeCover> FadeCover::kSurface{
-    gp::field("fadeIn", &FadeCover::fadeIn),
-    gp::field("hold", &FadeCover::hold),
-    gp::field("fadeOut", &FadeCover::fadeOut),
-};
-
-void FadeCover::OnEnable() {
-    if (seq_) seq_->kill();
-    gameObject->alpha = 0;
-    seq_ = E().tweens->sequence();
-    seq_->append(E().tweens->fade(gameObject, 1, fadeIn)).appendInterval(hold).append(
-        E().tweens->fade(gameObject, 0, fadeOut));
-}
-
-void FadeCover::OnDisable() {
-    if (seq_) seq_->kill();
-    seq_.reset();
 }
 
 }  // namespace grimpaw

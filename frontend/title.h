@@ -1,7 +1,7 @@
-// The title screen and its menus: Oping drives the screen (start, mode, gallery, ranking, menu,
-// name, language, website, completion picture, button hover); Sub_Oping_menu and
-// Sub_Oping_CreaPic write the menu's and the credits' texts; BigCat_OP gives each big cat a
-// random face; FadeCover is the dark cover that hides the switch from the title to the run.
+// The title screen: Oping drives it (start, mode, gallery, ranking, menu, name, language,
+// website, completion picture, button hover). The texts of its menu and completion picture are in
+// frontend/title_texts.h, the big cats and the fade cover of a run's start in
+// frontend/title_effects.h.
 #pragma once
 #include <string>
 #include <vector>
@@ -75,62 +75,6 @@ public:
 private:
     bool started_ = false;
     void bigCatBurst();
-};
-
-// The menu's texts in the current language.
-class Sub_Oping_menu : public gp::ComponentT<Sub_Oping_menu> {
-public:
-    static constexpr const char* kTypeName = "Sub_Oping_menu";
-    static const gp::Surface<Sub_Oping_menu> kSurface;
-    gp::Label* menu = nullptr;     // heading
-    gp::Label* names = nullptr;    // caption of the name field
-    gp::Label* sub = nullptr;      // caption of the language button
-    gp::Label* create = nullptr;   // caption of the makers' website button
-    gp::Label* setumei = nullptr;  // contact line
-    void TextChange();
-};
-
-// The texts of the completion picture: thanks, credits and the hint for going back.
-class Sub_Oping_CreaPic : public gp::ComponentT<Sub_Oping_CreaPic> {
-public:
-    static constexpr const char* kTypeName = "Sub_Oping_CreaPic";
-    static const gp::Surface<Sub_Oping_CreaPic> kSurface;
-    gp::Label* mess = nullptr;
-    gp::Label* creator = nullptr;  // rich text
-    gp::Label* retruns = nullptr;
-    void TextChange();
-
-    // The people named in the credits.
-    static constexpr const char* kPlanner = "Kaede Mori";
-    static constexpr const char* kIllustrator = "Ren Aoyama";
-    // The credits text of language `sub` (empty for an unknown language).
-    static std::string creatorText(int sub);
-};
-
-// A big cat shows one of five faces, chosen when it is created.
-class BigCat_OP : public gp::ComponentT<BigCat_OP> {
-public:
-    static constexpr const char* kTypeName = "BigCat_OP";
-    static const gp::Surface<BigCat_OP> kSurface;
-    std::vector<gp::SpriteRef> obake = std::vector<gp::SpriteRef>(6);
-    int face = -1;  // the face drawn, for tools and tests
-    void Awake() override;
-};
-
-// The title's fade cover: each time it is shown it darkens over `fadeIn` seconds, holds, then
-// clears over `fadeOut` seconds, so the switch of panels underneath happens in the dark. It
-// never takes taps. The run hides it when play begins.
-class FadeCover : public gp::ComponentT<FadeCover> {
-public:
-    static constexpr const char* kTypeName = "FadeCover";
-    static const gp::Surface<FadeCover> kSurface;
-    float fadeIn = 0.6f;
-    float hold = 0.3f;
-    float fadeOut = 0.6f;
-    void OnEnable() override;
-    void OnDisable() override;
-private:
-    gp::SequencePtr seq_;
 };
 
 }  // namespace grimpaw

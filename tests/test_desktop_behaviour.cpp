@@ -9,7 +9,7 @@
 
 #include "ads/ad_sdk.h"
 #include "ads/admob.h"
-#include "frontend/desktop.h"
+#include "frontend/desktop_keys.h"
 #include "harness.h"
 #include "platform/audio.h"
 #include "platform/settings.h"

@@ -4,10 +4,11 @@
 #include <filesystem>
 
 #include "ads/admob.h"
-#include "frontend/gallery.h"
+#include "frontend/endings_gallery.h"
 #include "frontend/loading.h"
-#include "frontend/raycast_mask.h"
 #include "frontend/title.h"
+#include "frontend/title_effects.h"
+#include "frontend/touch_mask.h"
 #include "harness.h"
 #include "platform/audio.h"
 #include "platform/config.h"

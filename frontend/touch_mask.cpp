@@ -1,4 +1,4 @@
-#include "frontend/raycast_mask.h"
+#include "frontend/touch_mask.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "frontend/gallery.h"
+#include "frontend/endings_gallery.h"
 
 #include "state/game_manager.h"
-#include "state/game_mode_2.h"
+#include "state/shared_texts.h"
 
 namespace grimpaw {
 

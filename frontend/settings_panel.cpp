@@ -1,153 +1,21 @@
-#include "frontend/desktop.h"
+#include "frontend/settings_panel.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/panel_common.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "platform/ref.h"
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "platform/window.h"
-#include "results/results_screen.h"
 #include "state/game_manager.h"
-#include "state/game_mode_2.h"
+#include "state/language.h"
+#include "state/shared_texts.h"
 
 namespace grimpaw {
 
 using gp::E;
-
-namespace {
-
-bool validSub(int sub) { return sub >= 0 && sub <= 4; }
-
-void put(gp::Label* l, const std::string& s, const gp::FontRef& f) {
-    if (!l) return;
-    l->SetText(s);
-    l->font = f;
-}
-
-void se() {
-    if (auto* gm = GameManager::Instance()) gm->Se();
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------- desktop keys
-
-const gp::Surface<BackKey> BackKey::kSurface{
-    gp::required("panels", &BackKey::panels),
-    gp::required("closers", &BackKey::closers),
-    gp::required("run", &BackKey::run),
-    gp::required("pause", &BackKey::pause),
-};
-
-void BackKey::Awake() {
-    // The keys reach this scene load's handler only; after a reload the new one takes them.
-    E().input->onKey = [self = gp::Ref<BackKey>(this)](gp::Input::Key k) {
-        BackKey* me = self.get();
-        if (!me) return;
-        switch (k) {
-            case gp::Input::Key::Back: me->Back(); break;
-            case gp::Input::Key::Pause: me->PauseKey(); break;
-            case gp::Input::Key::FocusLost: me->FocusLost(); break;
-        }
-    };
-}
-
-PauseMenu* BackKey::pauseMenu() const { return pause ? pause->get<PauseMenu>() : nullptr; }
-
-bool BackKey::inRun() const { return run && run->activeInHierarchy(); }
-
-void BackKey::Back() {
-    PauseMenu* pm = pauseMenu();
-    if (pm && pm->isOpen()) {
-        pm->Resume();
-        return;
-    }
-    if (inRun()) {
-        if (pm) pm->Open();
-        return;
-    }
-    for (size_t i = panels.size(); i-- > 0;) {
-        if (!panels[i] || !panels[i]->activeInHierarchy()) continue;
-        // The topmost panel shown takes the key, whether or not its closer acts now.
-        gp::GameObject* closer = i < closers.size() ? closers[i] : nullptr;
-        if (closer && closer->activeInHierarchy())
-            if (auto* button = closer->get<gp::Button>(); button && button->enabled) button->Click();
-        return;
-    }
-    // The title with nothing open: nothing to close.
-}
-
-void BackKey::PauseKey() {
-    PauseMenu* pm = pauseMenu();
-    if (!pm) return;
-    if (pm->isOpen()) pm->Resume();
-    else if (inRun()) pm->Open();
-}
-
-void BackKey::FocusLost() {
-    PauseMenu* pm = pauseMenu();
-    if (pm && !pm->isOpen() && inRun()) pm->Open();
-}
-
-// ---------------------------------------------------------------- pause overlay
-
-const gp::Surface<PauseMenu> PauseMenu::kSurface{
-    gp::required("heading", &PauseMenu::heading),
-    gp::required("resume", &PauseMenu::resume),
-    gp::required("back", &PauseMenu::back),
-    gp::required("note", &PauseMenu::note),
-    gp::method("Open", &PauseMenu::Open),
-    gp::method("Resume", &PauseMenu::Resume),
-    gp::method("BackToTitle", &PauseMenu::BackToTitle),
-};
-
-std::vector<std::string> PauseMenu::texts(int sub) {
-    switch (sub) {
-        case 0: return {"一時停止中", "再開", "タイトルへ戻る", "戻るとこのプレイは記録されません"};
-        case 1: return {"Paused", "Resume", "Back to title", "Going back leaves this run unscored"};
-        case 2: return {"暫停中", "繼續", "返回標題", "返回後本局不計分"};
-        case 3: return {"暂停中", "继续", "返回标题", "返回后本局不计分"};
-        case 4: return {"일시 정지", "계속하기", "타이틀로", "돌아가면 이번 판은 기록되지 않습니다"};
-        default: return {};
-    }
-}
-
-void PauseMenu::TextChange() {
-    auto* gm = GameManager::Instance();
-    auto* t = Game_mode_2::Instance();
-    if (!gm || !t || !validSub(gm->sub)) return;
-    auto s = texts(gm->sub);
-    const gp::FontRef& f = t->font(gm->sub);
-    put(heading, s[0], f);
-    put(resume, s[1], f);
-    put(back, s[2], f);
-    put(note, s[3], f);
-}
-
-void PauseMenu::Open() {
-    if (isOpen()) return;
-    TextChange();
-    gameObject->SetActive(true);
-    E().setPaused(true);
-}
-
-void PauseMenu::Resume() {
-    if (!isOpen()) return;
-    se();
-    gameObject->SetActive(false);
-    E().setPaused(false);
-}
-
-void PauseMenu::BackToTitle() {
-    se();
-    E().setPaused(false);
-    Clear::ReloadMainScene();
-}
-
-// ---------------------------------------------------------------- settings
 
 const gp::Surface<SettingsPanel> SettingsPanel::kSurface{
     gp::required("heading", &SettingsPanel::heading),
@@ -192,16 +60,16 @@ std::vector<std::string> SettingsPanel::texts(int sub) {
 void SettingsPanel::TextChange() {
     auto* gm = GameManager::Instance();
     auto* t = Game_mode_2::Instance();
-    if (!gm || !t || !validSub(gm->sub)) return;
+    if (!gm || !t || !validLanguage(gm->sub)) return;
     auto s = texts(gm->sub);
     const gp::FontRef& f = t->font(gm->sub);
-    put(heading, s[0], f);
-    put(musicCaption, s[1], f);
-    put(effectsCaption, s[2], f);
-    put(fullscreenCaption, s[3], f);
-    put(quit, s[6], f);
+    putText(heading, s[0], f);
+    putText(musicCaption, s[1], f);
+    putText(effectsCaption, s[2], f);
+    putText(fullscreenCaption, s[3], f);
+    putText(quit, s[6], f);
     shownFullscreen_ = fullscreenNow();
-    put(fullscreenValue, shownFullscreen_ ? s[4] : s[5], f);
+    putText(fullscreenValue, shownFullscreen_ ? s[4] : s[5], f);
 }
 
 bool SettingsPanel::fullscreenNow() const {
@@ -232,7 +100,7 @@ void SettingsPanel::Open() {
 }
 
 void SettingsPanel::Close() {
-    se();
+    buttonSound();
     drag_ = Drag::None;
     gameObject->SetActive(false);
 }
@@ -276,7 +144,7 @@ void SettingsPanel::Update() {
 }
 
 void SettingsPanel::MusicMute() {
-    se();
+    buttonSound();
     E().settings->musicMuted = !E().settings->musicMuted;
     gp::applySoundSettings(E());
     E().settings->save(*E().store);
@@ -286,19 +154,19 @@ void SettingsPanel::MusicMute() {
 void SettingsPanel::EffectsMute() {
     E().settings->effectsMuted = !E().settings->effectsMuted;
     gp::applySoundSettings(E());
-    se();  // heard at the new setting
+    buttonSound();  // heard at the new setting
     E().settings->save(*E().store);
     Refresh();
 }
 
 void SettingsPanel::Fullscreen() {
-    se();
+    buttonSound();
     gp::setFullscreen(E(), !fullscreenNow());
     Refresh();
 }
 
 void SettingsPanel::Quit() {
-    se();
+    buttonSound();
     E().requestQuit();
 }
 
