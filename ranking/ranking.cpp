@@ -10,7 +10,7 @@
 #include "ranking/scroll_controller.h"
 #include "results/clear.h"
 #include "state/game_manager.h"
-#include "state/game_mode_2.h"
+#include "state/shared_texts.h"
 
 namespace grimpaw {
 

@@ -8,7 +8,7 @@
 #include "replay/replay.h"
 #include "results/clear.h"
 #include "state/game_manager.h"
-#include "state/game_mode_2.h"
+#include "state/shared_texts.h"
 
 namespace grimpaw {
 

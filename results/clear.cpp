@@ -10,7 +10,7 @@
 #include "ranking/score_board.h"
 #include "replay/replay.h"
 #include "state/game_manager.h"
-#include "state/game_mode_2.h"
+#include "state/shared_texts.h"
 
 namespace grimpaw {
 

@@ -5,7 +5,7 @@
 #include "platform/binder.h"
 #include "platform/engine.h"
 #include "state/game_manager.h"
-#include "state/game_mode_2.h"
+#include "state/shared_texts.h"
 
 namespace grimpaw {
 

@@ -14,7 +14,7 @@
 #include "run/piece.h"
 #include "run/spawner.h"
 #include "state/game_manager.h"
-#include "state/game_mode_2.h"
+#include "state/shared_texts.h"
 
 namespace grimpaw {
 

@@ -7,8 +7,8 @@
 #include "results/share_card.h"
 #include "results/tweet_manager.h"
 #include "run/run_controller.h"
-#include "state/game_mode_2.h"
 #include "state/save_notice.h"
+#include "state/shared_texts.h"
 
 namespace grimpaw {
 

@@ -3,8 +3,8 @@
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/ui.h"
-#include "state/game_mode_2.h"
 #include "state/language.h"
+#include "state/shared_texts.h"
 
 namespace grimpaw {
 

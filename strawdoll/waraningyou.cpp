@@ -8,7 +8,7 @@
 #include "platform/input.h"
 #include "run/run_controller.h"
 #include "state/game_manager.h"
-#include "state/game_mode_2.h"
+#include "state/shared_texts.h"
 
 namespace grimpaw {
 

@@ -25,7 +25,7 @@
 #include "ranking/scroll_controller.h"
 #include "results/tweet_manager.h"
 #include "state/game_manager.h"
-#include "state/game_mode_2.h"
+#include "state/shared_texts.h"
 #include "ads/admob.h"
 
 using namespace gp;

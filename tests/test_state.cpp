@@ -6,7 +6,7 @@
 #include "platform/store.h"
 #include "platform/ui.h"
 #include "state/game_manager.h"
-#include "state/game_mode_2.h"
+#include "state/shared_texts.h"
 
 using namespace gp;
 using namespace gp::test;

@@ -15,7 +15,7 @@
 #include "run/piece.h"
 #include "run/spawner.h"
 #include "state/game_manager.h"
-#include "state/game_mode_2.h"
+#include "state/shared_texts.h"
 #include "strawdoll/wara_parts.h"
 #include "strawdoll/waraningyou.h"
 

@@ -1,4 +1,4 @@
-#include "state/game_mode_2.h"
+#include "state/shared_texts.h"
 
 #include "platform/scene.h"
 #include "state/game_manager.h"
