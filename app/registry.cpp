@@ -6,7 +6,6 @@
 
 namespace grimpaw {
 void registerRunComponents();
-void registerStrawdollComponents();
 void registerResultsComponents();
 void registerAdsComponents();
 void registerReplayComponents();
@@ -15,7 +14,6 @@ void registerReplayComponents();
 namespace gp {
 void registerGameComponents() {
     grimpaw::registerRunComponents();
-    grimpaw::registerStrawdollComponents();
     grimpaw::registerResultsComponents();
     grimpaw::registerAdsComponents();
     grimpaw::registerReplayComponents();

@@ -14,7 +14,7 @@
 #include "platform/ui.h"
 #include "ads/admob.h"
 #include "state/game_manager.h"
-#include "strawdoll/wara_parts.h"
+#include "strawdoll/strawdoll_parts.h"
 
 using namespace gp;
 using namespace gp::test;

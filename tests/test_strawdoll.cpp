@@ -16,8 +16,8 @@
 #include "run/spawner.h"
 #include "state/game_manager.h"
 #include "state/shared_texts.h"
-#include "strawdoll/wara_parts.h"
-#include "strawdoll/waraningyou.h"
+#include "strawdoll/strawdoll_parts.h"
+#include "strawdoll/strawdoll_stage.h"
 
 using namespace gp;
 using namespace gp::test;

@@ -1,13 +1,14 @@
-#include "strawdoll/waraningyou.h"
+#include "strawdoll/strawdoll_stage.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
-#include "platform/binder.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "run/run_controller.h"
 #include "state/game_manager.h"
+#include "state/language.h"
 #include "state/shared_texts.h"
 
 namespace grimpaw {
@@ -22,42 +23,42 @@ void show(gp::GameObject* o, bool on) {
 std::string wholeSeconds(float s) { return std::to_string((long)std::lround(s)); }
 
 // Card slots by language: the opening cards, then the failure cards.
-constexpr int kOpeningSlot[5] = {0, 1, 2, 8, 3};
-constexpr int kFailureSlot[5] = {4, 5, 6, 9, 7};
+constexpr std::array<int, kLanguageCount> kOpeningSlot{0, 1, 2, 8, 3};
+constexpr std::array<int, kLanguageCount> kFailureSlot{4, 5, 6, 9, 7};
 
 }  // namespace
 
 // ---------------- texts ----------------
 
 std::string Waraningyou::nailCaption(int sub) {
-    static const char* t[5] = {"五寸釘", "Nails", "釘子", "钉子", "못"};
-    return sub >= 0 && sub <= 4 ? t[sub] : std::string();
+    static constexpr LanguageRow t{"五寸釘", "Nails", "釘子", "钉子", "못"};
+    return validLanguage(sub) ? t[(size_t)sub] : std::string();
 }
 
 std::string Waraningyou::timeCaption(int sub) {
-    static const char* t[5] = {"残りの丑の刻", "Curse time", "詛咒時間", "诅咒时间", "저주의 시간"};
-    return sub >= 0 && sub <= 4 ? t[sub] : std::string();
+    static constexpr LanguageRow t{"残りの丑の刻", "Curse time", "詛咒時間", "诅咒时间", "저주의 시간"};
+    return validLanguage(sub) ? t[(size_t)sub] : std::string();
 }
 
-int Waraningyou::openingCard(int sub) { return sub >= 0 && sub <= 4 ? kOpeningSlot[sub] : -1; }
-int Waraningyou::failureCard(int sub) { return sub >= 0 && sub <= 4 ? kFailureSlot[sub] : -1; }
+int Waraningyou::openingCard(int sub) { return validLanguage(sub) ? kOpeningSlot[(size_t)sub] : -1; }
+int Waraningyou::failureCard(int sub) { return validLanguage(sub) ? kFailureSlot[(size_t)sub] : -1; }
 
 int Waraningyou::cardLanguage(int slot) {
-    for (int sub = 0; sub < 5; ++sub)
-        if (kOpeningSlot[sub] == slot || kFailureSlot[sub] == slot) return sub;
+    for (int sub = 0; sub < kLanguageCount; ++sub)
+        if (kOpeningSlot[(size_t)sub] == slot || kFailureSlot[(size_t)sub] == slot) return sub;
     return -1;
 }
 
 std::string Waraningyou::cardText(int slot) {
     // A big title line and a smaller line under it.
-    static const char* opening[5] = {
+    static constexpr LanguageRow opening{
         "<size=92>丑の刻参り</size>\n藁人形に五寸釘を打て！",
         "<size=80>Hour of the Ox</size>\nNail the straw doll!",
         "<size=92>丑時參拜</size>\n把釘子釘進稻草人！",
         "<size=92>丑时参拜</size>\n把钉子钉进稻草人！",
         "<size=92>축시 참배</size>\n짚인형에 못을 박아라!",
     };
-    static const char* failure[5] = {
+    static constexpr LanguageRow failure{
         "<size=92>呪い失敗</size>\n丑の刻は過ぎ去った……",
         "<size=80>Curse failed</size>\nThe hour of the ox has passed...",
         "<size=92>詛咒失敗</size>\n丑時已經過去了……",
@@ -66,55 +67,46 @@ std::string Waraningyou::cardText(int slot) {
     };
     int sub = cardLanguage(slot);
     if (sub < 0) return {};
-    return kOpeningSlot[sub] == slot ? opening[sub] : failure[sub];
+    return kOpeningSlot[(size_t)sub] == slot ? opening[(size_t)sub] : failure[(size_t)sub];
 }
 
 // ---------------- scene data ----------------
 
-void Waraningyou::bind(gp::Binder& b) {
-    b.ref("Back", Back);
-    b.ref("Game_mode_", Game_mode_);
-    b.ref("Kugi", Kugi);
-    b.ref("Eff", Eff);
-    b.ref("Mess", Mess);
-    b.ref("timeText", timeText);
-    b.ref("timeTextBox", timeTextBox);
-    b.ref("KugiText", KugiText);
-    b.ref("kugiTextBox", kugiTextBox);
-    b.ref("kugiText_kugi", kugiText_kugi);
-    b.ref("kugiText_time", kugiText_time);
-    b.ref("still1", still1);
-    b.ref("still2", still2);
-    b.ref("Mepica1", Mepica1);
-    b.ref("Mepica2", Mepica2);
-    b.ref("WaraOB", WaraOB);
-    b.ref("Tishibuki", Tishibuki);
-    b.ref("Al_sub", Al_sub);
-    b.asset("feel", feel);
-    b.asset("KugiSE", KugiSE);
-    b.ref("canvas", canvas, false);
-    b.value("time", time);
-    b.value("kugi", kugi);
-}
-
-bool Waraningyou::call(std::string_view m, const gp::Arg& a) {
-    using gp::Arg;
-    return gp::dispatch(m, a,
-                        {{"Start_", [&](const Arg&) { Start_(); }},
-                         {"WaraTap", [&](const Arg&) { WaraTap(); }},
-                         {"Text", [&](const Arg&) { Text(); }},
-                         {"Color", [&](const Arg&) { Color(); }},
-                         {"End", [&](const Arg&) { End(); }},
-                         {"EndUshinokoku", [&](const Arg&) { EndUshinokoku(); }}}) ||
-           gp::Component::call(m, a);
-}
+const gp::Surface<Waraningyou> Waraningyou::kSurface{
+    gp::required("Back", &Waraningyou::Back),
+    gp::required("Game_mode_", &Waraningyou::Game_mode_),
+    gp::required("Kugi", &Waraningyou::Kugi),
+    gp::required("Eff", &Waraningyou::Eff),
+    gp::required("Mess", &Waraningyou::Mess),
+    gp::required("timeText", &Waraningyou::timeText),
+    gp::required("timeTextBox", &Waraningyou::timeTextBox),
+    gp::required("KugiText", &Waraningyou::KugiText),
+    gp::required("kugiTextBox", &Waraningyou::kugiTextBox),
+    gp::required("kugiText_kugi", &Waraningyou::kugiText_kugi),
+    gp::required("kugiText_time", &Waraningyou::kugiText_time),
+    gp::required("still1", &Waraningyou::still1),
+    gp::required("still2", &Waraningyou::still2),
+    gp::required("Mepica1", &Waraningyou::Mepica1),
+    gp::required("Mepica2", &Waraningyou::Mepica2),
+    gp::required("WaraOB", &Waraningyou::WaraOB),
+    gp::required("Tishibuki", &Waraningyou::Tishibuki),
+    gp::required("Al_sub", &Waraningyou::Al_sub),
+    gp::required("feel", &Waraningyou::feel),
+    gp::required("KugiSE", &Waraningyou::KugiSE),
+    gp::optional("canvas", &Waraningyou::canvas),
+    gp::field("time", &Waraningyou::time),
+    gp::field("kugi", &Waraningyou::kugi),
+    gp::method("Start_", &Waraningyou::Start_),
+    gp::method("WaraTap", &Waraningyou::WaraTap),
+    gp::method("Text", &Waraningyou::Text),
+    gp::method("Color", &Waraningyou::Color),
+    gp::method("End", &Waraningyou::End),
+    gp::method("EndUshinokoku", &Waraningyou::EndUshinokoku),
+};
 
 void Waraningyou::after(float seconds, void (Waraningyou::*step)()) {
-    uint64_t me = serial();
-    int attempt = attempt_;
-    doTween = gp::E().tweens->delayedCall(seconds, [me, step, attempt] {
-        auto* w = dynamic_cast<Waraningyou*>(gp::E().liveComponent(me));
-        if (w && w->attempt_ == attempt) (w->*step)();
+    doTween = gp::callLater(this, seconds, [step, attempt = attempt_](Waraningyou& w) {
+        if (w.attempt_ == attempt) (w.*step)();
     });
 }
 
@@ -148,7 +140,7 @@ void Waraningyou::Start() {
 
 void Waraningyou::writeTexts(int sub) {
     Game_mode_2* texts = Game_mode_2::Instance();
-    if (sub >= 0 && sub <= 4) {
+    if (validLanguage(sub)) {
         gp::FontRef font = texts ? texts->font(sub) : gp::FontRef{"jp_font"};
         if (kugiText_kugi) {
             kugiText_kugi->SetText(nailCaption(sub));

@@ -1,6 +1,5 @@
-#include "strawdoll/wara_parts.h"
+#include "strawdoll/strawdoll_parts.h"
 
-#include "platform/binder.h"
 #include "platform/engine.h"
 #include "platform/tween.h"
 
@@ -8,7 +7,7 @@ namespace grimpaw {
 
 // ---- Kugi ----
 
-void Kugi::bind(gp::Binder& b) { b.asset("kugi", kugi); }
+const gp::Surface<Kugi> Kugi::kSurface{gp::required("kugi", &Kugi::kugi)};
 
 void Kugi::Start() {
     auto& e = gp::E();
@@ -44,7 +43,7 @@ const std::array<const char*, WaraMess::num>& WaraMess::words() {
     return w;
 }
 
-void WaraMess::bind(gp::Binder& b) { b.ref("Text", Text); }
+const gp::Surface<WaraMess> WaraMess::kSurface{gp::required("Text", &WaraMess::Text)};
 
 void WaraMess::Start() {
     Message.assign(words().begin(), words().end());

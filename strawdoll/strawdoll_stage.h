@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/object.h"
+#include "platform/surface.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 
@@ -22,9 +23,10 @@ namespace grimpaw {
 
 class Game_mode;
 
-class Waraningyou : public gp::ComponentT<Waraningyou> {
+class Waraningyou final : public gp::ComponentT<Waraningyou> {
 public:
     static constexpr const char* kTypeName = "Waraningyou";
+    static const gp::Surface<Waraningyou> kSurface;
 
     static constexpr int kNailsToClear = 250;
     static constexpr float kCurseTime = 16;
@@ -69,8 +71,6 @@ public:
     int kugi = 0;                    // nails since the last clear (or since the scene loaded)
     std::vector<gp::GameObject*> Kugi_List;  // the nails on the doll
 
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void Start() override;  // the first show
     void Update() override;
 
@@ -119,6 +119,7 @@ private:
     // and does nothing once another has begun: a closing that comes late (the bar filled again
     // as the run resumed) must not hide the next attempt's panel.
     int attempt_ = 0;
+    // Runs `step` after `seconds` (gp::callLater) if this attempt is still the one under way.
     void after(float seconds, void (Waraningyou::*step)());
     void handBack();  // the run resumes (WaraningyouGamen4 of the run controller)
     void pullNails();
