@@ -5,7 +5,6 @@
 #include "platform/scene.h"
 
 namespace grimpaw {
-void registerRunComponents();
 void registerResultsComponents();
 void registerAdsComponents();
 void registerReplayComponents();
@@ -13,7 +12,6 @@ void registerReplayComponents();
 
 namespace gp {
 void registerGameComponents() {
-    grimpaw::registerRunComponents();
     grimpaw::registerResultsComponents();
     grimpaw::registerAdsComponents();
     grimpaw::registerReplayComponents();

@@ -1,6 +1,5 @@
 #include "run/alerts.h"
 
-#include "platform/binder.h"
 #include "platform/engine.h"
 #include "run/run_controller.h"
 
@@ -8,7 +7,9 @@ namespace grimpaw {
 
 // ---- Text_arart1 ----
 
-void Text_arart1::bind(gp::Binder& b) { b.ref("text", text); }
+const gp::Surface<Text_arart1> Text_arart1::kSurface{
+    gp::required("text", &Text_arart1::text),
+};
 
 void Text_arart1::Count(int num) {
     if (text) text->SetText(std::to_string(num));
@@ -16,19 +17,19 @@ void Text_arart1::Count(int num) {
 
 // ---- Game2 ----
 
-void Game2::bind(gp::Binder& b) {
-    SingletonBehaviour::bind(b);
-    b.ref("arart_1Template", arart_1Template);
-    b.ref("arart_2Template", arart_2Template);
-    b.ref("arart_3Template", arart_3Template);
-    b.ref("arart_5Template", arart_5Template);
-    b.asset("miss", miss);
-    b.asset("syakin", syakin);
-}
+const gp::Surface<Game2> Game2::kSurface{
+    singletonFields(),
+    gp::required("arart_1Template", &Game2::arart_1Template),
+    gp::required("arart_2Template", &Game2::arart_2Template),
+    gp::required("arart_3Template", &Game2::arart_3Template),
+    gp::required("arart_5Template", &Game2::arart_5Template),
+    gp::required("miss", &Game2::miss),
+    gp::required("syakin", &Game2::syakin),
+};
 
 void Game2::Awake() {
     SingletonBehaviour::Awake();
-    if (!gp::E().liveComponent(serial())) return;
+    if (Instance() != this) return;  // a surplus copy, removed by the check
     parent = gameObject->root();
     audioSource = parent->get<gp::AudioPlayer>();
     // Alerts go into the run panel's alert layer, drawn under the straw-doll stage.

@@ -2,6 +2,7 @@
 // mark and the all-clear alert, with their sounds (and the miss penalty).
 #pragma once
 #include "platform/object.h"
+#include "platform/surface.h"
 #include "platform/ui.h"
 #include "state/singleton.h"
 
@@ -12,7 +13,7 @@ class Text_arart1 : public gp::ComponentT<Text_arart1> {
 public:
     static constexpr const char* kTypeName = "Text_arart1";
     gp::Label* text = nullptr;
-    void bind(gp::Binder& b) override;
+    static const gp::Surface<Text_arart1> kSurface;
     void Count(int num);
 };
 
@@ -28,7 +29,7 @@ public:
     gp::GameObject* parent = nullptr;
     gp::GameObject* alerts = nullptr;  // the run panel's alert layer
 
-    void bind(gp::Binder& b) override;
+    static const gp::Surface<Game2> kSurface;
     void Awake() override;
     void Se_com(int conbo, gp::GameObject* ob);
     void Miss(gp::GameObject* ob);

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/binder.h"
 #include "platform/engine.h"
+#include "run/rank.h"
 #include "state/game_manager.h"
 #include "state/shared_texts.h"
 
@@ -11,7 +11,9 @@ namespace grimpaw {
 
 // ---- Time_text ----
 
-void Time_text::bind(gp::Binder& b) { b.ref("text", text); }
+const gp::Surface<Time_text> Time_text::kSurface{
+    gp::required("text", &Time_text::text),
+};
 
 std::string Time_text::number(float num) {
     char buf[32];
@@ -29,33 +31,37 @@ void Time_text::Naiyou_(float num) {
 
 // ---- GameHukidasi ----
 
-void GameHukidasi::bind(gp::Binder& b) { b.ref("rank_hukidasi", rank_hukidasi); }
+const gp::Surface<GameHukidasi> GameHukidasi::kSurface{
+    gp::required("rank_hukidasi", &GameHukidasi::rank_hukidasi),
+    gp::method("Hukidasi", &GameHukidasi::Hukidasi),
+};
 
 void GameHukidasi::Start() { Htext = rank_hukidasi ? rank_hukidasi->get<gp::Label>() : nullptr; }
-
-bool GameHukidasi::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a, {{"Hukidasi", [&](const gp::Arg&) { Hukidasi(); }}}) || gp::Component::call(m, a);
-}
 
 void GameHukidasi::Hukidasi() {
     GameManager* gm = GameManager::Instance();
     if (!Htext || !gm) return;
-    int s = gm->Score;
-    Htext->SetText(s >= 20000 ? "ランクS" : s >= 10000 ? "ランクA" : s >= 5000 ? "ランクB" : "ランクC");
+    Htext->SetText(std::string("ランク") + rankLetter(gm->Score));
 }
 
 // ---- RunCaption ----
 
-void RunCaption::bind(gp::Binder& b) { b.value("caption", caption); }
+const gp::Surface<RunCaption> RunCaption::kSurface{
+    gp::choice("caption", &RunCaption::caption,
+               {{"timeup", Caption::TimeUp}, {"lineend", Caption::LineEnd}, {"allclear", Caption::AllClear}}),
+};
 
-std::string RunCaption::text(const std::string& caption, int sub) {
+std::string RunCaption::text(Caption caption, int sub) {
     static const char* timeup[5] = {"タイムアップ！", "Time's up!", "時間到！", "时间到！", "타임 업!"};
     static const char* lineend[5] = {"あふれた！", "Overflow!", "滿出來了！", "满出来了！", "넘쳤다!"};
     static const char* allclear[5] = {"全消し！", "All clear!", "全部消除！", "全部消除！", "올 클리어!"};
     if (sub < 0 || sub > 4) return {};
-    if (caption == "timeup") return timeup[sub];
-    if (caption == "lineend") return lineend[sub];
-    if (caption == "allclear") return allclear[sub];
+    switch (caption) {
+        case Caption::TimeUp: return timeup[sub];
+        case Caption::LineEnd: return lineend[sub];
+        case Caption::AllClear: return allclear[sub];
+        case Caption::None: break;
+    }
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/object.h"
+#include "platform/surface.h"
 #include "platform/ui.h"
 
 namespace grimpaw {
@@ -13,7 +14,7 @@ class Time_text : public gp::ComponentT<Time_text> {
 public:
     static constexpr const char* kTypeName = "Time_text";
     gp::Label* text = nullptr;
-    void bind(gp::Binder& b) override;
+    static const gp::Surface<Time_text> kSurface;
     void Naiyou(float num);   // gained: pink "＋0.6sec"
     void Naiyou_(float num);  // lost: blue "－1sec"
     // num in the general format of up to seven significant digits (0.3, 0.9, 1.5, 1).
@@ -26,21 +27,22 @@ public:
     static constexpr const char* kTypeName = "GameHukidasi";
     gp::GameObject* rank_hukidasi = nullptr;
     gp::Label* Htext = nullptr;
-    void bind(gp::Binder& b) override;
+    static const gp::Surface<GameHukidasi> kSurface;
     void Start() override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void Hukidasi();
 };
 
 // A caption of one of the run's displays, written in the player's language (with its font) each
-// time the display is shown. `caption`: "timeup", "lineend", "allclear".
+// time the display is shown. Scene data names the caption: "timeup", "lineend" or "allclear".
 class RunCaption : public gp::ComponentT<RunCaption> {
 public:
     static constexpr const char* kTypeName = "RunCaption";
-    std::string caption;
-    void bind(gp::Binder& b) override;
+    enum class Caption { None, TimeUp, LineEnd, AllClear };  // None: the label is left as it is
+    Caption caption = Caption::None;
+    static const gp::Surface<RunCaption> kSurface;
     void OnEnable() override;
-    static std::string text(const std::string& caption, int sub);
+    // The caption in language `sub`; empty for None or a language out of range.
+    static std::string text(Caption caption, int sub);
 };
 
 }  // namespace grimpaw

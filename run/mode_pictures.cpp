@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "platform/binder.h"
 #include "platform/engine.h"
 #include "state/game_manager.h"
 
@@ -25,33 +24,31 @@ void ModePicture::choose(gp::GameObject* o, const std::vector<gp::SpriteRef>& li
 
 // ---- Back ----
 
-void Back::bind(gp::Binder& b) { b.asset("BG", BG); }
+const gp::Surface<Back> Back::kSurface{
+    gp::required("BG", &Back::BG),
+    gp::method("WaraCrea", &Back::WaraCrea),
+};
 void Back::OnEnable() { choose(gameObject, BG, chosen_); }
-bool Back::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a, {{"WaraCrea", [&](const gp::Arg&) { WaraCrea(); }}}) || gp::Component::call(m, a);
-}
 void Back::WaraCrea() {
     if (auto* img = imageOf(gameObject); img && BG.size() > 4) img->sprite = BG[4];
 }
 
 // ---- ModeIcon, ModeTextFace ----
 
-void ModeIcon::bind(gp::Binder& b) { b.asset("Icon", Icon); }
+const gp::Surface<ModeIcon> ModeIcon::kSurface{gp::required("Icon", &ModeIcon::Icon)};
 void ModeIcon::OnEnable() { choose(gameObject, Icon, chosen_); }
 
-void ModeTextFace::bind(gp::Binder& b) { b.asset("icon", icon); }
+const gp::Surface<ModeTextFace> ModeTextFace::kSurface{gp::required("icon", &ModeTextFace::icon)};
 void ModeTextFace::OnEnable() { choose(gameObject, icon, chosen_); }
 
 // ---- Gamemode_Senri ----
 
-void Gamemode_Senri::bind(gp::Binder& b) { b.asset("hue", hue); }
+const gp::Surface<Gamemode_Senri> Gamemode_Senri::kSurface{
+    gp::required("hue", &Gamemode_Senri::hue),
+    gp::method("Al", &Gamemode_Senri::Al),
+    gp::method("Face", &Gamemode_Senri::Face),
+};
 void Gamemode_Senri::OnEnable() { choose(gameObject, hue, chosen_); }
-bool Gamemode_Senri::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a,
-                        {{"Al", [&](const gp::Arg& x) { Al(gp::argInt(x)); }},
-                         {"Face", [&](const gp::Arg&) { Face(); }}}) ||
-           gp::Component::call(m, a);
-}
 void Gamemode_Senri::Al(int num) {
     if (auto* img = imageOf(gameObject)) img->color = gp::Color::rgba8(255, 255, 255, (uint8_t)num);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/object.h"
+#include "platform/surface.h"
 #include "platform/ui.h"
 
 namespace grimpaw {
@@ -20,9 +21,8 @@ class Back : public gp::ComponentT<Back>, ModePicture {
 public:
     static constexpr const char* kTypeName = "Back";
     std::vector<gp::SpriteRef> BG = std::vector<gp::SpriteRef>(5);  // modes 0..3, then cleared
-    void bind(gp::Binder& b) override;
+    static const gp::Surface<Back> kSurface;
     void OnEnable() override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void WaraCrea();
 };
 
@@ -30,7 +30,7 @@ class ModeIcon : public gp::ComponentT<ModeIcon>, ModePicture {
 public:
     static constexpr const char* kTypeName = "ModeIcon";
     std::vector<gp::SpriteRef> Icon = std::vector<gp::SpriteRef>(4);
-    void bind(gp::Binder& b) override;
+    static const gp::Surface<ModeIcon> kSurface;
     void OnEnable() override;
 };
 
@@ -38,7 +38,7 @@ class ModeTextFace : public gp::ComponentT<ModeTextFace>, ModePicture {
 public:
     static constexpr const char* kTypeName = "ModeTextFace";
     std::vector<gp::SpriteRef> icon = std::vector<gp::SpriteRef>(4);
-    void bind(gp::Binder& b) override;
+    static const gp::Surface<ModeTextFace> kSurface;
     void OnEnable() override;
 };
 
@@ -46,9 +46,8 @@ class Gamemode_Senri : public gp::ComponentT<Gamemode_Senri>, ModePicture {
 public:
     static constexpr const char* kTypeName = "Gamemode_Senri";
     std::vector<gp::SpriteRef> hue = std::vector<gp::SpriteRef>(5);  // modes 0..3, then cleared
-    void bind(gp::Binder& b) override;
+    static const gp::Surface<Gamemode_Senri> kSurface;
     void OnEnable() override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void Al(int num);  // white tint with opacity num/255
     void Face();
 };

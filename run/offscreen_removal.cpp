@@ -7,6 +7,8 @@
 
 namespace grimpaw {
 
+const gp::Surface<Autpiture> Autpiture::kSurface{};
+
 bool Autpiture::onScreen(const gp::GameObject* o) {
     gp::Affine m = o->worldMatrix();
     const auto& t = o->t;

@@ -1,6 +1,7 @@
 // Autpiture: removes a picture (the flying score piece) once it has been on screen and has left it.
 #pragma once
 #include "platform/object.h"
+#include "platform/surface.h"
 
 namespace grimpaw {
 
@@ -8,6 +9,7 @@ namespace grimpaw {
 class Autpiture : public gp::ComponentT<Autpiture> {
 public:
     static constexpr const char* kTypeName = "Autpiture";
+    static const gp::Surface<Autpiture> kSurface;  // no fields: the table registers the class
     void Update() override;
     bool seen = false;
     // Whether any part of the object's rectangle lies on the canvas.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/binder.h"
 #include "platform/engine.h"
 #include "run/alerts.h"
 #include "run/run_controller.h"
@@ -11,29 +10,23 @@
 
 namespace grimpaw {
 
-void Grimpaw::bind(gp::Binder& b) {
-    b.asset("obake", obake);
-    b.ref("mouse", mouse, false);
-    b.ref("mask", mask, false);
-    b.value("level", level);
-    b.ref("level_text", level_text);
-    b.value("max_kodoku", max_kodoku);
+const gp::Surface<Grimpaw> Grimpaw::kSurface{
+    gp::required("obake", &Grimpaw::obake),
+    gp::optional("mouse", &Grimpaw::mouse),
+    gp::optional("mask", &Grimpaw::mask),
+    gp::field("level", &Grimpaw::level),
+    gp::required("level_text", &Grimpaw::level_text),
+    gp::field("max_kodoku", &Grimpaw::max_kodoku),
     // Set on creation, remapped in copies.
-    b.ref("Game_mode_", Game_mode_, false);
-}
-
-bool Grimpaw::call(std::string_view m, const gp::Arg& a) {
-    using gp::Arg;
-    return gp::dispatch(m, a,
-                        {{"TouchObake", [&](const Arg&) { TouchObake(); }},
-                         {"Obake_Enter", [&](const Arg&) { Obake_Enter(); }},
-                         {"Obake_Out", [&](const Arg&) { Obake_Out(); }},
-                         {"SetKind", [&](const Arg& x) { SetKind(gp::argInt(x)); }},
-                         {"Loop", [&](const Arg&) { StartCoroutine(Loop()); }},
-                         {"Cat_Clear", [&](const Arg&) { Cat_Clear(); }},
-                         {"Cat_Clear_", [&](const Arg&) { StartCoroutine(Cat_Clear_()); }}}) ||
-           gp::Component::call(m, a);
-}
+    gp::optional("Game_mode_", &Grimpaw::Game_mode_),
+    gp::method("TouchObake", &Grimpaw::TouchObake),
+    gp::method("Obake_Enter", &Grimpaw::Obake_Enter),
+    gp::method("Obake_Out", &Grimpaw::Obake_Out),
+    gp::method("SetKind", &Grimpaw::SetKind),
+    gp::method("Loop", &Grimpaw::Loop),
+    gp::method("Cat_Clear", &Grimpaw::Cat_Clear),
+    gp::method("Cat_Clear_", &Grimpaw::Cat_Clear_),
+};
 
 gp::Image* Grimpaw::image() const {
     if (auto* i = gameObject->get<gp::Image>()) return i;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/object.h"
+#include "platform/surface.h"
 #include "platform/ui.h"
 #include "run/neighbours.h"
 #include "run/removals.h"
@@ -42,8 +43,7 @@ public:
     bool turn_end = false;
     Game_mode* CashGameMode = nullptr;
 
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
+    static const gp::Surface<Grimpaw> kSurface;
     void Awake() override;  // on creation
     void OnEnable() override;
     void OnDisable() override;

@@ -4,17 +4,20 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/binder.h"
 #include "platform/engine.h"
+#include "platform/ref.h"
 #include "platform/tween.h"
-#include "replay/replay.h"
+#include "replay/recorder.h"
 #include "run/alerts.h"
 #include "run/captions.h"
 #include "run/mode_pictures.h"
+#include "run/number_format.h"
 #include "run/piece.h"
+#include "run/rank.h"
 #include "run/spawner.h"
 #include "state/game_manager.h"
 #include "state/shared_texts.h"
+#include "strawdoll/strawdoll_stage.h"
 
 namespace grimpaw {
 
@@ -62,121 +65,94 @@ std::string Game_mode::startLabel(int sub) {
     return labels[sub];
 }
 
-char Game_mode::rankOf(int score) {
-    if (score >= 20000) return 'S';
-    if (score >= 10000) return 'A';
-    if (score >= 5000) return 'B';
-    return 'C';
-}
-
 std::string Game_mode::rankText(int score, int sub) {
-    // Rows S, A, B, C; the Japanese rank C has no space, as it always had.
+    // Rows C, B, A, S (the order of Rank); the Japanese rank C has no space, as it always had.
     static const char* texts[4][5] = {
-        {"ランク S", "Rank S", "S評價", "S评价", "순위 S"},
-        {"ランク A", "Rank A", "A評價", "A评价", "순위 A"},
-        {"ランク B", "Rank B", "B評價", "B评价", "순위 B"},
         {"ランクC", "Rank C", "C評價", "C评价", "순위 C"},
+        {"ランク B", "Rank B", "B評價", "B评价", "순위 B"},
+        {"ランク A", "Rank A", "A評價", "A评价", "순위 A"},
+        {"ランク S", "Rank S", "S評價", "S评价", "순위 S"},
     };
     if (sub < 0 || sub > 4) return {};
-    char r = rankOf(score);
-    int row = r == 'S' ? 0 : r == 'A' ? 1 : r == 'B' ? 2 : 3;
-    return texts[row][sub];
-}
-
-std::string Game_mode::withSeparators(int v) {
-    std::string digits = std::to_string(v < 0 ? -(long long)v : (long long)v);
-    std::string out;
-    int n = (int)digits.size();
-    for (int i = 0; i < n; ++i) {
-        out += digits[(size_t)i];
-        if ((n - i - 1) % 3 == 0 && i != n - 1) out += ',';
-    }
-    return v < 0 ? "-" + out : out;
+    return texts[static_cast<int>(rankFor(score))][sub];
 }
 
 // ---------------- scene data ----------------
 
-void Game_mode::bind(gp::Binder& b) {
-    b.ref("OpingFade", OpingFade, false);
-    b.ref("timeTemplate", timeTemplate);
-    b.ref("ScoreAddTemplate", ScoreAddTemplate);
-    b.ref("TimePlice", TimePlice);
-    b.ref("TimeText", TimeText);
-    b.ref("ScoreText", ScoreText);
-    b.ref("count_1", count_1);
-    b.ref("count_2", count_2);
-    b.ref("count_3", count_3);
-    b.ref("count_0", count_0);
-    b.ref("count_4", count_4);
-    b.ref("count_5", count_5);
-    b.ref("Mode_text", Mode_text);
-    b.ref("Image_aut", Image_aut);
-    b.ref("Image_aut_sub", Image_aut_sub);
-    b.ref("Max_kodoku_bar", Max_kodoku_bar);
-    b.ref("scoreTable", scoreTable);
-    b.ref("EndArart", EndArart);
-    b.ref("BG_color", BG_color);
-    b.ref("Bin", Bin);
-    b.ref("Senri", Senri);
-    b.ref("Dokunokiri", Dokunokiri);
-    b.ref("Wara", Wara);
-    b.ref("Rank", Rank);
-    b.value("play_time", play_time);
-    b.value("play_time_sub", play_time_sub);
-    b.value("Max_kodoku_count", Max_kodoku_count);
-    b.value("clea_kodoku_count", clea_kodoku_count);
-    b.asset("Mode1Music", Mode1Music);
-    b.asset("Mode2Music", Mode2Music);
-    b.asset("Mode3Music", Mode3Music);
-    b.asset("Mode4Music1", Mode4Music1);
-    b.asset("Mode4Music2", Mode4Music2);
-    b.asset("Mode4Music3", Mode4Music3);
-    b.asset("time_add", time_add);
-    b.asset("nyan", nyan);
-    b.asset("se_kodoku", se_kodoku);
-    b.asset("se_arart_5_1", se_arart_5_1);
-    b.asset("se_arart_5_2", se_arart_5_2);
-    b.asset("cout_down", cout_down);
-    b.asset("game_start", game_start);
-    b.asset("se_kodoku_", se_kodoku_);
-}
-
-bool Game_mode::call(std::string_view m, const gp::Arg& a) {
-    using gp::Arg;
-    return gp::dispatch(
-               m, a,
-               {{"Count3", [&](const Arg&) { Count3(); }},
-                {"Count2", [&](const Arg&) { Count2(); }},
-                {"Count1", [&](const Arg&) { Count1(); }},
-                {"Count0", [&](const Arg&) { Count0(); }},
-                {"CreateNewObake", [&](const Arg&) { CreateNewObake(); }},
-                {"Over", [&](const Arg& x) { Over(gp::argInt(x)); }},
-                {"Count_0", [&](const Arg&) { StartCoroutine(Count_0()); }},
-                {"Count_0_", [&](const Arg&) { StartCoroutine(Count_0_()); }},
-                {"Kodoku_taim", [&](const Arg&) { StartCoroutine(Kodoku_taim()); }},
-                {"Endarart0", [&](const Arg&) { Endarart0(); }},
-                {"Endarart1", [&](const Arg&) { Endarart1(); }},
-                {"Endarart2", [&](const Arg&) { Endarart2(); }},
-                {"C_kodoku", [&](const Arg&) { C_kodoku(); }},
-                {"C1", [&](const Arg&) { C1(); }},
-                {"Sitakesi", [&](const Arg&) { Sitakesi(); }},
-                {"Flag", [&](const Arg&) { Flag(); }},
-                {"Atari_hante", [&](const Arg&) { Atari_hante(); }},
-                {"Score_UP", [&](const Arg& x) { Score_UP(gp::argInt(x)); }},
-                {"Addtime", [&](const Arg& x) { Addtime(gp::argFloat(x)); }},
-                {"Subtime", [&](const Arg& x) { Subtime(gp::argFloat(x)); }},
-                {"MaxKodokuBar", [&](const Arg& x) { MaxKodokuBar(gp::argInt(x)); }},
-                {"MaxKodokuBar_", [&](const Arg&) { MaxKodokuBar_(); }},
-                {"Al", [&](const Arg&) { Al(); }},
-                {"Se_all", [&](const Arg&) { Se_all(); }},
-                {"Se_kodoku", [&](const Arg&) { Se_kodoku(); }},
-                {"WaraningyouGamen", [&](const Arg&) { WaraningyouGamen(); }},
-                {"WaraningyouGamen2", [&](const Arg&) { WaraningyouGamen2(); }},
-                {"WaraningyouGamen3", [&](const Arg&) { WaraningyouGamen3(); }},
-                {"WaraningyouGamen4", [&](const Arg&) { WaraningyouGamen4(); }},
-                {"DokunokiriEnd", [&](const Arg&) { DokunokiriEnd(); }}}) ||
-           gp::Component::call(m, a);
-}
+const gp::Surface<Game_mode> Game_mode::kSurface{
+    gp::optional("OpingFade", &Game_mode::OpingFade),
+    gp::required("timeTemplate", &Game_mode::timeTemplate),
+    gp::required("ScoreAddTemplate", &Game_mode::ScoreAddTemplate),
+    gp::required("TimePlice", &Game_mode::TimePlice),
+    gp::required("TimeText", &Game_mode::TimeText),
+    gp::required("ScoreText", &Game_mode::ScoreText),
+    gp::required("count_1", &Game_mode::count_1),
+    gp::required("count_2", &Game_mode::count_2),
+    gp::required("count_3", &Game_mode::count_3),
+    gp::required("count_0", &Game_mode::count_0),
+    gp::required("count_4", &Game_mode::count_4),
+    gp::required("count_5", &Game_mode::count_5),
+    gp::required("Mode_text", &Game_mode::Mode_text),
+    gp::required("Image_aut", &Game_mode::Image_aut),
+    gp::required("Image_aut_sub", &Game_mode::Image_aut_sub),
+    gp::required("Max_kodoku_bar", &Game_mode::Max_kodoku_bar),
+    gp::required("scoreTable", &Game_mode::scoreTable),
+    gp::required("EndArart", &Game_mode::EndArart),
+    gp::required("BG_color", &Game_mode::BG_color),
+    gp::required("Bin", &Game_mode::Bin),
+    gp::required("Senri", &Game_mode::Senri),
+    gp::required("Dokunokiri", &Game_mode::Dokunokiri),
+    gp::required("Wara", &Game_mode::Wara),
+    gp::required("Rank", &Game_mode::Rank),
+    gp::field("play_time", &Game_mode::play_time),
+    gp::field("play_time_sub", &Game_mode::play_time_sub),
+    gp::field("Max_kodoku_count", &Game_mode::Max_kodoku_count),
+    gp::field("clea_kodoku_count", &Game_mode::clea_kodoku_count),
+    gp::required("Mode1Music", &Game_mode::Mode1Music),
+    gp::required("Mode2Music", &Game_mode::Mode2Music),
+    gp::required("Mode3Music", &Game_mode::Mode3Music),
+    gp::required("Mode4Music1", &Game_mode::Mode4Music1),
+    gp::required("Mode4Music2", &Game_mode::Mode4Music2),
+    gp::required("Mode4Music3", &Game_mode::Mode4Music3),
+    gp::required("time_add", &Game_mode::time_add),
+    gp::required("nyan", &Game_mode::nyan),
+    gp::required("se_kodoku", &Game_mode::se_kodoku),
+    gp::required("se_arart_5_1", &Game_mode::se_arart_5_1),
+    gp::required("se_arart_5_2", &Game_mode::se_arart_5_2),
+    gp::required("cout_down", &Game_mode::cout_down),
+    gp::required("game_start", &Game_mode::game_start),
+    gp::required("se_kodoku_", &Game_mode::se_kodoku_),
+    gp::method("Count3", &Game_mode::Count3),
+    gp::method("Count2", &Game_mode::Count2),
+    gp::method("Count1", &Game_mode::Count1),
+    gp::method("Count0", &Game_mode::Count0),
+    gp::method("CreateNewObake", &Game_mode::CreateNewObake),
+    gp::method("Over", &Game_mode::Over),
+    gp::method("Count_0", &Game_mode::Count_0),
+    gp::method("Count_0_", &Game_mode::Count_0_),
+    gp::method("Kodoku_taim", &Game_mode::Kodoku_taim),
+    gp::method("Endarart0", &Game_mode::Endarart0),
+    gp::method("Endarart1", &Game_mode::Endarart1),
+    gp::method("Endarart2", &Game_mode::Endarart2),
+    gp::method("C_kodoku", &Game_mode::C_kodoku),
+    gp::method("C1", &Game_mode::C1),
+    gp::method("Sitakesi", &Game_mode::Sitakesi),
+    gp::method("Flag", &Game_mode::Flag),
+    gp::method("Atari_hante", &Game_mode::Atari_hante),
+    gp::method("Score_UP", &Game_mode::Score_UP),
+    gp::method("Addtime", &Game_mode::Addtime),
+    gp::method("Subtime", &Game_mode::Subtime),
+    gp::method("MaxKodokuBar", &Game_mode::MaxKodokuBar),
+    gp::method("MaxKodokuBar_", &Game_mode::MaxKodokuBar_),
+    gp::method("Al", &Game_mode::Al),
+    gp::method("Se_all", &Game_mode::Se_all),
+    gp::method("Se_kodoku", &Game_mode::Se_kodoku),
+    gp::method("WaraningyouGamen", &Game_mode::WaraningyouGamen),
+    gp::method("WaraningyouGamen2", &Game_mode::WaraningyouGamen2),
+    gp::method("WaraningyouGamen3", &Game_mode::WaraningyouGamen3),
+    gp::method("WaraningyouGamen4", &Game_mode::WaraningyouGamen4),
+    gp::method("DokunokiriEnd", &Game_mode::DokunokiriEnd),
+};
 
 void Game_mode::shot(const gp::AudioClip& c) {
     if (audioSource) audioSource->PlayOneShot(c);
@@ -241,16 +217,10 @@ void Game_mode::startUp() {
     if (Senri) gp::E().tweens->move(Senri, {167, -72, Senri->t.pos.z}, 0.4f)->setEase(gp::Ease::OutCubic);
 
     // The countdown runs on the tweening library's one-shot callbacks.
-    uint64_t me = serial();
-    auto later = [me](float s, void (Game_mode::*step)()) {
-        gp::E().tweens->delayedCall(s, [me, step] {
-            if (auto* c = dynamic_cast<Game_mode*>(gp::E().liveComponent(me))) (c->*step)();
-        });
-    };
-    later(0.8f, &Game_mode::Count3);
-    later(1.8f, &Game_mode::Count2);
-    later(2.8f, &Game_mode::Count1);
-    later(5.5f, &Game_mode::Count0);
+    gp::callLater(this, 0.8f, &Game_mode::Count3);
+    gp::callLater(this, 1.8f, &Game_mode::Count2);
+    gp::callLater(this, 2.8f, &Game_mode::Count1);
+    gp::callLater(this, 5.5f, &Game_mode::Count0);
 }
 
 void Game_mode::Count3() {
@@ -457,20 +427,19 @@ void Game_mode::Score_UP(int score) {
     GameManager* gm = GameManager::Instance();
     if (!gm || settled_) return;
     int target = gm->Score + score * mode_add_score;
-    uint64_t gmSerial = gm->serial(), me = serial();
-    auto live = [gmSerial] { return dynamic_cast<GameManager*>(gp::E().liveComponent(gmSerial)); };
+    gp::Ref<GameManager> manager(gm);
+    gp::Ref<Game_mode> me(this);
     std::erase_if(countUps_, [](const CountUp& c) { return c.tween->isDone(); });
     gp::TweenPtr countUp = gp::E().tweens->toInt(
-        [live] {
-            auto* g = live();
+        [manager] {
+            auto* g = manager.get();
             return g ? g->Score : 0;
         },
-        [live, me](int v) {
-            auto* g = live();
+        [manager, me](int v) {
+            auto* g = manager.get();
             if (!g) return;
             g->Score = v;
-            if (auto* c = dynamic_cast<Game_mode*>(gp::E().liveComponent(me)); c && c->scoreText)
-                c->scoreText->SetText(withSeparators(v));
+            if (auto* c = me.get(); c && c->scoreText) c->scoreText->SetText(withSeparators(v));
         },
         target, 0.4f);
     countUps_.push_back({countUp, target});
@@ -604,8 +573,7 @@ void Game_mode::enterStrawDoll() {
         Wara->SetActive(true);
         // The stage starts by itself the first time it is shown; later entries restart it.
         if (WaraSecond)
-            for (auto& c : Wara->components())
-                if (c->call("Start_", {})) break;
+            if (auto* stage = Wara->get<Waraningyou>()) stage->Start_();
     }
     Max_kodoku_count = 0;
     Invoke(&Game_mode::MaxKodokuBar_, 1.f);

@@ -10,6 +10,7 @@
 
 #include "platform/object.h"
 #include "platform/physics.h"
+#include "platform/surface.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 
@@ -83,8 +84,7 @@ public:
     gp::Label* CashRank = nullptr;
     int MaxKodoku_sub = 5;
 
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
+    static const gp::Surface<Game_mode> kSurface;
     void OnEnable() override;  // start-up, the first time the run panel is shown
     void Update() override;
 
@@ -144,8 +144,6 @@ public:
     static std::string modeName(int mode, int sub);
     static std::string startLabel(int sub);
     static std::string rankText(int score, int sub);
-    static char rankOf(int score);
-    static std::string withSeparators(int v);
 
 private:
     struct CountUp {

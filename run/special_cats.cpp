@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/binder.h"
 #include "platform/engine.h"
 #include "run/piece.h"
 #include "run/run_controller.h"
@@ -26,11 +25,10 @@ bool runOver(const Game_mode* run) { return run && run->runEnded(); }
 
 // ---------------- chain-clear cat ----------------
 
-void ClearKodoku::bind(gp::Binder& b) { b.ref("Game_mode_", Game_mode_, false); }
-
-bool ClearKodoku::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a, {{"Tap_clear", [&](const gp::Arg&) { Tap_clear(); }}}) || gp::Component::call(m, a);
-}
+const gp::Surface<ClearKodoku> ClearKodoku::kSurface{
+    gp::optional("Game_mode_", &ClearKodoku::Game_mode_),
+    gp::method("Tap_clear", &ClearKodoku::Tap_clear),
+};
 
 void ClearKodoku::Awake() {
     Game_mode_ = gameObject->root();
@@ -84,14 +82,11 @@ gp::Routine ClearKodoku::DestroyObj(gp::GameObject* obj) {
 
 // ---------------- all-clear cat ----------------
 
-void Grimpaw_all::bind(gp::Binder& b) {
-    b.ref("Game_mode_", Game_mode_, false);
-    b.ref("CatPlice", CatPlice, false);
-}
-
-bool Grimpaw_all::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a, {{"Tap_clear", [&](const gp::Arg&) { Tap_clear(); }}}) || gp::Component::call(m, a);
-}
+const gp::Surface<Grimpaw_all> Grimpaw_all::kSurface{
+    gp::optional("Game_mode_", &Grimpaw_all::Game_mode_),
+    gp::optional("CatPlice", &Grimpaw_all::CatPlice),
+    gp::method("Tap_clear", &Grimpaw_all::Tap_clear),
+};
 
 void Grimpaw_all::Awake() {
     Game_mode_ = gameObject->root();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/object.h"
+#include "platform/surface.h"
 #include "run/removals.h"
 
 namespace grimpaw {
@@ -21,8 +22,7 @@ public:
     std::vector<gp::GameObject*> Cat_List;  // one entry per contact-begin report
     Game_mode* CashGameMode = nullptr;
 
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
+    static const gp::Surface<ClearKodoku> kSurface;
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -49,8 +49,7 @@ public:
     int score = 0;
     Game_mode* CashGameMode = nullptr;
 
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
+    static const gp::Surface<Grimpaw_all> kSurface;
     void Awake() override;
     void OnDisable() override;
     // Acts on the first tap only, and not once the run has ended or another cat is removing it.

@@ -4,8 +4,8 @@
 
 #include "harness.h"
 #include "platform/physics.h"
-#include "run/run_controller.h"
 #include "run/piece.h"
+#include "run/run_controller.h"
 #include "run/spawner.h"
 
 using namespace gp;

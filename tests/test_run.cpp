@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <set>
 
 #include "harness.h"
@@ -15,8 +16,10 @@
 #include "platform/ui.h"
 #include "ranking/score_board.h"
 #include "results/clear.h"
-#include "run/run_controller.h"
+#include "run/number_format.h"
 #include "run/piece.h"
+#include "run/rank.h"
+#include "run/run_controller.h"
 #include "run/spawner.h"
 #include "run/special_cats.h"
 #include "state/game_manager.h"
@@ -554,9 +557,21 @@ TEST(RunScore, CountUpsInterleaveAndTheBubbleLagsOneChange) {
     EXPECT_EQ(r.text("Run/Hud/ScorePlate/ScoreText"), "1,234,567");
 
     const std::pair<int, char> limits[] = {{20000, 'S'}, {19999, 'A'}, {10000, 'A'}, {9999, 'B'}, {5000, 'B'}, {4999, 'C'}};
-    for (auto [score, rank] : limits) EXPECT_EQ(Game_mode::rankOf(score), rank) << score;
+    for (auto [score, rank] : limits) EXPECT_EQ(rankLetter(score), rank) << score;
 }
 
+// Scores as every screen shows them: groups of three digits parted by commas, a minus sign kept
+// in front, down to the most negative number (whose magnitude has no signed type).
+TEST(RunTexts, ThousandsSeparators) {
+    const std::pair<long long, const char*> cases[] = {
+        {0, "0"}, {999, "999"}, {1000, "1,000"}, {123456, "123,456"}, {1234567, "1,234,567"},
+        {-1000, "-1,000"}, {-999, "-999"}, {std::numeric_limits<long long>::min(), "-9,223,372,036,854,775,808"}};
+    for (auto [v, text] : cases) EXPECT_EQ(withSeparators(v), text) << v;
+}
+
+// One payout per chain and per special cat: a second tap on what is already paying (a Grimpaw
+// whose chain runs, a chain-clear cat or an all-clear cat on their way out, a Grimpaw a cat is
+// removing) acts on nothing. Each case: two taps 0.1 s apart, then what the run received.
 // One payout per chain and per special cat: a second tap on what is already paying (a Grimpaw
 // whose chain runs, a chain-clear cat or an all-clear cat on their way out, a Grimpaw a cat is
 // removing) acts on nothing. Each case: two taps 0.1 s apart, then what the run received.
