@@ -572,9 +572,6 @@ TEST(RunTexts, ThousandsSeparators) {
 // One payout per chain and per special cat: a second tap on what is already paying (a Grimpaw
 // whose chain runs, a chain-clear cat or an all-clear cat on their way out, a Grimpaw a cat is
 // removing) acts on nothing. Each case: two taps 0.1 s apart, then what the run received.
-// One payout per chain and per special cat: a second tap on what is already paying (a Grimpaw
-// whose chain runs, a chain-clear cat or an all-clear cat on their way out, a Grimpaw a cat is
-// removing) acts on nothing. Each case: two taps 0.1 s apart, then what the run received.
 TEST(RunChain, EachChainAndEachSpecialCatPaysOnce) {
     struct Taps {
         GameObject* first;
