@@ -6,7 +6,7 @@
 #include "app/autoplay.h"
 #include "app/registry.h"
 #include "platform/app.h"
-#include "replay/replay.h"
+#include "replay/recorder.h"
 #include "replay/replay_tool.h"
 
 int main(int argc, char** argv) {

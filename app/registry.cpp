@@ -7,14 +7,12 @@
 namespace grimpaw {
 void registerResultsComponents();
 void registerAdsComponents();
-void registerReplayComponents();
 }  // namespace grimpaw
 
 namespace gp {
 void registerGameComponents() {
     grimpaw::registerResultsComponents();
     grimpaw::registerAdsComponents();
-    grimpaw::registerReplayComponents();
 }
 
 int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {

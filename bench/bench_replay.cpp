@@ -8,7 +8,8 @@
 
 #include "app/autoplay.h"
 #include "bench/bench_common.h"
-#include "replay/replay.h"
+#include "replay/recorder.h"
+#include "replay/replay_driver.h"
 
 namespace {
 

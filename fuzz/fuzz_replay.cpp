@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "replay/replay.h"
+#include "replay/replay_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;

@@ -9,7 +9,7 @@
 #include "platform/json_limits.h"
 #include "platform/store.h"
 #include "platform/tween.h"
-#include "replay/replay.h"
+#include "replay/best_runs.h"
 
 namespace grimpaw {
 

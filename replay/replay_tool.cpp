@@ -12,7 +12,7 @@
 #include "app/autoplay.h"
 #include "app/registry.h"
 #include "platform/engine.h"
-#include "replay/replay.h"
+#include "replay/replay_driver.h"
 
 namespace grimpaw {
 

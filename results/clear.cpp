@@ -8,7 +8,7 @@
 #include "platform/binder.h"
 #include "platform/engine.h"
 #include "ranking/score_board.h"
-#include "replay/replay.h"
+#include "replay/best_runs.h"
 #include "state/game_manager.h"
 #include "state/shared_texts.h"
 

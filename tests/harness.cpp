@@ -18,7 +18,7 @@
 #include "platform/assets.h"
 #include "platform/render.h"
 #include "platform/store.h"
-#include "replay/replay.h"
+#include "replay/best_runs.h"
 
 namespace gp::test {
 

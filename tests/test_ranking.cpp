@@ -19,7 +19,7 @@
 #include "ranking/ranking.h"
 #include "ranking/score_board.h"
 #include "ranking/scroll_controller.h"
-#include "replay/replay.h"
+#include "replay/best_runs.h"
 #include "results/clear.h"
 #include "state/game_manager.h"
 

@@ -26,7 +26,11 @@
 #include "platform/window.h"
 #include "ranking/score_board.h"
 #include "platform/ui.h"
-#include "replay/replay.h"
+#include "replay/best_runs.h"
+#include "replay/recorder.h"
+#include "replay/replay_driver.h"
+#include "replay/replay_format.h"
+#include "replay/replay_watch.h"
 #include "replay/replay_tool.h"
 #include "state/game_manager.h"
 

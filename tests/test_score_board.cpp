@@ -20,7 +20,7 @@
 
 #include "harness.h"
 #include "loopback_server.h"
-#include "replay/replay.h"
+#include "replay/best_runs.h"
 #include "platform/config.h"
 #include "platform/http.h"
 #include "platform/render.h"

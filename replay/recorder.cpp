@@ -1,0 +1,121 @@
+#include "replay/recorder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/app.h"
+#include "platform/build_id.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+#include "state/game_manager.h"
+
+namespace grimpaw {
+
+namespace fs = std::filesystem;
+using Event = gp::Input::Event;
+
+Replays& Replays::get() {
+    static Replays r;
+    return r;
+}
+
+void replayRunStarting(int mode, int sub) { Replays::get().runStarting(gp::E(), mode, sub); }
+
+void Replays::runStarting(gp::Engine& e, int mode, int sub) {
+    if (playing_) {
+        // Re-simulating: the run takes the recorded seed (the driver set the clock and physics).
+        e.random.reseed(playing_->seed);
+        return;
+    }
+    stop(e);
+    cur_ = Replay{};
+    cur_.gameVersion = gp::kVersion;
+    cur_.build = gp::buildIdentity();
+    cur_.mode = mode;
+    cur_.sub = sub;
+    cur_.seed = e.random.gen()();
+    e.random.reseed(cur_.seed);
+    cur_.startTime = e.clock.time;
+    cur_.carried = e.physics->carriedTime();
+    cur_.startPhase = (int)e.phase();
+    cur_.startDt = e.clock.dt;
+    GameManager* gm = GameManager::Instance();
+    runPanel_ = gm && gm->Game_mode_ ? gm->Game_mode_->serial() : 0;
+    recording_ = true;
+    firstFrame_ = true;
+    wasPaused_ = e.paused();
+    e.input->onFrameInput = [this, &e](float dt, const std::vector<Event>& evs) { onFrameInput(e, dt, evs); };
+}
+
+void Replays::stop(gp::Engine& e) {
+    if (!recording_) return;
+    recording_ = false;
+    e.input->onFrameInput = nullptr;
+}
+
+void Replays::onFrameInput(gp::Engine& e, float dt, const std::vector<Event>& events) {
+    if (!recording_) return;
+    // The pause as the frame before this one left it (a change comes from that frame's input).
+    if (e.paused() != wasPaused_ && !cur_.frames.empty())
+        cur_.pauses.push_back({(uint32_t)(cur_.frames.size() - 1), e.paused()});
+    wasPaused_ = e.paused();
+    gp::GameObject* run = e.liveObject(runPanel_);
+    if (!run) {
+        // The scene was replaced before the run had its results (back to the title): no replay.
+        stop(e);
+        return;
+    }
+    if (!run->activeSelf()) {
+        // The run handed over to its results in the frame before this one.
+        finish(e);
+        return;
+    }
+    if (firstFrame_) {
+        firstFrame_ = false;
+        if (gp::Scene* sc = e.activeScene())
+            for (auto& r : sc->roots)
+                if (r->activeSelf()) cur_.shownPanels.push_back(r->name);
+    }
+    if (cur_.frames.size() >= Replay::kMaxFrames) {
+        e.log.error("replay: the run is longer than a replay can hold; it is not recorded");
+        stop(e);
+        return;
+    }
+    Replay::Frame f;
+    f.dt = dt;
+    f.events.assign(events.begin(), events.begin() + (long)std::min<size_t>(events.size(), Replay::kMaxEventsPerFrame));
+    cur_.frames.push_back(std::move(f));
+}
+void Replays::finish(gp::Engine& e) {
+    stop(e);
+    cur_.endState = runStateDigest(e.liveObject(runPanel_));
+    if (GameManager* gm = GameManager::Instance()) {
+        cur_.score = gm->Score;
+        cur_.playTime = gm->play_time;
+    }
+    lastBytes_ = encodeReplay(cur_);
+    last_ = std::move(cur_);
+    cur_ = Replay{};
+    if (!dir.empty()) {
+        // Numbered after the files already there, so an earlier session's replays stay.
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        fs::path path;
+        for (int n = written_ + 1;; ++n) {
+            char name[96];
+            std::snprintf(name, sizeof name, "run%03d-mode%d-score%d.replay", n, last_->mode, last_->score);
+            path = fs::path(dir) / name;
+            bool taken = false;
+            for (auto& f : fs::directory_iterator(dir, ec))
+                taken = taken || f.path().filename().string().rfind(std::string(name).substr(0, 7), 0) == 0;
+            if (!taken) {
+                written_ = n - 1;
+                break;
+            }
+        }
+        if (writeReplayFile(path.string(), lastBytes_)) ++written_;
+    }
+}
+
+}  // namespace grimpaw

@@ -1,0 +1,50 @@
+// The recorder: every run is recorded as it is played, from its start to its hand-over to the
+// results, and kept as the process's newest finished run (and written to --replays DIR).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "replay/replay_format.h"
+
+namespace grimpaw {
+
+// Called by the run controller first thing as a run starts: reseeds the one generator (with a
+// new seed drawn from it, or with the replay's while re-simulating) and starts the recording.
+void replayRunStarting(int mode, int sub);
+
+// The process's replays: the recording of the run in progress and the newest finished one.
+class Replays {
+public:
+    static Replays& get();
+    std::string dir;  // --replays DIR: every finished run is written there too
+    // The newest finished run's replay and its file bytes (the results file it with a best).
+    const std::optional<Replay>& lastRun() const { return last_; }
+    const std::string& lastRunBytes() const { return lastBytes_; }
+    void forgetLastRun() { last_.reset(); lastBytes_.clear(); }
+    // While a replay is being played, runs are not recorded and the run takes its seed.
+    void setPlaying(const Replay* r) { playing_ = r; }
+    const Replay* playing() const { return playing_; }
+    int filesWritten() const { return written_; }
+
+    void runStarting(gp::Engine& e, int mode, int sub);
+
+private:
+    void onFrameInput(gp::Engine& e, float dt, const std::vector<gp::Input::Event>& events);
+    void finish(gp::Engine& e);
+    void stop(gp::Engine& e);
+    bool recording_ = false;
+    Replay cur_;
+    uint64_t runPanel_ = 0;  // serial of the run panel
+    bool firstFrame_ = false;
+    bool wasPaused_ = false;
+    std::optional<Replay> last_;
+    std::string lastBytes_;
+    const Replay* playing_ = nullptr;
+    int written_ = 0;
+};
+
+}  // namespace grimpaw

@@ -1,0 +1,437 @@
+// The replay file: its writer and its reader (every field checked, every count bounded), and the
+// files on disk.
+#include "replay/replay_format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/app.h"
+#include "platform/build_id.h"
+#include "state/language.h"
+
+namespace grimpaw {
+
+namespace fs = std::filesystem;
+using Event = gp::Input::Event;
+
+namespace {
+
+constexpr char kMagic[4] = {'G', 'P', 'R', 'P'};
+
+// ---- writing ----
+
+struct Writer {
+    std::string out;
+    void byte(uint8_t b) { out.push_back((char)b); }
+    void varint(uint64_t v) {
+        while (v >= 0x80) {
+            byte((uint8_t)(v | 0x80));
+            v >>= 7;
+        }
+        byte((uint8_t)v);
+    }
+    void zigzag(int64_t v) { varint(((uint64_t)v << 1) ^ (uint64_t)(v >> 63)); }
+    void u32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) byte((uint8_t)(v >> (8 * i)));
+    }
+    void u64(uint64_t v) {
+        for (int i = 0; i < 8; ++i) byte((uint8_t)(v >> (8 * i)));
+    }
+    void f32(float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, 4);
+        u32(b);
+    }
+    void f64(double d) {
+        uint64_t b;
+        std::memcpy(&b, &d, 8);
+        u64(b);
+    }
+    void str(std::string_view s) {
+        varint(s.size());
+        out.append(s);
+    }
+};
+
+// ---- reading ----
+
+struct Reader {
+    std::string_view in;
+    size_t pos = 0;
+    bool bad = false;
+    std::string why;
+    bool fail(const char* w) {
+        if (!bad) why = w;
+        bad = true;
+        return false;
+    }
+    uint8_t byte() {
+        if (pos >= in.size()) {
+            fail("it is truncated");
+            return 0;
+        }
+        return (uint8_t)in[pos++];
+    }
+    uint64_t varint() {
+        uint64_t v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            uint8_t b = byte();
+            if (bad) return 0;
+            v |= (uint64_t)(b & 0x7f) << shift;
+            if (!(b & 0x80)) return v;
+        }
+        fail("it is damaged (a number runs on)");
+        return 0;
+    }
+    int64_t zigzag() {
+        uint64_t v = varint();
+        return (int64_t)(v >> 1) ^ -(int64_t)(v & 1);
+    }
+    uint32_t u32() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= (uint32_t)byte() << (8 * i);
+        return v;
+    }
+    uint64_t u64() {
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) v |= (uint64_t)byte() << (8 * i);
+        return v;
+    }
+    float f32() {
+        uint32_t b = u32();
+        float f;
+        std::memcpy(&f, &b, 4);
+        return f;
+    }
+    double f64() {
+        uint64_t b = u64();
+        double d;
+        std::memcpy(&d, &b, 8);
+        return d;
+    }
+    std::string str() {
+        uint64_t n = varint();
+        if (bad) return {};
+        if (n > Replay::kMaxText || n > in.size() - pos) {
+            fail(n > Replay::kMaxText ? "it is damaged (a text is too long)" : "it is truncated");
+            return {};
+        }
+        std::string s(in.substr(pos, n));
+        pos += n;
+        return s;
+    }
+};
+
+uint64_t fnv1a(std::string_view s) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+bool onGrid(float v) { return std::round(v * gp::Input::kPointerGrid) == v * gp::Input::kPointerGrid; }
+int64_t gridOf(float v) { return (int64_t)std::llround(v * gp::Input::kPointerGrid); }
+float ofGrid(int64_t k) { return (float)k / gp::Input::kPointerGrid; }
+
+bool isPointer(Event::Kind k) { return k == Event::Down || k == Event::Up || k == Event::Move || k == Event::Wheel; }
+
+// Frame records. A tag's low two bits say what follows; the rest is a count.
+enum Tag : uint64_t {
+    kRepeat = 0,    // count: frames of the previous frame time and no events
+    kTicks = 1,     // a new frame time in whole ticks (change from the previous, zigzag); count: events
+    kSameTime = 2,  // the previous frame time; count: events
+    kRawTime = 3,   // a new frame time as its float's bits; count: events
+};
+
+// A frame time that is a whole number of ticks is stored as that number.
+std::optional<int64_t> ticksOf(float dt) {
+    if (!(dt >= 0) || dt > 3600) return std::nullopt;
+    long long k = std::llround((double)dt * gp::kFrameTicksPerSecond);
+    if (gp::frameTimeOfTicks(k) != dt) return std::nullopt;
+    return k;
+}
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+double Replay::seconds() const {
+    double s = 0;
+    for (auto& f : frames) s += f.dt;
+    return s;
+}
+
+std::string encodeReplay(const Replay& r) {
+    Writer w;
+    w.out.append(kMagic, 4);
+    w.varint(Replay::kFormat);
+    w.str(r.gameVersion);
+    w.str(r.build);
+    w.varint((uint64_t)r.mode);
+    w.varint((uint64_t)r.sub);
+    w.u64(r.seed);
+    w.f64(r.startTime);
+    w.f32(r.carried);
+    w.varint((uint64_t)r.startPhase);
+    w.f32(r.startDt);
+    w.varint(r.shownPanels.size());
+    for (auto& n : r.shownPanels) w.str(n);
+    w.varint((uint64_t)std::max(0, r.score));
+    w.f32(r.playTime);
+    w.u64(r.endState);
+    w.varint(r.pauses.size());
+    uint32_t lastPause = 0;
+    for (auto& p : r.pauses) {
+        w.varint(p.frame - lastPause);
+        lastPause = p.frame;
+        w.byte(p.on ? 1 : 0);
+    }
+    w.varint(r.frames.size());
+    float prevDt = 0;
+    int64_t prevTicks = 0;
+    int64_t px = 0, py = 0;  // the last pointer position, in grid units
+    uint64_t repeats = 0;
+    auto flushRepeats = [&] {
+        if (repeats) w.varint(repeats << 2 | kRepeat);
+        repeats = 0;
+    };
+    for (size_t i = 0; i < r.frames.size(); ++i) {
+        const auto& f = r.frames[i];
+        bool same = i > 0 && sameBits(f.dt, prevDt);
+        if (same && f.events.empty()) {
+            ++repeats;
+            continue;
+        }
+        flushRepeats();
+        uint64_t n = f.events.size();
+        if (same) {
+            w.varint(n << 2 | kSameTime);
+        } else if (auto k = ticksOf(f.dt)) {
+            w.varint(n << 2 | kTicks);
+            w.zigzag(*k - prevTicks);
+            prevTicks = *k;
+        } else {
+            w.varint(n << 2 | kRawTime);
+            w.f32(f.dt);
+        }
+        prevDt = f.dt;
+        for (const Event& ev : f.events) {
+            w.varint((uint64_t)ev.kind);
+            if (isPointer(ev.kind)) {
+                // Positions from the input layer are on its grid; one that is not (a test's own
+                // event) is stored as its bits.
+                if (onGrid(ev.p.x) && onGrid(ev.p.y)) {
+                    w.byte(0);
+                    int64_t x = gridOf(ev.p.x), y = gridOf(ev.p.y);
+                    w.zigzag(x - px);
+                    w.zigzag(y - py);
+                    px = x;
+                    py = y;
+                } else {
+                    w.byte(1);
+                    w.f32(ev.p.x);
+                    w.f32(ev.p.y);
+                }
+                if (ev.kind == Event::Wheel) w.f32(ev.f);
+            } else if (ev.kind == Event::Text || ev.kind == Event::Edit) {
+                w.str(ev.s.substr(0, Replay::kMaxText));
+                if (ev.kind == Event::Edit) w.zigzag(ev.i);
+            }
+        }
+    }
+    flushRepeats();
+    w.u64(fnv1a(w.out));
+    return w.out;
+}
+
+std::optional<Replay> decodeReplay(std::string_view bytes, std::string& error) {
+    auto refuse = [&](const std::string& why) {
+        error = "this file cannot be re-simulated: " + why;
+        return std::nullopt;
+    };
+    if (bytes.size() > Replay::kMaxBytes) return refuse("it is larger than a replay can be");
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0) return refuse("it is not a Grimpaw replay");
+    if (bytes.size() < 4 + 1 + 8) return refuse("it is truncated");
+    Reader in{bytes.substr(0, bytes.size() - 8), 0, false, {}};
+    in.pos = 4;
+    uint64_t format = in.varint();
+    if (!in.bad && format != Replay::kFormat)
+        return refuse("it is a replay of format " + std::to_string(format) + ", and this game reads format " +
+                      std::to_string(Replay::kFormat));
+    Reader sum{bytes.substr(bytes.size() - 8), 0, false, {}};
+    if (sum.u64() != fnv1a(bytes.substr(0, bytes.size() - 8)))
+        return refuse("it is damaged or truncated (its checksum does not match)");
+    Replay r;
+    r.gameVersion = in.str();
+    r.build = in.str();
+    r.mode = (int)in.varint();
+    r.sub = (int)in.varint();
+    r.seed = in.u64();
+    r.startTime = in.f64();
+    r.carried = in.f32();
+    r.startPhase = (int)in.varint();
+    r.startDt = in.f32();
+    uint64_t panels = in.varint();
+    if (panels > 256) in.fail("it is damaged (too many panels)");
+    for (uint64_t i = 0; i < panels && !in.bad; ++i) r.shownPanels.push_back(in.str());
+    uint64_t score = in.varint();
+    r.score = score > 1000000000 ? -1 : (int)score;
+    r.playTime = in.f32();
+    r.endState = in.u64();
+    uint64_t pauses = in.varint();
+    if (pauses > Replay::kMaxFrames) in.fail("it is damaged (too many pauses)");
+    uint64_t pauseFrame = 0;
+    for (uint64_t i = 0; i < pauses && !in.bad; ++i) {
+        pauseFrame += in.varint();
+        r.pauses.push_back({(uint32_t)std::min<uint64_t>(pauseFrame, UINT32_MAX), in.byte() != 0});
+    }
+    uint64_t frames = in.varint();
+    if (in.bad) return refuse(in.why);
+    if (r.mode < 0 || r.mode > 3) return refuse("it is damaged (mode " + std::to_string(r.mode) + ")");
+    if (!validLanguage(r.sub)) return refuse("it is damaged (language " + std::to_string(r.sub) + ")");
+    if (r.score < 0) return refuse("it is damaged (score)");
+    if (r.startPhase < 0 || r.startPhase > (int)gp::Engine::FramePhase::Between) return refuse("it is damaged (start)");
+    if (!std::isfinite(r.startTime) || r.startTime < 0 || !std::isfinite(r.carried) || r.carried < 0 ||
+        r.carried > 1 || !std::isfinite(r.playTime) ||
+        !(r.startDt >= 0 && r.startDt <= 3600))
+        return refuse("it is damaged (its start)");
+    if (frames > Replay::kMaxFrames) return refuse("it is damaged (too many frames)");
+    r.frames.reserve(frames);
+    float prevDt = 0;
+    int64_t prevTicks = 0, px = 0, py = 0;
+    while (r.frames.size() < frames && !in.bad) {
+        uint64_t tag = in.varint();
+        uint64_t n = tag >> 2;
+        if (in.bad) break;
+        if ((tag & 3) == kRepeat) {
+            if (n == 0 || n > frames - r.frames.size()) return refuse("it is damaged (a run of frames)");
+            if (r.frames.empty()) return refuse("it is damaged (a run of frames comes first)");
+            r.frames.resize(r.frames.size() + n, Replay::Frame{prevDt, {}});
+            continue;
+        }
+        if (n > Replay::kMaxEventsPerFrame) return refuse("it is damaged (too many events in a frame)");
+        Replay::Frame f;
+        if ((tag & 3) == kSameTime) {
+            if (r.frames.empty()) return refuse("it is damaged (the first frame has no time)");
+            f.dt = prevDt;
+        } else if ((tag & 3) == kTicks) {
+            int64_t d = in.zigzag();
+            if (d > 36000000 || d < -36000000) return refuse("it is damaged (a frame time)");
+            prevTicks += d;
+            f.dt = gp::frameTimeOfTicks(prevTicks);
+        } else {
+            f.dt = in.f32();
+        }
+        if (!(f.dt >= 0 && f.dt <= 3600)) return refuse("it is damaged (a frame time)");
+        prevDt = f.dt;
+        for (uint64_t i = 0; i < n && !in.bad; ++i) {
+            Event ev{};
+            uint64_t kind = in.varint();
+            if (kind > (uint64_t)Event::FocusLost) return refuse("it is damaged (an event of no known kind)");
+            ev.kind = (Event::Kind)kind;
+            if (isPointer(ev.kind)) {
+                uint8_t form = in.byte();
+                if (form == 0) {
+                    px += in.zigzag();
+                    py += in.zigzag();
+                    if (std::llabs(px) > (1 << 24) || std::llabs(py) > (1 << 24))
+                        return refuse("it is damaged (a position)");
+                    ev.p = {ofGrid(px), ofGrid(py)};
+                } else if (form == 1) {
+                    ev.p.x = in.f32();
+                    ev.p.y = in.f32();
+                    if (!std::isfinite(ev.p.x) || !std::isfinite(ev.p.y)) return refuse("it is damaged (a position)");
+                } else {
+                    return refuse("it is damaged (a position)");
+                }
+                if (ev.kind == Event::Wheel) {
+                    ev.f = in.f32();
+                    if (!std::isfinite(ev.f)) return refuse("it is damaged (a wheel turn)");
+                }
+            } else if (ev.kind == Event::Text || ev.kind == Event::Edit) {
+                ev.s = in.str();
+                if (ev.kind == Event::Edit) ev.i = (int)std::clamp<int64_t>(in.zigzag(), -1000000, 1000000);
+            }
+            f.events.push_back(std::move(ev));
+        }
+        r.frames.push_back(std::move(f));
+    }
+    if (in.bad) return refuse(in.why);
+    if (in.pos != in.in.size()) return refuse("it is damaged (bytes after its frames)");
+    for (auto& p : r.pauses)
+        if (p.frame >= r.frames.size()) return refuse("it is damaged (a pause after its last frame)");
+    return r;
+}
+
+bool madeByThisBuild(const Replay& r, std::string& error) {
+    if (r.gameVersion != gp::kVersion) {
+        error = "this replay was recorded by Grimpaw " + r.gameVersion + "; this is Grimpaw " + gp::kVersion +
+                ", which cannot re-simulate it";
+        return false;
+    }
+    if (r.build != gp::buildIdentity()) {
+        error = "this replay was recorded by another build of Grimpaw " + r.gameVersion + " (build " +
+                r.build.substr(0, 16) + ", this is " + gp::buildIdentity().substr(0, 16) +
+                "); only the build that recorded a replay re-simulates it exactly";
+        return false;
+    }
+    return true;
+}
+
+std::optional<Replay> readReplayFile(const std::string& path, std::string& error) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        error = "cannot read the replay '" + path + "': " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.resize(Replay::kMaxBytes + 1);
+    f.read(bytes.data(), (std::streamsize)bytes.size());
+    bytes.resize((size_t)f.gcount());
+    return decodeReplay(bytes, error);
+}
+
+bool writeReplayFile(const std::string& path, const std::string& bytes) {
+    std::string tmp = path + ".part";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        f.write(bytes.data(), (std::streamsize)bytes.size());
+        f.flush();
+        if (!f) {
+            gp::E().log.error("replay: cannot write " + tmp);
+            std::error_code ec;
+            fs::remove(tmp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        gp::E().log.error("replay: cannot write " + path + ": " + ec.message());
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+uint64_t runStateDigest(const gp::GameObject* run) {
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+    };
+    std::vector<const gp::GameObject*> stack{run};
+    while (!stack.empty()) {
+        const gp::GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o || o->destroyed() || !o->activeSelf()) continue;
+        mix(o->name.data(), o->name.size());
+        mix(&o->t.pos, sizeof o->t.pos);
+        mix(&o->t.scale, sizeof o->t.scale);
+        for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(it->get());
+    }
+    return h;
+}
+
+}  // namespace grimpaw
