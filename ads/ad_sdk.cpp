@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/binder.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -164,18 +163,15 @@ void SetTestResult(std::optional<ShowResult> result) { sdk().testResult = result
 
 // ---------------- the stand-in video on screen ----------------
 
-void RewardedVideoPlayer::bind(gp::Binder& b) {
-    b.value("duration", duration);
-    b.ref("progress", progress, false);
-    b.ref("countdown", countdown, false);
-    b.ref("skip", skip, false);
-    b.value("skipAfter", skipAfter);
-    b.ref("picture", picture, false);
-}
-
-bool RewardedVideoPlayer::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a, {{"Skip", [&](const gp::Arg&) { Skip(); }}}) || Component::call(m, a);
-}
+const gp::Surface<RewardedVideoPlayer> RewardedVideoPlayer::kSurface{
+    gp::field("duration", &RewardedVideoPlayer::duration),
+    gp::optional("progress", &RewardedVideoPlayer::progress),
+    gp::optional("countdown", &RewardedVideoPlayer::countdown),
+    gp::optional("skip", &RewardedVideoPlayer::skip),
+    gp::field("skipAfter", &RewardedVideoPlayer::skipAfter),
+    gp::optional("picture", &RewardedVideoPlayer::picture),
+    gp::method("Skip", &RewardedVideoPlayer::Skip),
+};
 
 void RewardedVideoPlayer::Start() {
     if (skip) skip->SetActive(skipAfter <= 0);

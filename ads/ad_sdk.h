@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/surface.h"
 #include "platform/ui.h"
 
 namespace grimpaw::ads {
@@ -108,6 +109,7 @@ inline constexpr const char* kRewardedPlacement = "rewardedVideo";
 class RewardedVideoPlayer : public gp::ComponentT<RewardedVideoPlayer> {
 public:
     static constexpr const char* kTypeName = "RewardedVideoPlayer";
+    static const gp::Surface<RewardedVideoPlayer> kSurface;
     float duration = 5;                   // seconds of "video"
     gp::GameObject* progress = nullptr;   // scaled in x from 0 to 1 over the video
     gp::Label* countdown = nullptr;       // whole seconds left
@@ -117,8 +119,6 @@ public:
 
     std::function<void(ShowResult)> onResult;
 
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void Start() override;
     void Update() override;
     void Skip();

@@ -5,14 +5,10 @@
 #include "platform/scene.h"
 
 namespace grimpaw {
-void registerResultsComponents();
-void registerAdsComponents();
 }  // namespace grimpaw
 
 namespace gp {
 void registerGameComponents() {
-    grimpaw::registerResultsComponents();
-    grimpaw::registerAdsComponents();
 }
 
 int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {

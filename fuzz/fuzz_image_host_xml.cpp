@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "results/tweet_manager.h"
+#include "results/upload_and_post.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     grimpaw::TweetManager::linkOf(std::string(reinterpret_cast<const char*>(data), size));

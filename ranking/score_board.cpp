@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/http.h"
 #include "platform/json_limits.h"
+#include "platform/ref.h"
 #include "platform/store.h"
 #include "platform/tween.h"
 #include "replay/best_runs.h"
@@ -56,8 +57,6 @@ namespace {
 
 gp::Store& save() { return *gp::E().store; }
 
-ScoreBoard* boardOf(uint64_t serial) { return dynamic_cast<ScoreBoard*>(gp::E().liveComponent(serial)); }
-
 // ---- the score board server ----------------------------------------------------------------
 
 // What became of a new best sent to the server.
@@ -83,7 +82,7 @@ int parseErrorCode(const std::string& body) {
 
 class ServerStore final : public ScoreStore {
 public:
-    ServerStore(uint64_t board, std::shared_ptr<std::set<int64_t>> inFlight) : board_(board), inFlight_(std::move(inFlight)) {}
+    ServerStore(gp::Ref<ScoreBoard> board, std::shared_ptr<std::set<int64_t>> inFlight) : board_(board), inFlight_(std::move(inFlight)) {}
 
     void add(const HighScoreRecord& rec) override {
         int64_t id = save().AddRecord(gp::Store::RecordTable::ScoreQueue, rec.className, rec.name, rec.score);
@@ -101,7 +100,7 @@ public:
         auto& e = gp::E();
         gp::HttpRequest req =
             request(*e.config, classUrl(*e.config, className) + "?order=-Score&limit=" + std::to_string(limit), kScoreListMaxBytes);
-        uint64_t board = board_;
+        gp::Ref<ScoreBoard> board = board_;
         e.http->send(std::move(req), [done, limit, board](const gp::HttpReply& r) {
             auto& e = gp::E();
             if (!r.received) {
@@ -121,7 +120,7 @@ public:
             }
             done(true, rows);
             // The server answers again: what waits for it goes now.
-            if (ScoreBoard* b = boardOf(board)) b->store().sendWaiting();
+            if (ScoreBoard* b = board.get()) b->store().sendWaiting();
         });
     }
 
@@ -148,7 +147,7 @@ private:
         req.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         int64_t id = rec.id;
         std::string cls = rec.group;
-        uint64_t board = board_;
+        gp::Ref<ScoreBoard> board = board_;
         std::shared_ptr<std::set<int64_t>> inFlight = inFlight_;
         e.http->send(std::move(req), [id, cls, board, inFlight](const gp::HttpReply& r) {
             inFlight->erase(id);
@@ -168,7 +167,7 @@ private:
             save().RemoveRecord(gp::Store::RecordTable::ScoreQueue, id);
             save().Flush();
             if (outcome == Sent::Taken)
-                if (ScoreBoard* b = boardOf(board)) b->store().sendWaiting();
+                if (ScoreBoard* b = board.get()) b->store().sendWaiting();
         });
     }
 
@@ -211,7 +210,7 @@ private:
 
     // Bytes of the server's record id quoted in the log (Parse Server's are 10 characters).
     static constexpr size_t kLoggedIdBytes = 40;
-    uint64_t board_;
+    gp::Ref<ScoreBoard> board_;  // the board that picked this store
     std::shared_ptr<std::set<int64_t>> inFlight_;
 };
 
@@ -249,6 +248,8 @@ public:
 
 }  // namespace
 
+const gp::Surface<ScoreBoardStart> ScoreBoardStart::kSurface{};
+
 ScoreBoard* ScoreBoard::Instance() {
     auto& e = gp::E();
     for (auto& s : e.scenes)
@@ -266,7 +267,7 @@ ScoreStore& ScoreBoard::store() {
     if (!store_ || want != pickedFor_) {
         pickedFor_ = want;
         if (want.empty()) store_ = std::make_shared<LocalStore>();
-        else store_ = std::make_shared<ServerStore>(serial(), inFlight);
+        else store_ = std::make_shared<ServerStore>(this, inFlight);
         store_->sendWaiting();
     }
     return *store_;

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
+#include "platform/surface.h"
 
 namespace grimpaw {
 
@@ -125,6 +125,7 @@ private:
 class ScoreBoardStart final : public gp::ComponentT<ScoreBoardStart> {
 public:
     static constexpr const char* kTypeName = "ScoreBoardStart";
+    static const gp::Surface<ScoreBoardStart> kSurface;  // no fields, no methods: registers the class
     void Awake() override { ScoreBoard::Instance(); }
 };
 

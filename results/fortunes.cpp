@@ -3,17 +3,18 @@
 #include <array>
 
 #include "results/share_card.h"
+#include "state/language.h"
 
 namespace grimpaw {
 
 std::string Game_mode_SCS::fortuneHeading(int sub) {
-    static const std::array<const char*, 5> headings{"【今日のご神託】\n", "【Fortune telling】\n", "【算命】\n",
+    static const LanguageRow headings{"【今日のご神託】\n", "【Fortune telling】\n", "【算命】\n",
                                                      "【算命】\n", "【운세】\n"};
-    return sub >= 0 && sub < 5 ? headings[(size_t)sub] : "";
+    return validLanguage(sub) ? headings[(size_t)sub] : "";
 }
 
 const std::vector<std::string>& Game_mode_SCS::fortunes(int sub) {
-    static const std::array<std::vector<std::string>, 5> lists{{
+    static const std::array<std::vector<std::string>, kLanguageCount> lists{{
         {
             "大吉:一度思い定めたことはわき目もふらず一心になさい。グッドラッグ！",
             "中吉：目標を心の中でもう一度しっかりと確かめることが成功のカギとなるでしょう。",
@@ -72,7 +73,7 @@ const std::vector<std::string>& Game_mode_SCS::fortunes(int sub) {
         },
     }};
     static const std::vector<std::string> none;
-    return sub >= 0 && sub < 5 ? lists[(size_t)sub] : none;
+    return validLanguage(sub) ? lists[(size_t)sub] : none;
 }
 
 }  // namespace grimpaw

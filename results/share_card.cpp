@@ -1,31 +1,25 @@
 #include "results/share_card.h"
 
-#include "platform/binder.h"
 #include "platform/engine.h"
+#include "results/results_screen.h"
+#include "run/number_format.h"
 #include "run/piece.h"
-#include "results/clear.h"
 #include "state/game_manager.h"
 #include "state/shared_texts.h"
 
 namespace grimpaw {
 
-
-void Game_mode_SCS::bind(gp::Binder& b) {
-    b.ref("Cat_template", Cat_template);
-    b.ref("Cat_plice", Cat_plice);
-    b.ref("mode_TEXT", mode_TEXT);
-    b.ref("score_TEXT", score_TEXT);
-    b.ref("Omikuzi", Omikuzi);
-}
-
-bool Game_mode_SCS::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a,
-                        {{"Down", [&](const gp::Arg&) { Down(); }},
-                         {"OmikuziP", [&](const gp::Arg&) { OmikuziP(); }},
-                         {"CreateObake", [&](const gp::Arg& x) { CreateObake(gp::argInt(x)); }},
-                         {"Close", [&](const gp::Arg&) { Close(); }}}) ||
-           Component::call(m, a);
-}
+const gp::Surface<Game_mode_SCS> Game_mode_SCS::kSurface{
+    gp::required("Cat_template", &Game_mode_SCS::Cat_template),
+    gp::required("Cat_plice", &Game_mode_SCS::Cat_plice),
+    gp::required("mode_TEXT", &Game_mode_SCS::mode_TEXT),
+    gp::required("score_TEXT", &Game_mode_SCS::score_TEXT),
+    gp::required("Omikuzi", &Game_mode_SCS::Omikuzi),
+    gp::method("Down", &Game_mode_SCS::Down),
+    gp::method("OmikuziP", &Game_mode_SCS::OmikuziP),
+    gp::method("CreateObake", &Game_mode_SCS::CreateObake),
+    gp::method("Close", &Game_mode_SCS::Close),
+};
 
 void Game_mode_SCS::OnEnable() {
     if (written_) return;
@@ -47,7 +41,7 @@ void Game_mode_SCS::write() {
     }
     if (mode_TEXT) mode_TEXT->SetText(text);
     if (auto* l = score_TEXT ? score_TEXT->get<gp::Label>() : nullptr)
-        l->SetText("<color=#FEFFD7>Score…" + Clear::formatN0(gm->Score) + "</color>\n<size=40>Play time…" +
+        l->SetText("<color=#FEFFD7>Score…" + withSeparators(gm->Score) + "</color>\n<size=40>Play time…" +
                    Clear::formatF1(gm->play_time) + "sec</size>");
     OmikuziP();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/surface.h"
 #include "platform/ui.h"
 
 namespace grimpaw {
@@ -12,6 +13,7 @@ namespace grimpaw {
 class Game_mode_SCS : public gp::ComponentT<Game_mode_SCS> {
 public:
     static constexpr const char* kTypeName = "Game_mode_SCS";
+    static const gp::Surface<Game_mode_SCS> kSurface;
 
     gp::GameObject* Cat_template = nullptr;  // the Grimpaw copied onto the card
     gp::GameObject* Cat_plice = nullptr;     // parent of the card's Grimpaws
@@ -21,8 +23,6 @@ public:
     std::string omikuzi;
     gp::Label* Omikuzi = nullptr;            // the fortune: heading and text
 
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void OnEnable() override;
 
     void Down();                      // twenty Grimpaws onto the card

@@ -5,7 +5,7 @@
 #include "platform/scene.h"
 #include "platform/store.h"
 #include "results/share_card.h"
-#include "results/tweet_manager.h"
+#include "results/upload_and_post.h"
 #include "run/run_controller.h"
 #include "state/save_notice.h"
 #include "state/shared_texts.h"

@@ -2,7 +2,7 @@
 // button, a double tap on the results' return, and the share card closed before its picture.
 #include <functional>
 
-#include "ads/admob.h"
+#include "ads/banner_ad.h"
 #include "harness.h"
 #include "loopback_server.h"
 #include "platform/audio.h"
@@ -10,7 +10,7 @@
 #include "platform/render.h"
 #include "platform/store.h"
 #include "platform/ui.h"
-#include "results/tweet_manager.h"
+#include "results/upload_and_post.h"
 #include "state/game_manager.h"
 
 using namespace gp;

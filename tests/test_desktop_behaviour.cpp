@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "ads/ad_sdk.h"
-#include "ads/admob.h"
+#include "ads/banner_ad.h"
 #include "frontend/desktop_keys.h"
 #include "harness.h"
 #include "platform/audio.h"
 #include "platform/settings.h"
 #include "platform/store.h"
-#include "results/clear.h"
+#include "results/results_screen.h"
 #include "run/run_controller.h"
 #include "state/game_manager.h"
 

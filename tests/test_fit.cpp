@@ -12,7 +12,7 @@
 #include "platform/store.h"
 #include "platform/text_layout.h"
 #include "platform/ui.h"
-#include "ads/admob.h"
+#include "ads/banner_ad.h"
 #include "state/game_manager.h"
 #include "strawdoll/strawdoll_parts.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "ads/admob.h"
+#include "ads/banner_ad.h"
 #include "frontend/endings_gallery.h"
 #include "frontend/loading.h"
 #include "frontend/title.h"

@@ -20,13 +20,13 @@
 #include "platform/http.h"
 #include "platform/render.h"
 #include "platform/ui.h"
-#include "ranking/ranking.h"
+#include "ranking/ranking_view.h"
 #include "ranking/score_board.h"
-#include "ranking/scroll_controller.h"
-#include "results/tweet_manager.h"
+#include "ranking/score_list.h"
+#include "results/upload_and_post.h"
 #include "state/game_manager.h"
 #include "state/shared_texts.h"
-#include "ads/admob.h"
+#include "ads/banner_ad.h"
 
 using namespace gp;
 using namespace gp::test;

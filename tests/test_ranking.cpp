@@ -16,11 +16,12 @@
 #include "platform/http.h"
 #include "platform/store.h"
 #include "platform/ui.h"
-#include "ranking/ranking.h"
+#include "ranking/ranking_view.h"
 #include "ranking/score_board.h"
-#include "ranking/scroll_controller.h"
+#include "ranking/score_list.h"
 #include "replay/best_runs.h"
-#include "results/clear.h"
+#include "results/results_screen.h"
+#include "run/number_format.h"
 #include "state/game_manager.h"
 
 using namespace gp;
@@ -229,7 +230,7 @@ TEST(ScoreBoardLive, DISABLED_NewBestsAreListedHighestFirstFromTheServer) {
     ASSERT_EQ(t.size(), 6u);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(plainText(t[(size_t)(2 * i)]),
-                  "No." + std::to_string(i + 1) + "　" + sorted[(size_t)i].second + "\n" + grimpaw::Clear::formatN0(sorted[(size_t)i].first));
+                  "No." + std::to_string(i + 1) + "　" + sorted[(size_t)i].second + "\n" + grimpaw::withSeparators(sorted[(size_t)i].first));
     EXPECT_FALSE(v.h->logged("ログ取得失敗"));
     // Each listed record offers its run; Watch fetches it from the board, and this build (the
     // tests', not the game's that recorded it) declines to play another build's run.

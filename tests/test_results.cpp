@@ -7,15 +7,16 @@
 #include <set>
 
 #include "ads/ad_sdk.h"
-#include "ads/admob.h"
+#include "ads/banner_ad.h"
 #include "harness.h"
 #include "platform/config.h"
 #include "platform/render.h"
 #include "platform/store.h"
 #include "platform/ui.h"
 #include "ranking/score_board.h"
-#include "results/clear.h"
+#include "results/results_screen.h"
 #include "results/share_card.h"
+#include "run/number_format.h"
 #include "state/game_manager.h"
 
 using namespace gp;
@@ -107,7 +108,7 @@ TEST(Results, CountsUpRanksAndUnlocksTheStillAtTheBoundaries) {
         EXPECT_FALSE(h->find("Results/Bubble")->activeSelf());
 
         h->run(0.7f);
-        EXPECT_EQ(text(*h, "Results/Score"), Clear::formatN0(c.score));
+        EXPECT_EQ(text(*h, "Results/Score"), grimpaw::withSeparators(c.score));
         EXPECT_EQ(text(*h, "Results/PlayTime"), "63.5sec");
         EXPECT_TRUE(h->find("Results/Bubble")->activeSelf());
         EXPECT_EQ(text(*h, "Results/Bubble/RankTitle"), c.title);

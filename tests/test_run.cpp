@@ -15,7 +15,7 @@
 #include "platform/store.h"
 #include "platform/ui.h"
 #include "ranking/score_board.h"
-#include "results/clear.h"
+#include "results/results_screen.h"
 #include "run/number_format.h"
 #include "run/piece.h"
 #include "run/rank.h"
@@ -779,7 +779,7 @@ TEST(RunScore, EveryPayoutOwedAtTheEndIsInTheOneFinalScore) {
     EXPECT_EQ(screen.place, 1);
     EXPECT_EQ(r.gm->hiscore[0], expected);
     EXPECT_EQ(std::get<int>(r.h.e().store->committed().at("HIS11")), expected);
-    EXPECT_EQ(screen.still, Clear::rankStill(expected));
+    EXPECT_EQ(screen.still, static_cast<int>(rankFor(expected)));
     EXPECT_EQ(r.gm->still[(size_t)screen.still], 1);
     ASSERT_FALSE(RegisteredHighScores().empty());
     EXPECT_EQ(RegisteredHighScores().back().score, expected);
@@ -787,10 +787,10 @@ TEST(RunScore, EveryPayoutOwedAtTheEndIsInTheOneFinalScore) {
     // The share card shows it, and the results' count-up ends on it.
     screen.Click(2);
     r.h.frames(2);
-    EXPECT_NE(r.text("Share/Card/Score").find("Score…" + Clear::formatN0(expected) + "<"), std::string::npos);
+    EXPECT_NE(r.text("Share/Card/Score").find("Score…" + withSeparators(expected) + "<"), std::string::npos);
     r.h.run(1.6f);
     ASSERT_TRUE(results->activeSelf());
-    EXPECT_EQ(r.text("Results/Score"), Clear::formatN0(expected));
+    EXPECT_EQ(r.text("Results/Score"), withSeparators(expected));
 
     // The autoplay player reads the results as a player does; its report carries the same score.
     // (It taps the return button once it has its report; the tap is left unplayed.)

@@ -27,7 +27,7 @@
 #include "platform/store.h"
 #include "platform/ui.h"
 #include "ranking/score_board.h"
-#include "ranking/scroll_controller.h"
+#include "ranking/score_list.h"
 #include "state/game_manager.h"
 
 using namespace gp;

@@ -6,13 +6,13 @@
 #include <chrono>
 #include <thread>
 
-#include "ads/admob.h"
+#include "ads/banner_ad.h"
 #include "harness.h"
 #include "loopback_server.h"
 #include "platform/config.h"
 #include "platform/device.h"
 #include "platform/http.h"
-#include "results/tweet_manager.h"
+#include "results/upload_and_post.h"
 #include "state/game_manager.h"
 
 using namespace gp;

@@ -1,13 +1,12 @@
-#include "ranking/scroll_controller.h"
+#include "ranking/score_list.h"
 
-#include "platform/binder.h"
 #include "platform/engine.h"
 #include "platform/text_layout.h"
 #include "platform/store.h"
 #include "platform/ui.h"
 #include "replay/best_runs.h"
 #include "replay/replay_watch.h"
-#include "results/clear.h"
+#include "run/number_format.h"
 #include "state/game_manager.h"
 #include "state/shared_texts.h"
 
@@ -23,11 +22,11 @@ gp::Label* labelIn(gp::GameObject* o) {
 }
 }  // namespace
 
-void ScrollController::bind(gp::Binder& b) {
-    b.ref("nodeTemplate", nodeTemplate);
-    b.ref("nodeTemplate_line", nodeTemplate_line);
-    b.ref("nodeTemplate_watch", nodeTemplate_watch, false);
-}
+const gp::Surface<ScrollController> ScrollController::kSurface{
+    gp::required("nodeTemplate", &ScrollController::nodeTemplate),
+    gp::required("nodeTemplate_line", &ScrollController::nodeTemplate_line),
+    gp::optional("nodeTemplate_watch", &ScrollController::nodeTemplate_watch),
+};
 
 std::string ScrollController::scoreOpening(int num) {
     switch (num) {
@@ -90,7 +89,7 @@ void ScrollController::NodeCriate_() {
             if (best < 2) continue;
             gp::GameObject* row = add(nodeTemplate);
             if (auto* l = labelIn(row))
-                l->SetText("No." + std::to_string(k) + "　" + scoreOpening(k) + Clear::formatN0(best) + "</size></color>");
+                l->SetText("No." + std::to_string(k) + "　" + scoreOpening(k) + withSeparators(best) + "</size></color>");
             // The mode's best offers to watch its run again, when the save keeps it.
             if (k == 1 && row && nodeTemplate_watch && gp::E().store && bestRun(*gp::E().store, m))
                 watchControl(row, m);

@@ -1,16 +1,14 @@
-#include "ads/admob.h"
+#include "ads/banner_ad.h"
 
 #include "platform/config.h"
 #include "platform/engine.h"
 
 namespace grimpaw {
 
-bool AdMob::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a,
-                        {{"BannerView", [&](const gp::Arg&) { BannerView(); }},
-                         {"AdHide", [&](const gp::Arg&) { AdHide(); }}}) ||
-           Component::call(m, a);
-}
+const gp::Surface<AdMob> AdMob::kSurface{
+    gp::method("BannerView", &AdMob::BannerView),
+    gp::method("AdHide", &AdMob::AdHide),
+};
 
 void AdMob::Awake() {
     if (!ads::adsEnabled()) return;  // a build without ads: no banner, every request does nothing

@@ -7,19 +7,20 @@
 
 #include "platform/object.h"
 #include "platform/routine.h"
+#include "platform/surface.h"
 
 namespace grimpaw {
 
 class TweetManager final : public gp::ComponentT<TweetManager> {
 public:
     static constexpr const char* kTypeName = "TweetManager";
+    static const gp::Surface<TweetManager> kSurface;
     // Bytes of the image host's reply: its XML is under 1 KiB. A longer reply is stopped as it
     // arrives, and the post goes without the picture's link.
     static constexpr size_t kUploadReplyMaxBytes = 16 * 1024;
     std::vector<std::string> hashTags;  // from the scene; else the configured hashtags
     std::string clientID;               // the image host's identifier for this game (secret)
 
-    void bind(gp::Binder& b) override;
     void Awake() override;
 
     // The instance in service: found in the loaded scenes, or made on a new object (which then

@@ -5,13 +5,14 @@
 #pragma once
 #include <string>
 
-#include "platform/object.h"
+#include "platform/surface.h"
 
 namespace grimpaw {
 
 class Ranking : public gp::ComponentT<Ranking> {
 public:
     static constexpr const char* kTypeName = "Ranking";
+    static const gp::Surface<Ranking> kSurface;
 
     gp::GameObject* Botns = nullptr;      // the mode buttons
     gp::GameObject* Box = nullptr;        // the list content, with its ScrollController
@@ -20,8 +21,6 @@ public:
     int No = 0;
     std::string before_score;
 
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void BtnMode(int num);
     void RankView(int num);  // the online list of mode number `num` (1 to 4)
     void RankView_();        // the player's own records

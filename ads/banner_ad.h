@@ -5,13 +5,14 @@
 #include <string>
 
 #include "ads/ad_sdk.h"
-#include "platform/object.h"
+#include "platform/surface.h"
 
 namespace grimpaw {
 
 class AdMob : public gp::ComponentT<AdMob> {
 public:
     static constexpr const char* kTypeName = "AdMob";
+    static const gp::Surface<AdMob> kSurface;
 
     std::unique_ptr<ads::BannerView> bannerView;      // the banner created on creation
     std::shared_ptr<ads::InterstitialAd> interstitial;  // declared; never shown
@@ -20,7 +21,6 @@ public:
     AdMob() = default;
     AdMob(const AdMob& o) : gp::ComponentT<AdMob>(o), adUnitId(o.adUnitId) {}
 
-    bool call(std::string_view m, const gp::Arg& a) override;
     void Awake() override;
 
     // Shows the banner.

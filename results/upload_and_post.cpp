@@ -1,22 +1,24 @@
-#include "results/tweet_manager.h"
+#include "results/upload_and_post.h"
 
 #include <memory>
 #include <stdexcept>
 
-#include "platform/binder.h"
 #include "platform/config.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/http.h"
+#include "platform/ref.h"
 #include "platform/render.h"
 
 namespace grimpaw {
 
 namespace {
-uint64_t g_instance = 0;  // serial of the instance in service (its component)
+gp::Ref<TweetManager> g_instance;  // the instance in service
 }  // namespace
 
-void TweetManager::bind(gp::Binder& b) { b.value("hashTags", hashTags); }
+const gp::Surface<TweetManager> TweetManager::kSurface{
+    gp::field("hashTags", &TweetManager::hashTags),
+};
 
 void TweetManager::Awake() {
     const gp::Config& c = *gp::E().config;
@@ -32,10 +34,10 @@ void TweetManager::Awake() {
 
 TweetManager* TweetManager::Instance() {
     auto& e = gp::E();
-    if (auto* t = dynamic_cast<TweetManager*>(e.liveComponent(g_instance))) return t;
+    if (TweetManager* t = g_instance.get()) return t;
     TweetManager* t = e.FindObjectOfType<TweetManager>();
     if (!t) t = e.CreateObject("TweetManager")->add<TweetManager>();
-    g_instance = t->serial();
+    g_instance = t;
     return t;
 }
 

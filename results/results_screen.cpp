@@ -1,22 +1,25 @@
-#include "results/clear.h"
+#include "results/results_screen.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "ads/ad_sdk.h"
-#include "ads/admob.h"
-#include "platform/binder.h"
+#include "ads/banner_ad.h"
 #include "platform/engine.h"
+#include "platform/ref.h"
 #include "ranking/score_board.h"
 #include "replay/best_runs.h"
+#include "run/number_format.h"
+#include "run/rank.h"
 #include "state/game_manager.h"
+#include "state/language.h"
 #include "state/shared_texts.h"
 
 namespace grimpaw {
 
 namespace {
 
-using Row = std::array<const char*, 5>;  // one text in the five languages, by language index
+using Row = LanguageRow;
 
 constexpr Row kBestTextTitle{"自己ベスト更新", "Best score", "個人高分更新", "个人高分更新", "자기 베스트 업데이트"};
 constexpr std::array<Row, 3> kSystemBtn{{
@@ -33,7 +36,7 @@ constexpr std::array<Row, 3> kPlace{{
     {"3位", "No.3", "第三名", "第三名", "3위"},
 }};
 
-// Rank titles and comments, by ending number (0 C, 1 B, 2 A, 3 S).
+// Rank titles and comments, by ending number (the rank: 0 C, 1 B, 2 A, 3 S).
 constexpr std::array<Row, 4> kRankTitle{{
     {"ランクＣ\nGrimpaw 失敗", "Rank C\nMajor failure", "C評價\n失敗", "C评价\n失败", "랭크 C\n대실패"},
     {"ランクＢ\nGrimpaw 失敗", "Rank B\nFailure", "B評價\n失敗", "B评价\n失败", "랭크 B\n실패"},
@@ -56,8 +59,6 @@ constexpr std::array<Row, 4> kRankComment{{
 const gp::Color kFirstTint = gp::Color::rgba8(138, 10, 15, 255);
 const gp::Color kSecondTint = gp::Color::rgba8(0, 85, 15, 255);
 
-bool validSub(int sub) { return sub >= 0 && sub <= 4; }
-
 void put(gp::Label* l, const char* s, const gp::FontRef& f) {
     if (!l) return;
     l->SetText(s);
@@ -74,12 +75,10 @@ gp::Label* labelOf(gp::GameObject* o) { return o ? o->get<gp::Label>() : nullptr
 
 // ---------------- Clear_sutill ----------------
 
-void Clear_sutill::bind(gp::Binder& b) { b.asset("sutill", sutill); }
-
-bool Clear_sutill::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a, {{"Change", [&](const gp::Arg& x) { Change(gp::argInt(x)); }}}) ||
-           Component::call(m, a);
-}
+const gp::Surface<Clear_sutill> Clear_sutill::kSurface{
+    gp::required("sutill", &Clear_sutill::sutill),
+    gp::method("Change", &Clear_sutill::Change),
+};
 
 void Clear_sutill::Change(int n) {
     if (n < 0 || n >= (int)sutill.size()) return;
@@ -88,51 +87,35 @@ void Clear_sutill::Change(int n) {
 
 // ---------------- Clear ----------------
 
-void Clear::bind(gp::Binder& b) {
-    b.ref("Game_mode_", Game_mode_, false);
-    b.ref("GoogleAD", GoogleAD);
-    b.ref("ModeBar", ModeBar);
-    b.ref("ModeText", ModeText);
-    b.ref("Text_Score", Text_Score);
-    b.ref("Text_PlayTime", Text_PlayTime);
-    b.ref("ScoreBar", ScoreBar);
-    b.ref("BestTable", BestTable);
-    b.ref("BestText", BestText);
-    b.ref("Image", Image);
-    b.ref("Hukidashi", Hukidashi);
-    b.ref("Text", Text);
-    b.ref("Come", Come);
-    b.ref("timeText", timeText);
-    b.ref("btn", btn);
-    b.ref("ThisOB", ThisOB, false);
-    b.ref("Ranking", Ranking);
-    b.ref("Share", Share);
-    b.ref("Ads", Ads);
-    b.ref("BestTextTitle", BestTextTitle);
-    b.ref("SystemBtn", SystemBtn);
-}
-
-bool Clear::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a,
-                        {{"Table", [&](const gp::Arg&) { Table(); }},
-                         {"HukidashiGo", [&](const gp::Arg&) { HukidashiGo(); }},
-                         {"OnMaus", [&](const gp::Arg& x) { OnMaus(gp::argInt(x)); }},
-                         {"OutMaus", [&](const gp::Arg& x) { OutMaus(gp::argInt(x)); }},
-                         {"Click", [&](const gp::Arg& x) { Click(gp::argInt(x)); }},
-                         {"Oping", [&](const gp::Arg&) { Oping(); }}}) ||
-           Component::call(m, a);
-}
-
-std::string Clear::formatN0(long long v) {
-    bool neg = v < 0;
-    unsigned long long u = neg ? 0ULL - (unsigned long long)v : (unsigned long long)v;
-    std::string digits = std::to_string(u), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return neg ? "-" + out : out;
-}
+const gp::Surface<Clear> Clear::kSurface{
+    gp::optional("Game_mode_", &Clear::Game_mode_),
+    gp::required("GoogleAD", &Clear::GoogleAD),
+    gp::required("ModeBar", &Clear::ModeBar),
+    gp::required("ModeText", &Clear::ModeText),
+    gp::required("Text_Score", &Clear::Text_Score),
+    gp::required("Text_PlayTime", &Clear::Text_PlayTime),
+    gp::required("ScoreBar", &Clear::ScoreBar),
+    gp::required("BestTable", &Clear::BestTable),
+    gp::required("BestText", &Clear::BestText),
+    gp::required("Image", &Clear::Image),
+    gp::required("Hukidashi", &Clear::Hukidashi),
+    gp::required("Text", &Clear::Text),
+    gp::required("Come", &Clear::Come),
+    gp::required("timeText", &Clear::timeText),
+    gp::required("btn", &Clear::btn),
+    gp::optional("ThisOB", &Clear::ThisOB),
+    gp::required("Ranking", &Clear::Ranking),
+    gp::required("Share", &Clear::Share),
+    gp::required("Ads", &Clear::Ads),
+    gp::required("BestTextTitle", &Clear::BestTextTitle),
+    gp::required("SystemBtn", &Clear::SystemBtn),
+    gp::method("Table", &Clear::Table),
+    gp::method("HukidashiGo", &Clear::HukidashiGo),
+    gp::method("OnMaus", &Clear::OnMaus),
+    gp::method("OutMaus", &Clear::OutMaus),
+    gp::method("Click", &Clear::Click),
+    gp::method("Oping", &Clear::Oping),
+};
 
 std::string Clear::formatF1(float v) {
     char buf[48];
@@ -140,25 +123,8 @@ std::string Clear::formatF1(float v) {
     return buf;
 }
 
-int Clear::rankStill(int score) {
-    if (score >= 20000) return 3;
-    if (score >= 10000) return 2;
-    if (score >= 5000) return 1;
-    return 0;
-}
-
-gp::TweenPtr Clear::timer(float seconds, void (Clear::*fn)()) {
-    // The timers are never cancelled; a timer that outlives the screen (a return to the title
-    // before it fires) finds no screen and does nothing.
-    uint64_t self = serial();
-    doTween = gp::E().tweens->delayedCall(seconds, [self, fn] {
-        if (auto* me = static_cast<Clear*>(gp::E().liveComponent(self))) (me->*fn)();
-    });
-    return doTween;
-}
-
 void Clear::labels(int sub) {
-    if (!validSub(sub)) return;
+    if (!validLanguage(sub)) return;
     Game_mode_2* texts = Game_mode_2::Instance();
     if (!texts) return;
     const gp::FontRef& f = texts->font(sub);
@@ -178,7 +144,6 @@ void Clear::Start() {
     if (!gm) return;
     const int sub = gm->sub;
     auto& tw = *gp::E().tweens;
-    uint64_t self = serial();
 
     // 1. The banner of this scene load.
     CashGoogle = GoogleAD ? GoogleAD->get<AdMob>() : nullptr;
@@ -194,25 +159,27 @@ void Clear::Start() {
     // 5. Count the score and the play time up from zero over one second.
     sc = 0;
     pt = 0;
-    // The count-ups reach the screen through its serial, so they stop quietly with it.
-    auto me = [self] { return static_cast<Clear*>(gp::E().liveComponent(self)); };
-    tw.toInt([me] { return me() ? me()->sc : 0; }, [me](int v) { if (me()) me()->sc = v; }, gm->Score, 1.f)
+    // The count-ups reach the screen through a reference, so they stop quietly with it.
+    gp::Ref<Clear> me(this);
+    tw.toInt([me] { Clear* c = me.get(); return c ? c->sc : 0; }, [me](int v) { if (Clear* c = me.get()) c->sc = v; }, gm->Score, 1.f)
         ->onUpdate([me] {
-            if (auto* l = me() ? labelOf(me()->Text_Score) : nullptr) l->SetText(formatN0(me()->sc));
+            if (Clear* c = me.get())
+                if (auto* l = labelOf(c->Text_Score)) l->SetText(withSeparators(c->sc));
         });
-    tw.to([me] { return me() ? me()->pt : 0.f; }, [me](float v) { if (me()) me()->pt = v; }, gm->play_time, 1.f)
+    tw.to([me] { Clear* c = me.get(); return c ? c->pt : 0.f; }, [me](float v) { if (Clear* c = me.get()) c->pt = v; }, gm->play_time, 1.f)
         ->onUpdate([me] {
-            if (auto* l = me() ? labelOf(me()->Text_PlayTime) : nullptr) l->SetText(formatF1(me()->pt) + "sec");
+            if (Clear* c = me.get())
+                if (auto* l = labelOf(c->Text_PlayTime)) l->SetText(formatF1(c->pt) + "sec");
         });
 
     // 6. File the score among the mode's best three and show the place.
     place = gm->InsertBestScore(gm->Score);
     if (place >= 1 && place <= 3) {
-        if (validSub(sub) && texts) put(BestText, kPlace[(size_t)place - 1][(size_t)sub], texts->font(sub));
+        if (validLanguage(sub) && texts) put(BestText, kPlace[(size_t)place - 1][(size_t)sub], texts->font(sub));
         auto* badge = BestTable ? BestTable->get<gp::Image>() : nullptr;
         if (badge && place == 1) badge->color = kFirstTint;
         if (badge && place == 2) badge->color = kSecondTint;
-        timer(1.f, &Clear::Table);
+        doTween = gp::callLater(this, 1.f, &Clear::Table);
         if (place == 1) {
             // The run itself is kept with its best score (the save below commits both), and
             // goes to the score board with it.
@@ -231,19 +198,20 @@ void Clear::Start() {
     }
 
     // 9. Rank, ending unlock and its still.
-    still = rankStill(gm->Score);
+    still = static_cast<int>(rankFor(gm->Score));
     gm->SaveGameData_Still(still);
     if (Image)
         if (auto* picture = Image->get<Clear_sutill>()) picture->Change(still);
 
     // 10. Rank title and comment.
-    if (validSub(sub)) {
+    if (validLanguage(sub)) {
         if (Text) Text->SetText(kRankTitle[(size_t)still][(size_t)sub]);
         if (Come) Come->SetText(kRankComment[(size_t)still][(size_t)sub]);
     }
 
-    // 11. The speech bubble comes a second later.
-    timer(1.f, &Clear::HukidashiGo);
+    // 11. The speech bubble comes a second later. The timers are never cancelled: one that
+    // outlives the screen (a return to the title before it fires) does nothing.
+    doTween = gp::callLater(this, 1.f, &Clear::HukidashiGo);
 }
 
 void Clear::Table() {

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
+#include "platform/surface.h"
 
 namespace grimpaw {
 
 class ScrollController final : public gp::ComponentT<ScrollController> {
 public:
     static constexpr const char* kTypeName = "ScrollController";
+    static const gp::Surface<ScrollController> kSurface;
     gp::GameObject* nodeTemplate = nullptr;       // a row: a rectangle with a text label inside
     gp::GameObject* nodeTemplate_line = nullptr;  // a separator, or a mode header with its label set
     gp::GameObject* nodeTemplate_watch = nullptr; // the control on a mode's best that plays its run back
@@ -20,7 +21,6 @@ public:
     std::string modeName;                         // the mode label of the header being built
     std::vector<gp::GameObject*> NodeList;        // every row and line, in creation order
 
-    void bind(gp::Binder& b) override;
     // An online row "No.<num>　<name>" over its score, coloured for the first three numbers,
     // then a separator. The name is shown as written, whatever characters it holds.
     // With the record's server id, the row offers to watch its run (mode `mode`, 0..3).

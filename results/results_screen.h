@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/surface.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 
@@ -20,16 +21,16 @@ class AdMob;
 class Clear_sutill : public gp::ComponentT<Clear_sutill> {
 public:
     static constexpr const char* kTypeName = "Clear_sutill";
+    static const gp::Surface<Clear_sutill> kSurface;
     std::vector<gp::SpriteRef> sutill = std::vector<gp::SpriteRef>(4);  // 0 rank C, 1 B, 2 A, 3 S
 
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void Change(int n);
 };
 
 class Clear : public gp::ComponentT<Clear> {
 public:
     static constexpr const char* kTypeName = "Clear";
+    static const gp::Surface<Clear> kSurface;
 
     gp::GameObject* Game_mode_ = nullptr;  // the run panel (not used here)
     gp::TweenPtr doTween;                  // the last one-shot timer started
@@ -61,10 +62,8 @@ public:
 
     // What the opening decided (read by tests and the autoplay report).
     int place = 0;   // 1..3 in the mode's best three, 0 = not placed
-    int still = -1;  // the ending of the rank: 0 C, 1 B, 2 A, 3 S
+    int still = -1;  // the ending of the run's rank (run/rank.h): 0 C, 1 B, 2 A, 3 S
 
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void Start() override;  // the opening
 
     void Table();
@@ -81,16 +80,13 @@ public:
     // unsaved field starts afresh (also the pause overlay's "Back to title").
     static void ReloadMainScene();
 
-    // "N0": whole number with thousands separators; "F1": one decimal.
-    static std::string formatN0(long long v);
+    // A play time in seconds with one decimal ("12.3"). Scores are shown with withSeparators
+    // (run/number_format.h).
     static std::string formatF1(float v);
-    // The ending of a score: 3 (S) from 20000, 2 (A) from 10000, 1 (B) from 5000, else 0 (C).
-    static int rankStill(int score);
 
 private:
     bool leaving_ = false;  // return has been pressed
     void labels(int sub);
-    gp::TweenPtr timer(float seconds, void (Clear::*fn)());
 };
 
 }  // namespace grimpaw

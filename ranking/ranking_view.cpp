@@ -1,29 +1,25 @@
-#include "ranking/ranking.h"
+#include "ranking/ranking_view.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
 
-#include "platform/binder.h"
 #include "platform/engine.h"
+#include "platform/ref.h"
 #include "ranking/score_board.h"
-#include "ranking/scroll_controller.h"
-#include "results/clear.h"
+#include "ranking/score_list.h"
+#include "run/number_format.h"
 #include "state/game_manager.h"
 #include "state/shared_texts.h"
 
 namespace grimpaw {
 
-void Ranking::bind(gp::Binder& b) {
-    b.ref("Botns", Botns);
-    b.ref("Box", Box);
-    b.ref("SclollBox", SclollBox);
-}
-
-bool Ranking::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a, {{"BtnMode", [&](const gp::Arg& x) { BtnMode(gp::argInt(x)); }}}) ||
-           Component::call(m, a);
-}
+const gp::Surface<Ranking> Ranking::kSurface{
+    gp::required("Botns", &Ranking::Botns),
+    gp::required("Box", &Ranking::Box),
+    gp::required("SclollBox", &Ranking::SclollBox),
+    gp::method("BtnMode", &Ranking::BtnMode),
+};
 
 void Ranking::BtnMode(int num) {
     if (GameManager* gm = GameManager::Instance()) gm->Se();
@@ -68,10 +64,10 @@ bool readScore(const std::string& text, long long* out) {
 void Ranking::RankView(int num) {
     showList();
     if (Game_mode_2* texts = Game_mode_2::Instance()) texts->RankingTitlle(num, 1);
-    uint64_t self = serial();
+    gp::Ref<Ranking> self(this);
     int asked = listsOpened_;
     QueryHighScores("HighScore" + std::to_string(num), kScoreListRows, [self, asked, num](bool ok, const std::vector<ScoreRow>& rows) {
-        auto* me = dynamic_cast<Ranking*>(gp::E().liveComponent(self));
+        Ranking* me = self.get();
         if (!me) return;  // the view went with a scene reload
         auto* list = me->Box ? me->Box->get<ScrollController>() : nullptr;
         if (!ok) {
@@ -91,7 +87,7 @@ void Ranking::RankView(int num) {
         for (const ScoreRow& row : rows) {
             long long v = 0;
             if (!readScore(row.score, &v)) break;  // the listing ends at a record it cannot read
-            std::string score = Clear::formatN0(v);
+            std::string score = withSeparators(v);
             if (score != me->before_score) me->No++;
             list->NodeCriate(row.name, score, me->No, row.id, num - 1);
             me->before_score = score;

@@ -3,18 +3,17 @@
 // the title through the results screen.
 #pragma once
 #include "ads/ad_sdk.h"
-#include "platform/object.h"
+#include "platform/surface.h"
 
 namespace grimpaw {
 
 class VideoAds : public gp::ComponentT<VideoAds> {
 public:
     static constexpr const char* kTypeName = "VideoAds";
+    static const gp::Surface<VideoAds> kSurface;
 
     gp::GameObject* Clear = nullptr;  // the results panel, carrying the results screen
 
-    void bind(gp::Binder& b) override;
-    bool call(std::string_view m, const gp::Arg& a) override;
     void Awake() override;
 
     void ShowRewardedAd();

@@ -1,18 +1,16 @@
-#include "ads/video_ads.h"
+#include "ads/video_ad_panel.h"
 
-#include "platform/binder.h"
 #include "platform/config.h"
 #include "platform/engine.h"
-#include "results/clear.h"
+#include "platform/ref.h"
+#include "results/results_screen.h"
 
 namespace grimpaw {
 
-void VideoAds::bind(gp::Binder& b) { b.ref("Clear", Clear); }
-
-bool VideoAds::call(std::string_view m, const gp::Arg& a) {
-    return gp::dispatch(m, a, {{"ShowRewardedAd", [&](const gp::Arg&) { ShowRewardedAd(); }}}) ||
-           Component::call(m, a);
-}
+const gp::Surface<VideoAds> VideoAds::kSurface{
+    gp::required("Clear", &VideoAds::Clear),
+    gp::method("ShowRewardedAd", &VideoAds::ShowRewardedAd),
+};
 
 void VideoAds::Awake() {
     if (!ads::adsEnabled()) return;  // never shown in a build without ads
@@ -23,10 +21,10 @@ void VideoAds::Awake() {
 void VideoAds::ShowRewardedAd() {
     // Not ready: nothing happens and the ad panel stays; its own button leads back.
     if (!ads::Advertisement::IsReady(ads::kRewardedPlacement)) return;
-    uint64_t self = serial();
+    gp::Ref<VideoAds> self(this);
     ads::ShowOptions options;
     options.resultCallback = [self](ads::ShowResult r) {
-        if (auto* me = static_cast<VideoAds*>(gp::E().liveComponent(self))) me->HandleShowResult(r);
+        if (VideoAds* me = self.get()) me->HandleShowResult(r);
     };
     ads::Advertisement::Show(ads::kRewardedPlacement, std::move(options));
 }
