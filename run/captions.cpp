@@ -5,6 +5,7 @@
 #include "platform/engine.h"
 #include "run/rank.h"
 #include "state/game_manager.h"
+#include "state/language.h"
 #include "state/shared_texts.h"
 
 namespace grimpaw {
@@ -52,14 +53,14 @@ const gp::Surface<RunCaption> RunCaption::kSurface{
 };
 
 std::string RunCaption::text(Caption caption, int sub) {
-    static const char* timeup[5] = {"タイムアップ！", "Time's up!", "時間到！", "时间到！", "타임 업!"};
-    static const char* lineend[5] = {"あふれた！", "Overflow!", "滿出來了！", "满出来了！", "넘쳤다!"};
-    static const char* allclear[5] = {"全消し！", "All clear!", "全部消除！", "全部消除！", "올 클리어!"};
-    if (sub < 0 || sub > 4) return {};
+    static constexpr LanguageRow timeup{"タイムアップ！", "Time's up!", "時間到！", "时间到！", "타임 업!"};
+    static constexpr LanguageRow lineend{"あふれた！", "Overflow!", "滿出來了！", "满出来了！", "넘쳤다!"};
+    static constexpr LanguageRow allclear{"全消し！", "All clear!", "全部消除！", "全部消除！", "올 클리어!"};
+    if (!validLanguage(sub)) return {};
     switch (caption) {
-        case Caption::TimeUp: return timeup[sub];
-        case Caption::LineEnd: return lineend[sub];
-        case Caption::AllClear: return allclear[sub];
+        case Caption::TimeUp: return timeup[(size_t)sub];
+        case Caption::LineEnd: return lineend[(size_t)sub];
+        case Caption::AllClear: return allclear[(size_t)sub];
         case Caption::None: break;
     }
     return {};

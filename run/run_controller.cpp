@@ -1,6 +1,7 @@
 #include "run/run_controller.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -16,6 +17,7 @@
 #include "run/rank.h"
 #include "run/spawner.h"
 #include "state/game_manager.h"
+#include "state/language.h"
 #include "state/shared_texts.h"
 #include "strawdoll/strawdoll_stage.h"
 
@@ -49,32 +51,32 @@ void show(gp::GameObject* o, bool on) {
 // ---------------- texts ----------------
 
 std::string Game_mode::modeName(int mode, int sub) {
-    static const char* names[4][5] = {
+    static constexpr std::array<LanguageRow, 4> names{{
         {"普通", "Easy", "簡單", "简单", "이지"},
         {"憤怒", "Normal", "普通", "普通", "노말"},
         {"殺意", "Difficult", "困難", "困难", "하드"},
         {"怨毒", "Curse", "詛咒", "诅咒", "저주"},
-    };
-    if (mode < 0 || mode > 3 || sub < 0 || sub > 4) return {};
-    return names[mode][sub];
+    }};
+    if (mode < 0 || mode >= (int)names.size() || !validLanguage(sub)) return {};
+    return names[(size_t)mode][(size_t)sub];
 }
 
 std::string Game_mode::startLabel(int sub) {
-    static const char* labels[5] = {"ゲーム\nスタート", "Game\nStart", "遊戲\n開始", "游戏\n开始", "게임\n시작"};
-    if (sub < 0 || sub > 4) return {};
-    return labels[sub];
+    static constexpr LanguageRow labels{"ゲーム\nスタート", "Game\nStart", "遊戲\n開始", "游戏\n开始", "게임\n시작"};
+    if (!validLanguage(sub)) return {};
+    return labels[(size_t)sub];
 }
 
 std::string Game_mode::rankText(int score, int sub) {
     // Rows C, B, A, S (the order of Rank); the Japanese rank C has no space, as it always had.
-    static const char* texts[4][5] = {
+    static constexpr std::array<LanguageRow, 4> texts{{
         {"ランクC", "Rank C", "C評價", "C评价", "순위 C"},
         {"ランク B", "Rank B", "B評價", "B评价", "순위 B"},
         {"ランク A", "Rank A", "A評價", "A评价", "순위 A"},
         {"ランク S", "Rank S", "S評價", "S评价", "순위 S"},
-    };
-    if (sub < 0 || sub > 4) return {};
-    return texts[static_cast<int>(rankFor(score))][sub];
+    }};
+    if (!validLanguage(sub)) return {};
+    return texts[static_cast<size_t>(rankFor(score))][(size_t)sub];
 }
 
 // ---------------- scene data ----------------
@@ -183,7 +185,7 @@ void Game_mode::startUp() {
 
     if (sub >= 0 && sub < (int)Image_aut_sub.size()) show(Image_aut_sub[(size_t)sub], true);
 
-    if (CashRank && sub >= 0 && sub <= 4) {
+    if (CashRank && validLanguage(sub)) {
         CashRank->SetText(startLabel(sub));
         CashRank->font = font;
     }
@@ -206,7 +208,7 @@ void Game_mode::startUp() {
         show(Dokunokiri, true);
     }
 
-    if (auto* l = labelOf(Mode_text); l && sub >= 0 && sub <= 4) {
+    if (auto* l = labelOf(Mode_text); l && validLanguage(sub)) {
         l->SetText(modeName(mode, sub));
         l->font = font;
     }
@@ -490,7 +492,7 @@ void Game_mode::UpScoreText(int score) {
 
 void Game_mode::Hukidashi() {
     GameManager* gm = GameManager::Instance();
-    if (!gm || !CashRank || gm->sub < 0 || gm->sub > 4) return;
+    if (!gm || !CashRank || !validLanguage(gm->sub)) return;
     CashRank->SetText(rankText(gm->Score, gm->sub));
 }
 
