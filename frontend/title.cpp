@@ -6,6 +6,7 @@
 #include "platform/config.h"
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "platform/tween.h"
 #include "state/game_manager.h"
 #include "state/language.h"
 #include "state/shared_texts.h"

@@ -3,11 +3,9 @@
 // frontend/title_texts.h, the big cats and the fade cover of a run's start in
 // frontend/title_effects.h.
 #pragma once
-#include <string>
 #include <vector>
 
 #include "platform/surface.h"
-#include "platform/tween.h"
 #include "platform/ui.h"
 
 namespace grimpaw {
