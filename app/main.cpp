@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/autoplay.h"
 #include "app/registry.h"
+#include "app/tool_hooks.h"
 #include "platform/app.h"
 #include "replay/recorder.h"
 #include "replay/replay_tool.h"

@@ -1,7 +1,8 @@
 // Screenshots of the screens as they open: DIR/<screen>_<language>.png.
+#include "app/shots.h"
+
 #include <filesystem>
 
-#include "app/autoplay.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "state/game_manager.h"

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "app/autoplay.h"
+#include "app/autoplay_player.h"
 #include "app/registry.h"
 #include "bench/bench_common.h"
 #include "platform/app.h"

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <optional>
 
-#include "app/autoplay.h"
+#include "app/autoplay_player.h"
 #include "bench/bench_common.h"
 #include "replay/recorder.h"
 #include "replay/replay_driver.h"

@@ -6,12 +6,14 @@
 // (drops, absorptions and removals are added to it or taken from it, untimed, after each frame)
 // and steps as many times as the game stepped in that frame. run_speed_ratio_solid is the run's
 // speed over the bare world's: the share of a run that is Box2D's own work. The player's own time
-// (looking at the screen, choosing taps) is measured apart from the game's frames.
+// (looking at the screen, choosing taps) is measured apart from the game's frames; the player is
+// the test driver, not the game, and run_speed_ratio_solid_game leaves it out (the goal is set on
+// run_speed_ratio_solid, which counts it).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
-#include "app/autoplay.h"
+#include "app/autoplay_player.h"
 #include "bench/bench_common.h"
 #include "platform/bench_world.h"
 #include "platform/physics.h"
@@ -68,6 +70,7 @@ void BM_WholeRun(benchmark::State& st) {
     bench::figure("run_sim_speed", sim / wall);
     bench::figure("run_solid_sim_speed", sim / bare);
     bench::figure("run_speed_ratio_solid", bare / wall);
+    bench::figure("run_speed_ratio_solid_game", bare / (wall - player));
     bench::figure("run_player_share", player / wall);
     bench::figure("run_pieces_mean", pieceFrames > 0 ? pieces / pieceFrames : 0);
 }

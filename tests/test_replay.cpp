@@ -19,7 +19,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/autoplay.h"
+#include "app/autoplay_player.h"
 #include "harness.h"
 #include "platform/app.h"
 #include "platform/store.h"

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "harness.h"
-#include "app/autoplay.h"
+#include "app/autoplay_player.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/render.h"

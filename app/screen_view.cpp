@@ -1,0 +1,138 @@
+// What the screen shows, for the autoplay player and the screenshot tour.
+#include "app/screen_view.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/ui.h"
+#include "state/game_manager.h"
+
+namespace grimpaw {
+
+using gp::Engine;
+using gp::GameObject;
+using gp::Vec2;
+
+const char* screenName(Screen s) {
+    switch (s) {
+        case Screen::None: return "none";
+        case Screen::Boot: return "boot";
+        case Screen::Title: return "title";
+        case Screen::Menu: return "menu";
+        case Screen::Settings: return "settings";
+        case Screen::Gallery: return "gallery";
+        case Screen::Ranking: return "ranking";
+        case Screen::Story: return "story";
+        case Screen::Run: return "run";
+        case Screen::Straw: return "strawdoll";
+        case Screen::Results: return "results";
+        case Screen::Share: return "share";
+        case Screen::Video: return "video";
+    }
+    return "?";
+}
+
+Screen screenOf(Engine& e) {
+    gp::Scene* sc = e.activeScene();
+    if (!sc) return Screen::None;
+    if (sc->name == "Boot") return Screen::Boot;
+    Screen best = Screen::None;
+    for (auto& r : sc->roots) {
+        if (!r->activeSelf()) continue;
+        const std::string& n = r->name;
+        if (n == "Run") {
+            GameObject* w = r->find("Wara");
+            best = visible(w) ? Screen::Straw : Screen::Run;
+        } else if (n == "Story") best = Screen::Story;
+        else if (n == "Title") best = Screen::Title;
+        else if (n == "Gallery") best = Screen::Gallery;
+        else if (n == "Ranking") best = Screen::Ranking;
+        else if (n == "Menu") best = Screen::Menu;
+        else if (n == "Settings") best = Screen::Settings;
+        else if (n == "Results") best = Screen::Results;
+        else if (n == "Share") best = Screen::Share;
+        else if (n == "Ads") {
+            // The ad root holds the banner too; the video panel is the screen when it is up.
+            for (auto& c : r->children())
+                if (c->activeSelf() && c->name == "Video") best = Screen::Video;
+        } else if (n == "AdVideo") {
+            best = Screen::Video;
+        }
+    }
+    return best;
+}
+
+bool visible(const GameObject* o) { return o && !o->destroyed() && o->activeInHierarchy(); }
+
+GameObject* findVisible(Engine& e, const std::string& path) {
+    GameObject* o = e.find(path);
+    return visible(o) ? o : nullptr;
+}
+
+GameObject* rootNamed(Engine& e, const std::string& name) {
+    for (auto& s : e.scenes)
+        for (auto& r : s->roots)
+            if (r->name == name) return r.get();
+    return nullptr;
+}
+
+bool takesTaps(const GameObject* o) {
+    if (auto* b = o->get<gp::Button>(); b && b->enabled && b->interactable) return true;
+    if (auto* p = o->get<gp::PressTarget>(); p && p->enabled) return true;
+    return false;
+}
+
+void collectTappable(GameObject* o, std::vector<GameObject*>& out) {
+    if (!o->activeSelf() || o->destroyed()) return;
+    if (takesTaps(o)) out.push_back(o);
+    for (auto& c : o->children()) collectTappable(c.get(), out);
+}
+
+namespace {
+const gp::Label* numberLabel(const GameObject* o) {
+    if (!o->activeSelf()) return nullptr;
+    if (auto* l = o->get<gp::Label>()) {
+        std::string t = gp::plainText(l->text);
+        if (!t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) return l;
+    }
+    for (auto& c : o->children())
+        if (auto* l = numberLabel(c.get())) return l;
+    return nullptr;
+}
+}  // namespace
+
+int numberShown(const GameObject* o) {
+    const gp::Label* l = o ? numberLabel(o) : nullptr;
+    if (!l) return -1;
+    std::string t = gp::plainText(l->text);
+    return t.size() > 6 ? -1 : std::atoi(t.c_str());
+}
+
+GameManager* gameManager(Engine& e) { return e.FindObjectOfType<GameManager>(); }
+
+bool tapWhereShown(Engine& e, GameObject* o) {
+    if (!o) return false;
+    Vec2 c = o->worldPos();
+    GameObject* h = e.input->hitTest(c);
+    if (h == o) {
+        e.input->tapAt(c);
+        return true;
+    }
+    if (o->get<gp::PressTarget>()) return false;  // pieces of play: the middle or not at all
+    gp::Affine m = o->worldMatrix();
+    const auto& t = o->t;
+    for (float fy : {0.5f, 0.3f, 0.7f, 0.15f, 0.85f})
+        for (float fx : {0.5f, 0.3f, 0.7f, 0.15f, 0.85f}) {
+            Vec2 local{(fx - t.pivot.x) * t.size.x, (fy - t.pivot.y) * t.size.y};
+            Vec2 p = m.apply(local);
+            if (e.input->hitTest(p) == o) {
+                e.input->tapAt(p);
+                return true;
+            }
+        }
+    return false;
+}
+
+}  // namespace grimpaw
