@@ -228,9 +228,38 @@ struct Physics::Impl : public b2ContactListener {
         bodies.push_back(std::move(r));
     }
 
+    // The places of the objects above the bodies, asked once a step for the bodies that share a
+    // parent (the pieces in the jar). Bringing the bodies in line (syncIn) moves no object, so
+    // the local matrices of a parent and its ancestors below the space hold for the whole pass;
+    // bringing the objects in line (syncOut) moves only the bodies' objects, so the inverse of a
+    // parent's place holds until an object with children moves. Both are forgotten between passes.
+    bool inPass = false;  // within stepOnce's pass of syncIn
+    const GameObject* inParent = nullptr;
+    const GameObject* inSpace = nullptr;
+    std::vector<Affine> inAbove;  // local matrices of the parent, its parent, ... below the space
+    const GameObject* outParent = nullptr;
+    const GameObject* outSpace = nullptr;
+    Affine outInverse{};
+
+    // matrixInSpace(o, r.space), composed in the same order with the ancestors' matrices kept.
+    Affine placeInSpace(BodyRec& r) {
+        GameObject* o = r.obj;
+        if (!inPass) return matrixInSpace(o, r.space);
+        if (!o->parent() || o->parent() == r.space) return o->localMatrix();
+        if (o->parent() != inParent || r.space != inSpace) {
+            inParent = o->parent();
+            inSpace = r.space;
+            inAbove.clear();
+            for (GameObject* p = o->parent(); p && p != r.space; p = p->parent()) inAbove.push_back(p->localMatrix());
+        }
+        Affine m = o->localMatrix();
+        for (const Affine& a : inAbove) m = a * m;
+        return m;
+    }
+
     void syncIn(BodyRec& r) {
         GameObject* o = r.obj;
-        Affine m = matrixInSpace(o, r.space);
+        Affine m = placeInSpace(r);
         Vec2 sc{m.scaleX(), m.scaleY()};
         r.scale = sc;
         bool moved = r.dynamic ? !(o->t.pos == r.lastLocal)
@@ -262,12 +291,18 @@ struct Physics::Impl : public b2ContactListener {
         b2Vec2 p = r.body->GetPosition();
         Vec2 rel{p.x * kM, p.y * kM};
         // Parent's transform relative to the space, to turn the space position into a local one.
-        Affine pm{};
-        if (o->parent() && o->parent() != r.space) pm = matrixInSpace(o->parent(), r.space);
-        Vec2 local = pm.inverse().apply(rel);
+        if (!o->parent() || o->parent() != outParent || r.space != outSpace) {
+            Affine pm{};
+            if (o->parent() && o->parent() != r.space) pm = matrixInSpace(o->parent(), r.space);
+            outInverse = pm.inverse();
+            outParent = o->parent();
+            outSpace = r.space;
+        }
+        Vec2 local = outInverse.apply(rel);
         o->t.pos.x = local.x;
         o->t.pos.y = local.y;
         r.lastLocal = o->t.pos;
+        if (!o->children().empty()) outParent = nullptr;  // the places below it moved with it
     }
 };
 
@@ -291,10 +326,14 @@ void Physics::advance(float dt) {
 void Physics::stepOnce() {
     auto& I = *impl;
     I.world.SetGravity(b2Vec2(gravity.x / kM, gravity.y / kM));
+    I.inParent = nullptr;
+    I.inPass = true;
     for (auto& r : I.bodies)
         if (r->enabled) I.syncIn(*r);
+    I.inPass = false;
     I.world.Step(kStep, 8, 3);
     I.steps++;
+    I.outParent = nullptr;
     for (auto& r : I.bodies)
         if (r->enabled) I.syncOut(*r);
     I.flush();

@@ -255,18 +255,20 @@ void Tweens::update(float dt) {
     // Tweens created during this frame join now and take their first step next frame.
     std::vector<TweenPtr> fresh;
     fresh.swap(added_);
-    // Items owned by a sequence are advanced by it, not here.
-    for (auto& t : fresh) {
-        bool owned = false;
-        for (auto& s : fresh)
-            if (auto* seq = dynamic_cast<Sequence*>(s.get()))
+    // Items owned by a sequence are advanced by it, not here. The sequences are picked out once
+    // (the fresh ones joining the list below are among them already).
+    if (!fresh.empty()) {
+        std::vector<const Sequence*> seqs;
+        for (const auto* tweens : {&fresh, &list_})
+            for (auto& s : *tweens)
+                if (auto* seq = dynamic_cast<const Sequence*>(s.get())) seqs.push_back(seq);
+        for (auto& t : fresh) {
+            bool owned = false;
+            for (const Sequence* seq : seqs)
                 for (auto& it : seq->items)
                     if (it.tween == t) owned = true;
-        for (auto& s : list_)
-            if (auto* seq = dynamic_cast<Sequence*>(s.get()))
-                for (auto& it : seq->items)
-                    if (it.tween == t) owned = true;
-        if (!owned) list_.push_back(t);
+            if (!owned) list_.push_back(t);
+        }
     }
     updating_ = true;
     size_t n = list_.size();
