@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
 #include "app/tool_hooks.h"
 #include "platform/app.h"
 #include "replay/recorder.h"

@@ -4,7 +4,6 @@
 #include <random>
 #include <vector>
 
-#include "app/registry.h"
 #include "platform/app.h"
 #include "platform/input.h"
 #include "platform/scene.h"
@@ -49,7 +48,6 @@ Game::Game(uint64_t seed, bool storySeen) {
     gp::setupEngine(*engine, o);
     static bool registered = false;
     if (!registered) {
-        gp::registerGameComponents();
         registered = true;
     }
     if (storySeen) {

@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "app/autoplay_player.h"
-#include "app/registry.h"
 #include "bench/bench_common.h"
 #include "platform/app.h"
 #include "platform/engine.h"

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "app/registry.h"
 #include "platform/app.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
@@ -33,7 +32,6 @@ struct FuzzEngine {
         o.configFile = dataDir + "/no-config.json";
         o.seedGiven = true;
         gp::setupEngine(*engine, o);
-        gp::registerGameComponents();
     }
     ~FuzzEngine() {
         engine->clearAll();

@@ -225,7 +225,7 @@ static void cannotGoOn(bool windowed, const std::string& what) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Grimpaw", text.c_str(), nullptr);
 }
 
-int runEngine(const AppOptions& o, const std::vector<FrameHook>& hooks, void (*registerComponents)()) {
+int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
     Engine e;
     try {
         setupEngine(e, o);
@@ -237,7 +237,6 @@ int runEngine(const AppOptions& o, const std::vector<FrameHook>& hooks, void (*r
         dumpSave(e);
         return 0;
     }
-    registerComponents();
     if (SDL_Init(o.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS)) != 0) {
         std::fprintf(stderr, "grimpaw: cannot start SDL: %s\n", SDL_GetError());
         return 1;

@@ -64,9 +64,9 @@ void setupEngine(Engine& e, const AppOptions& o);
 // Called once per frame by the loop (autoplay, screenshots); return false to stop.
 using FrameHook = std::function<bool(Engine&)>;
 
-// Runs the engine to the end: sets it up, registers the engine's component classes and then the
-// program's own (registerComponents, called once, never null), loads the boot scene and loops,
-// calling each hook once a frame. Returns the process's exit status.
-int runEngine(const AppOptions& o, const std::vector<FrameHook>& hooks, void (*registerComponents)());
+// Runs the game to the end: sets the engine up, loads the boot scene and loops, calling each hook
+// once a frame. Returns the process's exit status. (The component classes registered themselves
+// by name before main, from their tables: surface.h.)
+int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks);
 
 }  // namespace gp

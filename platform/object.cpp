@@ -46,16 +46,6 @@ void invokeAll(const std::vector<Binding>& list) {
     for (auto& b : copy) b.invoke();
 }
 
-
-bool dispatch(std::string_view method, const Arg& arg, std::initializer_list<NamedMethod> table) {
-    for (auto& m : table)
-        if (m.name == method) {
-            m.fn(arg);
-            return true;
-        }
-    return false;
-}
-
 const std::string& Contact::tag() const {
     static const std::string none;
     return otherTag ? *otherTag : none;

@@ -8,6 +8,7 @@
 // Update), Update (once a frame), contact begin/end (from the physics step) and taps (through
 // bindings). See Engine::frame for the one frame order.
 #pragma once
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <string>
@@ -114,6 +115,7 @@ public:
     // Invoke(&Game_mode::Sitakesi, 2.5f). C is the component's class or one of its bases.
     template <class C> void Invoke(void (C::*fn)(), float seconds) {
         static_assert(std::is_base_of_v<Component, C>);
+        assert(dynamic_cast<C*>(this) && "Invoke names a method of another class");
         invokeLater([fn](Component& c) { (static_cast<C&>(c).*fn)(); }, seconds);
     }
 
@@ -151,13 +153,6 @@ public:
         else return Base::call(m, a);
     }
 };
-
-// TRANSITIONAL (goes once every class has its table): the old hand-written by-name table.
-struct NamedMethod {
-    std::string_view name;
-    std::function<void(const Arg&)> fn;
-};
-bool dispatch(std::string_view method, const Arg& arg, std::initializer_list<NamedMethod> table);
 
 class GameObject {
 public:

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "app/autoplay_player.h"
-#include "app/registry.h"
+#include "platform/app.h"
 #include "platform/engine.h"
 #include "replay/replay_driver.h"
 

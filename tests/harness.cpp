@@ -145,7 +145,6 @@ Harness::Harness(std::string dir, uint64_t seed, bool draw) {
     o.seed = seed;
     o.seedGiven = true;
     setupEngine(*engine, o);
-    gp::registerGameComponents();
     if (draw) {
         engine->renderer = makeSdlRenderer(*engine, nullptr, 750, 1334);
         engine->setDrawEnabled(true);

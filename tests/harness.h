@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/registry.h"
 #include "platform/app.h"
 #include "platform/engine.h"
 #include "platform/input.h"

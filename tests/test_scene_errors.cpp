@@ -157,6 +157,19 @@ TEST(SceneErrors, BrokenSceneDataNamesTheFileTheObjectAndTheField) {
          "Test.json: A (Button): field 'onClick': expected a class name for 'component', got a number"},
         {roots(R"({"name": "A", "components": [{"type": "Button", "onClick": ["A"]}]})"),
          "Test.json: A (Button): field 'onClick': a call needs target, component and method"},
+        {roots(R"({"name": "A", "components": [{"type": "Image"}, {"type": "Button", "onClick": [{"target": "A", "component": "Image", "method": "Click"}]}]})"),
+         "Test.json: A (Button): field 'onClick': Image has no method 'Click' (it has: none)"},
+        // Enums by name: a value not in the list names the field and the choices.
+        {roots(R"({"name": "A", "components": [{"type": "CircleCollider", "layer": "pieces"}]})"),
+         "Test.json: A (CircleCollider): field 'layer': 'pieces' is not one of 'piece', 'wall', 'sensor', 'line', 'special', 'probe'"},
+        {roots(R"({"name": "A", "components": [{"type": "Rigidbody", "bodyType": 2}]})"),
+         "Test.json: A (Rigidbody): field 'bodyType': expected one of 'dynamic', 'kinematic', 'static', got a number"},
+        {roots(R"({"name": "A", "components": [{"type": "Label", "font": "jp_font", "align": "centre"}]})"),
+         "Test.json: A (Label): field 'align': 'centre' is not one of 'left', 'center', 'right'"},
+        {roots(R"({"name": "A", "components": [{"type": "Animator", "triggers": ["Mini:shrnk:0.3"]}]})"),
+         "Test.json: A (Animator): field 'triggers': 'Mini:shrnk:0.3': unknown animation 'shrnk' (shrink, vanish, burst, pop or pulse)"},
+        {roots(R"({"name": "A", "components": [{"type": "Animator", "triggers": ["Mini:pop:soon"]}]})"),
+         "Test.json: A (Animator): field 'triggers': 'Mini:pop:soon': the seconds must be a number from 0 to 60"},
         // Included files: the included file is named, and its objects by their path.
         {roots(R"({"name": "A", "children": [{"include": 5}]})"), "Test.json: A: field 'children[0].include': expected a file name, got a number"},
         {roots(R"({"name": "A", "children": [{"include": "part.json"}]})"), "part.json: A/Part: field 'size': expected [w, h], got a string"},
@@ -179,6 +192,42 @@ TEST(SceneErrors, BrokenSceneDataNamesTheFileTheObjectAndTheField) {
         }
     }
     fs::remove_all(dir);
+}
+
+// A method name misspelt in the game's own scene data stops the load at that binding, naming the
+// file, the object, the field, and the methods the class does have.
+TEST(SceneErrors, AMisspeltMethodInTheGameDataFailsTheLoad) {
+    Harness h;
+    SceneCopy copy(h.e().assetDir + "/scenes");
+    struct Case {
+        const char* file;
+        const char* method;  // its first binding of this method is misspelt "Gmae"
+        const char* says;
+    } cases[] = {
+        {"game/title.json", "Game", "game/title.json: Title/Buttons/Start (Button): field 'onClick': Oping has no method 'Gmae' (it has: "},
+        {"game/results.json", "Click", "game/results.json: Results/"},
+        {"game/run_templates.json", "TouchObake", "game/run_templates.json: #Grimpaw (PressTarget): field 'onPress': Grimpaw has no method 'Gmae'"},
+        {"game/story/cats.json", "Two", "game/story/cats.json: Story/Cat1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string original = slurp(copy.dir + "/" + c.file);
+        std::string text = original;
+        const std::string from = std::string("\"method\": \"") + c.method + "\"";
+        size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, from.size(), "\"method\": \"Gmae\"");
+        copy.write(c.file, text);
+        try {
+            loadSceneText(h.e(), "Game", slurp(copy.dir + "/Game.json"), copy.dir);
+            ADD_FAILURE() << "loaded";
+        } catch (const SceneError& ex) {
+            const std::string m = ex.what();
+            EXPECT_NE(m.find(c.says), std::string::npos) << m;
+            EXPECT_NE(m.find("has no method 'Gmae'"), std::string::npos) << m;
+        }
+        copy.write(c.file, original);
+    }
 }
 
 // Components the game reaches without looking: its manager and its texts (through Instance()),
