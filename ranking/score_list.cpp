@@ -9,6 +9,7 @@
 #include "run/number_format.h"
 #include "state/game_manager.h"
 #include "state/shared_texts.h"
+#include "state/modes.h"
 
 namespace grimpaw {
 
@@ -76,7 +77,7 @@ void ScrollController::NodeCriate_() {
     GameManager* gm = GameManager::Instance();
     Game_mode_2* texts = Game_mode_2::Instance();
     if (!gm) return;
-    for (int m = 0; m < 4; ++m) {
+    for (int m = 0; m < kModeCount; ++m) {
         if (m > 0) Kugiri();
         gp::GameObject* header = add(nodeTemplate_line);
         ModeName(m);

@@ -5,6 +5,7 @@
 #include "platform/engine.h"
 #include "platform/store.h"
 #include "replay/recorder.h"
+#include "state/modes.h"
 
 namespace grimpaw {
 
@@ -51,7 +52,7 @@ std::optional<std::string> fromBase64(std::string_view in) {
 
 void keepBestRun(gp::Store& store, int mode, int score) {
     Replays& rp = Replays::get();
-    if (rp.playing() || mode < 0 || mode > 3) return;
+    if (rp.playing() || !validMode(mode)) return;
     const auto& last = rp.lastRun();
     if (!last || last->mode != mode || last->score != score) return;
     std::string text = toBase64(rp.lastRunBytes());
@@ -63,7 +64,7 @@ void keepBestRun(gp::Store& store, int mode, int score) {
 }
 
 std::string bestRunText(const gp::Store& store, int mode) {
-    if (mode < 0 || mode > 3) return {};
+    if (!validMode(mode)) return {};
     std::string text = store.GetString(kBestRunKeys[mode], "");
     return text.size() <= kReplayTextMaxChars ? text : std::string();
 }
@@ -80,7 +81,7 @@ std::optional<Replay> bestRun(const gp::Store& store, int mode) {
 }
 
 std::string bestRunTextFor(const gp::Store& store, const std::string& className, long long score) {
-    for (int m = 0; m < 4; ++m) {
+    for (int m = 0; m < kModeCount; ++m) {
         if (className != "HighScore" + std::to_string(m + 1)) continue;
         std::string text = bestRunText(store, m);
         auto bytes = text.empty() ? std::nullopt : fromBase64(text);

@@ -11,6 +11,7 @@
 #include "platform/app.h"
 #include "platform/build_id.h"
 #include "state/language.h"
+#include "state/modes.h"
 
 namespace grimpaw {
 
@@ -289,7 +290,7 @@ std::optional<Replay> decodeReplay(std::string_view bytes, std::string& error) {
     }
     uint64_t frames = in.varint();
     if (in.bad) return refuse(in.why);
-    if (r.mode < 0 || r.mode > 3) return refuse("it is damaged (mode " + std::to_string(r.mode) + ")");
+    if (!validMode(r.mode)) return refuse("it is damaged (mode " + std::to_string(r.mode) + ")");
     if (!validLanguage(r.sub)) return refuse("it is damaged (language " + std::to_string(r.sub) + ")");
     if (r.score < 0) return refuse("it is damaged (score)");
     if (r.startPhase < 0 || r.startPhase > (int)gp::Engine::FramePhase::Between) return refuse("it is damaged (start)");

@@ -4,6 +4,7 @@
 
 #include "platform/engine.h"
 #include "state/game_manager.h"
+#include "state/modes.h"
 
 namespace grimpaw {
 
@@ -17,8 +18,8 @@ void ModePicture::choose(gp::GameObject* o, const std::vector<gp::SpriteRef>& li
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
     int mode = gm->mode;
-    // A mode outside 0..3 (or a list without that entry) leaves the picture as it is.
-    if (mode < 0 || mode > 3 || mode >= (int)list.size()) return;
+    // A mode outside the modes (or a list without that entry) leaves the picture as it is.
+    if (!validMode(mode) || mode >= (int)list.size()) return;
     if (auto* img = imageOf(o)) img->sprite = list[(size_t)mode];
 }
 

@@ -20,6 +20,7 @@
 #include "state/language.h"
 #include "state/shared_texts.h"
 #include "strawdoll/strawdoll_stage.h"
+#include "state/modes.h"
 
 namespace grimpaw {
 
@@ -34,7 +35,7 @@ struct ModeParams {
     int cleaKodoku;
     int kodokuSub;
 };
-constexpr ModeParams kModes[4] = {
+constexpr ModeParams kModes[kModeCount] = {
     {3, 0.8f, 1.5f, 240, 2, 2, 10},
     {4, 0.8f, 1.2f, 60, 5, 4, 5},
     {5, 1.8f, 0.8f, 20, 10, 5, 5},
@@ -192,7 +193,7 @@ void Game_mode::startUp() {
     if (auto* l = labelOf(Mode_text)) l->font = font;
 
     mode = gm ? gm->mode : 0;
-    const ModeParams& p = kModes[std::clamp(mode, 0, 3)];
+    const ModeParams& p = kModes[std::clamp(mode, 0, kModeCount - 1)];
     mode_kind = p.kind;
     mode_time_add = p.timeAdd;
     mode_add_score = 10;

@@ -9,6 +9,7 @@
 #include "run/run_controller.h"
 #include "state/save_notice.h"
 #include "state/shared_texts.h"
+#include "state/modes.h"
 
 namespace grimpaw {
 
@@ -71,7 +72,7 @@ void GameManager::Start() {
     // A mode or language that no screen can choose (a hand-edited or damaged save) is not played
     // with: every label would stay blank and the run's parameters would be missing. The mode
     // falls back to the first; the language is detected again, as on a first launch.
-    if (mode < 0 || mode > 3) {
+    if (!validMode(mode)) {
         gp::E().log.error("save: MODE " + std::to_string(mode) + " is not a mode; starting in mode 0");
         mode = 0;
     }
@@ -166,7 +167,7 @@ void GameManager::SaveGameData_Ads() {
 }
 
 int GameManager::InsertBestScore(int s) {
-    if (mode < 0 || mode > 3) return 0;
+    if (!validMode(mode)) return 0;
     int b = 3 * mode;
     if (s >= hiscore[b]) {
         hiscore[b + 2] = hiscore[b + 1];

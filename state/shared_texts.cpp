@@ -2,12 +2,11 @@
 
 #include "platform/scene.h"
 #include "state/game_manager.h"
+#include "state/modes.h"
 
 namespace grimpaw {
 
 namespace {
-
-bool validMode(int mode) { return mode >= 0 && mode <= 3; }
 
 void put(gp::Label* l, const std::string& s, const gp::FontRef& f) {
     if (!l) return;
@@ -25,7 +24,7 @@ constexpr LanguageRow kOpMenu{"設定", "Menu", "設置", "设置", "메뉴"};
 // "Grimpaw" on two lines in Japanese, English and Korean; on one line in both Chinese.
 constexpr LanguageRow kGameTitle{"Grim\npaw", "Grim\npaw", "Grimpaw", "Grimpaw", "Grim\npaw"};
 
-constexpr std::array<LanguageRow, 4> kModes{{
+constexpr std::array<LanguageRow, kModeCount> kModes{{
     {"モード1:普通", "mode1:Easy", "模式1:簡單", "模式1:简单", "모드1:이지"},
     {"モード2:憤怒", "mode2:Normal", "模式2:普通", "模式2:普通", "모드2:노말"},
     {"モード3:殺意", "mode3:Difficult", "模式3:困難", "模式3:困难", "모드3:하드"},
