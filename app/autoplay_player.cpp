@@ -345,19 +345,37 @@ const std::vector<AutoPlayer::Piece>& AutoPlayer::look(Engine& e) {
                 above.clear();
                 for (const GameObject* a = lastParent; a; a = a->parent()) above.push_back(a->localMatrix());
                 if (above.empty()) above.push_back(gp::Affine{});  // a root piece: nothing above
+                // The same parent with the same matrices as at the last change keeps its stamp.
+                if (lastParent != stampParent_ || above.size() != stampAbove_.size() ||
+                    std::memcmp(above.data(), stampAbove_.data(), above.size() * sizeof(gp::Affine)) != 0 ||
+                    std::memcmp(&toJar, &stampToJar_, sizeof toJar) != 0) {
+                    stampParent_ = lastParent;
+                    stampAbove_ = above;
+                    stampToJar_ = toJar;
+                    ++stamp_;
+                }
             }
             // visible(o), with the ancestors' part asked once for all the pieces under them.
             if (o->destroyed() || !o->scene() || !o->activeSelf() || !parentShown) continue;
-            gp::Affine m = o->localMatrix();
-            if (lastParent)
-                for (const gp::Affine& a : above) m = a * m;
-            Vec2 w{m.tx, m.ty};
             // The note of the piece at this place of the kind's list last frame, if it is the
             // same piece (the list changes only as pieces come and go).
             Seen& memo = seen[i];
             if (memo.o != o || memo.serial != o->serial()) memo = {o, o->serial(), &notes_[o->serial()]};
             Notes& n = *memo.notes;
-            Piece p{o, o->serial(), kind, w, toJar.apply(w), 0, false, &n};
+            // Its places, worked out again only when they can have changed: what its own matrix
+            // is made of, or the matrices above it (the stamp).
+            const auto& t = o->t;
+            const float made[7] = {t.pos.x, t.pos.y, t.rot.x, t.rot.y, t.rot.z, t.scale.x, t.scale.y};
+            if (memo.stamp != stamp_ || std::memcmp(made, memo.made, sizeof made) != 0) {
+                gp::Affine m = o->localMatrix();
+                if (lastParent)
+                    for (const gp::Affine& a : above) m = a * m;
+                memo.w = {m.tx, m.ty};
+                memo.jar = toJar.apply(memo.w);
+                memo.stamp = stamp_;
+                std::memcpy(memo.made, made, sizeof made);
+            }
+            Piece p{o, o->serial(), kind, memo.w, memo.jar, 0, false, &n};
             // At rest when it has not moved for a while (the physics steps at 50 Hz, the frames
             // come at 60: a piece in flight stands still for a frame now and then).
             if (!n.hasLast || movedFar(n.lastPos, p.jar)) n.stillSince = now_, n.hasStill = true;
@@ -533,47 +551,25 @@ void AutoPlayer::run(Engine& e) {
         return r;
     };
     std::vector<int> degree(ps.size(), 0);
-    // Touching pairs, found through a grid of cells as wide as the longest reach (so a piece's
-    // partners lie in its own and the eight cells around it) and taken in the order of a walk
-    // over every pair, so the groups come out the same as that walk's.
-    float reach = 0;
-    for (int i : idx) reach = std::max(reach, 2 * ps[i].r * kTouch);
-    reach = std::max(reach, 1.f);
-    auto cellOf = [&](const Piece& p) {
-        return std::make_pair((int)std::floor(p.jar.x / reach), (int)std::floor(p.jar.y / reach));
-    };
-    // A cell's key: kind, then column, then row, so the three rows of one column around a piece
-    // are one run of the sorted keys.
-    auto key = [](int kind, int x, int y) {
-        constexpr int64_t kSpan = 1 << 20;  // cells a side, far more than the jar holds
-        return ((int64_t)kind * kSpan + (x + kSpan / 2)) * kSpan + (y + kSpan / 2);
-    };
-    std::vector<std::pair<int64_t, size_t>> cells;  // key, place in idx
-    cells.reserve(idx.size());
-    for (size_t a = 0; a < idx.size(); ++a) {
-        auto [cx, cy] = cellOf(ps[idx[a]]);
-        cells.push_back({key(ps[idx[a]].kind, cx, cy), a});
-    }
-    std::sort(cells.begin(), cells.end());
-    std::vector<size_t> near;
-    for (size_t a = 0; a < idx.size(); ++a) {
-        const Piece& p = ps[idx[a]];
-        auto [cx, cy] = cellOf(p);
-        near.clear();
-        for (int dx = -1; dx <= 1; ++dx) {
-            auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(key(p.kind, cx + dx, cy - 1), size_t{0}));
-            for (int64_t last = key(p.kind, cx + dx, cy + 1); it != cells.end() && it->first <= last; ++it)
-                if (it->second > a) near.push_back(it->second);
+    // Touching pairs, taken in the order of a walk over every pair (a before b in the order of
+    // the serials). Pairs of two kinds never touch, and the unions of one kind change only that
+    // kind's trees, so each kind is walked on its own and the groups come out the same. A pair
+    // farther apart along an axis than it may be apart at all is passed over without the root.
+    for (auto& bucket : kindPlaces_) bucket.clear();
+    for (int i : idx) kindPlaces_[ps[i].kind].push_back(i);
+    for (const std::vector<int>& bucket : kindPlaces_)
+        for (size_t a = 0; a < bucket.size(); ++a) {
+            const Piece& p = ps[bucket[a]];
+            for (size_t b = a + 1; b < bucket.size(); ++b) {
+                const Piece& q = ps[bucket[b]];
+                float limit = (p.r + q.r) * kTouch;
+                if (std::fabs(p.jar.x - q.jar.x) > limit || std::fabs(p.jar.y - q.jar.y) > limit) continue;
+                if (dist(p.jar, q.jar) > limit) continue;
+                degree[bucket[a]]++;
+                degree[bucket[b]]++;
+                parent[findRoot(bucket[a])] = findRoot(bucket[b]);
+            }
         }
-        std::sort(near.begin(), near.end());
-        for (size_t b : near) {
-            const Piece& q = ps[idx[b]];
-            if (dist(p.jar, q.jar) > (p.r + q.r) * kTouch) continue;
-            degree[idx[a]]++;
-            degree[idx[b]]++;
-            parent[findRoot(idx[a])] = findRoot(idx[b]);
-        }
-    }
     std::vector<int> groupSize(ps.size(), 0);     // by root
     std::vector<float> groupTop(ps.size(), 0.f);
     for (int i : idx)

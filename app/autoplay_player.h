@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/screen_view.h"
@@ -174,12 +175,22 @@ private:
     std::vector<std::pair<uint64_t, uint32_t>> order_;  // serial, place in found_
     std::vector<gp::Affine> above_;
     // Each kind's list as look() saw it last frame, place by place, with the pieces' notes.
+    // With it, its places and what they were worked out from: the stamp of the matrices above
+    // it and the parts of its own matrix (place, turn, scale).
     struct Seen {
         const gp::GameObject* o = nullptr;
         uint64_t serial = 0;
         Notes* notes = nullptr;
+        uint64_t stamp = 0;
+        float made[7] = {};
+        gp::Vec2 w, jar;
     };
     std::vector<Seen> seen_[5];
+    // The matrices above the pieces as last seen to change, and their stamp (counts the changes).
+    const gp::GameObject* stampParent_ = nullptr;
+    std::vector<gp::Affine> stampAbove_;
+    gp::Affine stampToJar_;
+    uint64_t stamp_ = 1;
     // The pieces at rest and free at a look for groups, as the groups depend on them; those of
     // the last look that found no group are kept (noGroupsAtRest_), with no padding between the
     // fields, so that two lists compare as bytes.
@@ -190,11 +201,12 @@ private:
     };
     static_assert(sizeof(RestingPiece) == 24);
     std::vector<RestingPiece> restNow_, restNoGroups_;
+    std::vector<int> kindPlaces_[5];  // a look for groups: the pieces at rest of each kind
     bool noGroupsAtRest_ = false;
     double firstSeen(uint64_t serial);  // noted as now if not seen before
     std::unordered_map<uint64_t, double> tappedSpecial_;
     std::vector<Chain> chains_;
-    std::set<uint64_t> alertsSeen_;
+    std::unordered_set<uint64_t> alertsSeen_;
 };
 
 }  // namespace grimpaw
