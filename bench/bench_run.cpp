@@ -37,13 +37,16 @@ void BM_WholeRun(benchmark::State& st) {
         auto solid = gp::BareWorld::copyOf(g.e(), gp::BareWorld::Shapes::SolidOnly);
         double t0 = g.e().clock.time;
         for (;;) {
+            // One clock reading at each boundary: the player, then the frame.
             auto a = Clock::now();
             bool go = p.frame(g.e());
-            player += since(a);
-            wall += since(a);
+            auto b = Clock::now();
+            double looked = std::chrono::duration<double>(b - a).count();
+            player += looked;
+            wall += looked;
             if (!go) break;
             uint64_t steps = g.e().physics->stepCount();
-            auto b = Clock::now();
+            b = Clock::now();
             g.frames(1);
             wall += since(b);
             int stepped = (int)(g.e().physics->stepCount() - steps);
