@@ -360,7 +360,12 @@ const std::vector<AutoPlayer::Piece>& AutoPlayer::look(Engine& e) {
             // The note of the piece at this place of the kind's list last frame, if it is the
             // same piece (the list changes only as pieces come and go).
             Seen& memo = seen[i];
-            if (memo.o != o || memo.serial != o->serial()) memo = {o, o->serial(), &notes_[o->serial()]};
+            if (memo.o != o || memo.serial != o->serial()) {
+                memo = Seen{};
+                memo.o = o;
+                memo.serial = o->serial();
+                memo.notes = &notes_[o->serial()];
+            }
             Notes& n = *memo.notes;
             // Its places, worked out again only when they can have changed: what its own matrix
             // is made of, or the matrices above it (the stamp).
