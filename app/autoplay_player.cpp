@@ -16,6 +16,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/ui.h"
+#include "run/rank.h"
 #include "state/game_manager.h"
 
 namespace grimpaw {
@@ -65,12 +66,7 @@ float dist(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // ---------------------------------------------------------------- records
 
-std::string rankOf(int score) {
-    if (score >= 20000) return "S";
-    if (score >= 10000) return "A";
-    if (score >= 5000) return "B";
-    return "C";
-}
+std::string rankOf(int score) { return std::string(1, rankLetter(score)); }
 
 std::string toJson(const RunRecord& r) {
     char buf[256];
