@@ -316,10 +316,9 @@ bool movedFar(Vec2 a, Vec2 b) {
 }
 }  // namespace
 
-const std::vector<AutoPlayer::Piece>& AutoPlayer::look(Engine& e) {
+size_t AutoPlayer::look(Engine& e) {
     static const std::string kTags[5] = {kKindTags[0], kKindTags[1], kKindTags[2], kKindTags[3], kKindTags[4]};
-    std::vector<Piece>& out = found_;
-    out.clear();
+    size_t shown = 0;
     // Pieces share the jar's spawn area as parent: whether it is shown, its inverse and the
     // local matrices of the objects above it are taken once (the piece's world place is then
     // composed exactly as GameObject::worldPos composes it, innermost first).
@@ -351,17 +350,21 @@ const std::vector<AutoPlayer::Piece>& AutoPlayer::look(Engine& e) {
                     ++stamp_;
                 }
             }
-            // visible(o), with the ancestors' part asked once for all the pieces under them.
-            if (o->destroyed() || !o->scene() || !o->activeSelf() || !parentShown) continue;
             // The note of the piece at this place of the kind's list last frame, if it is the
             // same piece (the list changes only as pieces come and go).
             Seen& memo = seen[i];
+            // visible(o), with the ancestors' part asked once for all the pieces under them.
+            if (o->destroyed() || !o->scene() || !o->activeSelf() || !parentShown) {
+                memo.shown = false;
+                continue;
+            }
             if (memo.o != o || memo.serial != o->serial()) {
                 memo = Seen{};
                 memo.o = o;
                 memo.serial = o->serial();
                 memo.notes = &notes_[o->serial()];
             }
+            memo.shown = true;
             Notes& n = *memo.notes;
             // Its places, worked out again only when they can have changed: what its own matrix
             // is made of, or the matrices above it (the stamp).
@@ -376,15 +379,26 @@ const std::vector<AutoPlayer::Piece>& AutoPlayer::look(Engine& e) {
                 memo.stamp = stamp_;
                 std::memcpy(memo.made, made, sizeof made);
             }
-            Piece p{o, o->serial(), kind, memo.w, memo.jar, 0, false, &n};
             // At rest when it has not moved for a while (the physics steps at 50 Hz, the frames
             // come at 60: a piece in flight stands still for a frame now and then).
-            if (!n.hasLast || movedFar(n.lastPos, p.jar)) n.stillSince = now_, n.hasStill = true;
-            p.settled = n.hasStill && now_ - n.stillSince >= kSettleAge;
-            out.push_back(p);
+            if (!n.hasLast || movedFar(n.lastPos, memo.jar)) n.stillSince = now_, n.hasStill = true;
+            memo.settled = n.hasStill && now_ - n.stillSince >= kSettleAge;
+            if (!n.hasFirst) n.firstSeen = now_, n.hasFirst = true;
+            if (!n.hasLast) n.hasLast = true, ++lastCount_;
+            n.lastPos = memo.jar;
+            ++shown;
         }
     }
-    return out;
+    return shown;
+}
+
+const std::vector<AutoPlayer::Piece>& AutoPlayer::gather() {
+    found_.clear();
+    for (int kind = 0; kind < 5; ++kind)
+        for (const Seen& memo : seen_[kind])
+            if (memo.shown)
+                found_.push_back({memo.o, memo.serial, kind, memo.w, memo.jar, 0, memo.settled, memo.notes});
+    return found_;
 }
 
 void AutoPlayer::measure() {
@@ -469,27 +483,23 @@ void AutoPlayer::trackChains(Engine& e) {
 }
 
 void AutoPlayer::run(Engine& e) {
-    const std::vector<Piece>& shown = look(e);
-    if (playStart_ < 0 && !shown.empty()) playStart_ = now_;
+    size_t shown = look(e);
+    if (playStart_ < 0 && shown > 0) playStart_ = now_;
     double played = playStart_ < 0 ? 0 : now_ - playStart_;
     if (playStart_ >= 0 && !shot5_ && played >= 5) shot5_ = shots_.take(e, "run_5s") || true;
     if (playStart_ >= 0 && !shot20_ && played >= 20) shot20_ = shots_.take(e, "run_20s") || true;
     if (playStart_ < 0 && now_ - screenSince_ > 1.0) shots_.take(e, "run_countdown");
 
     trackChains(e);
-    for (auto& p : shown) {
-        Notes& n = *p.notes;
-        if (!n.hasFirst) n.firstSeen = now_, n.hasFirst = true;
-        if (!n.hasLast) n.hasLast = true, ++lastCount_;
-        n.lastPos = p.jar;
-    }
-    if (lastCount_ > 4 * shown.size() + 256) {
+    if (lastCount_ > 4 * shown + 256) {
         // Places and rest times are kept for the pieces on show only.
         std::unordered_set<uint64_t> onShow;
-        for (auto& p : shown) onShow.insert(p.serial);
+        for (auto& seen : seen_)
+            for (const Seen& memo : seen)
+                if (memo.shown) onShow.insert(memo.serial);
         for (auto& [serial, n] : notes_)
             if (!onShow.count(serial)) n.hasLast = n.hasStill = false;
-        lastCount_ = shown.size();
+        lastCount_ = shown;
     }
     // After its seconds of play the player stops tapping and lets the run end by itself (unless
     // it is to play on).
@@ -521,6 +531,7 @@ void AutoPlayer::run(Engine& e) {
     // The groups depend only on the pieces at rest and free, their serials, kinds, places and
     // radii: when those are all as they were at the last look that found no group, there is
     // none now either.
+    gather();
     measure();
     restNow_.clear();
     for (const Piece& p : found_)

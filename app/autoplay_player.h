@@ -137,12 +137,14 @@ private:
     void closePanel(gp::Engine& e, const char* panel);
     void trackChains(gp::Engine& e);
     void finishChain(const Chain& c);
-    // The pieces in the jar this frame as the kinds' lists hold them, their notes' places and
-    // rest times brought up to date; their radii are left out (valid until the next call).
-    const std::vector<Piece>& look(gp::Engine& e);
-    // Works out the radii of the pieces look() found.
+    // Looks at the pieces in the jar this frame, as the kinds' lists hold them, and brings their
+    // notes (places, rest times, first sight) up to date; returns how many are shown.
+    size_t look(gp::Engine& e);
+    // The pieces the last look found shown, in the kinds' lists' order; their radii left out.
+    const std::vector<Piece>& gather();
+    // Works out the radii of the pieces gather() found.
     void measure();
-    // The pieces look() found, in the order of their serials.
+    // The pieces gather() found, in the order of their serials.
     const std::vector<Piece>& sortedPieces();
 
     RunRecord cur_;
@@ -170,7 +172,7 @@ private:
     };
     std::unordered_map<uint64_t, Notes> notes_;
     size_t lastCount_ = 0;  // notes with a last place
-    // What look() and sortedPieces() fill each frame, kept to spare the allocations.
+    // What gather() and sortedPieces() fill, kept to spare the allocations.
     std::vector<Piece> found_, sorted_;
     std::vector<std::pair<uint64_t, uint32_t>> order_;  // serial, place in found_
     std::vector<gp::Affine> above_;
@@ -178,12 +180,14 @@ private:
     // With it, its places and what they were worked out from: the stamp of the matrices above
     // it and the parts of its own matrix (place, turn, scale).
     struct Seen {
-        const gp::GameObject* o = nullptr;
+        gp::GameObject* o = nullptr;
         uint64_t serial = 0;
         Notes* notes = nullptr;
         uint64_t stamp = 0;
         float made[7] = {};
         gp::Vec2 w, jar;
+        bool shown = false;    // visible at the last look
+        bool settled = false;  // at rest at the last look
     };
     std::vector<Seen> seen_[5];
     // The matrices above the pieces as last seen to change, and their stamp (counts the changes).
