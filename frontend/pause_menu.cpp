@@ -33,11 +33,10 @@ std::vector<std::string> PauseMenu::texts(int sub) {
 }
 
 void PauseMenu::TextChange() {
-    auto* gm = GameManager::Instance();
-    auto* t = Game_mode_2::Instance();
-    if (!gm || !t || !validLanguage(gm->sub)) return;
-    auto s = texts(gm->sub);
-    const gp::FontRef& f = t->font(gm->sub);
+    auto lang = panelLanguage();
+    if (!lang) return;
+    auto s = texts(lang->sub);
+    const gp::FontRef& f = lang->font;
     putText(heading, s[0], f);
     putText(resume, s[1], f);
     putText(back, s[2], f);
