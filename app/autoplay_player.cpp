@@ -537,8 +537,10 @@ void AutoPlayer::run(Engine& e) {
     for (const Piece& p : found_)
         if (p.settled && (!p.notes->hasBusy || p.notes->busyUntil <= now_))
             restNow_.push_back({p.serial, p.kind, p.jar.x, p.jar.y, p.r});
+    // (An empty list has no data to compare: memcmp must not be given its null pointer.)
     if (noGroupsAtRest_ && restNow_.size() == restNoGroups_.size() &&
-        std::memcmp(restNow_.data(), restNoGroups_.data(), restNow_.size() * sizeof(RestingPiece)) == 0)
+        (restNow_.empty() ||
+         std::memcmp(restNow_.data(), restNoGroups_.data(), restNow_.size() * sizeof(RestingPiece)) == 0))
         return;
     noGroupsAtRest_ = false;
     const std::vector<Piece>& ps = sortedPieces();
