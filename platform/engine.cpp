@@ -30,6 +30,8 @@ Engine& Engine::get() {
 }
 
 Engine::Engine() {
+    static uint64_t engines = 0;
+    generation_ = ++engines;
     g_engine = this;
     physics = std::make_unique<Physics>(*this);
     tweens = std::make_unique<Tweens>();

@@ -199,6 +199,9 @@ public:
     void unregisterComponent(Component* c);
     void runPendingAwakes();
     uint64_t nextSerial() { return ++serial_; }
+    // Tells engines of one process apart (tests make one after another; each numbers its
+    // objects and components from 1, so a serial alone does not say which engine it is from).
+    uint64_t generation() const { return generation_; }
 
 private:
     template <class T> static T* findIn(GameObject* o) {
@@ -238,6 +241,7 @@ private:
     bool paused_ = false;
     bool quitRequested_ = false;
     uint64_t serial_ = 0;
+    uint64_t generation_ = 0;
     std::unordered_map<uint64_t, GameObject*> live_;
     std::unordered_map<uint64_t, Component*> liveComponents_;
     std::unordered_map<std::string, std::vector<GameObject*>> tags_;

@@ -16,13 +16,15 @@ template <class T> class Ref {
 
 public:
     Ref() = default;
-    Ref(T* c) : serial_(c ? c->serial() : 0) {}  // implicit, like the pointer it stands for
+    Ref(T* c) : serial_(c ? c->serial() : 0), engine_(c ? E().generation() : 0) {}  // implicit, like the pointer
 
-    // The component while it lives in the current engine, else null. Serials are per engine, so
-    // the class is checked too (a test's next engine may give the serial to something else).
+    // The component while it lives, else null; also null in another engine than the one it was
+    // made in (serials are per engine: a test's next engine gives the same numbers to others).
     T* get() const {
         if (!serial_) return nullptr;
-        Component* c = E().liveComponent(serial_);
+        Engine& e = E();
+        if (e.generation() != engine_) return nullptr;
+        Component* c = e.liveComponent(serial_);
         if (!c) return nullptr;
         if constexpr (std::is_final_v<T>) return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
         else return dynamic_cast<T*>(c);
@@ -34,6 +36,7 @@ public:
 
 private:
     uint64_t serial_ = 0;
+    uint64_t engine_ = 0;  // Engine::generation() of the engine it was made in
 };
 
 }  // namespace gp

@@ -98,8 +98,9 @@ template <class T> void bindField(Binder& b, const char* name, T& v, Need need) 
     }
 }
 
-// Turns a by-name argument into a method's parameter.
-template <class P> P argAs(const Arg& a) {
+// Turns a by-name argument into a method's parameter, by value (a `const std::string&`
+// parameter binds to the returned text for the length of the call).
+template <class P> std::remove_cvref_t<P> argAs(const Arg& a) {
     using T = std::remove_cvref_t<P>;
     if constexpr (std::is_same_v<T, int>) return argInt(a);
     else if constexpr (std::is_same_v<T, float>) return argFloat(a);

@@ -94,10 +94,14 @@ Xvfb::~Xvfb() {
 }
 
 std::string tempDir(const std::string& tag) {
+    // A folder no one has used: the process id keeps a forked child (which inherits the random
+    // state) from drawing the parent's next name, and a name already taken is drawn again.
     static std::mt19937_64 rng{std::random_device{}()};
-    auto p = std::filesystem::temp_directory_path() / ("grimpaw-test-" + tag + "-" + std::to_string(rng()));
-    std::filesystem::create_directories(p);
-    return p.string();
+    for (;;) {
+        auto p = std::filesystem::temp_directory_path() /
+                 ("grimpaw-test-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(rng()));
+        if (std::filesystem::create_directories(p)) return p.string();
+    }
 }
 
 std::vector<std::pair<int, std::string>> recordedRuns(int runs, int seed, int mode) {
