@@ -7,6 +7,7 @@
 #include "harness.h"
 #include "platform/binder.h"
 #include "platform/physics.h"
+#include "platform/ref.h"
 #include "platform/store.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -253,6 +254,39 @@ TEST_F(EngineTest, DelayedCallsAndTweensOnDestroyedTargets) {
     h.e().Destroy(o);
     h.run(1.0f);
     EXPECT_FALSE(completed) << "a tween whose target is gone ends quietly";
+}
+
+// A kept reference, a delayed call and a one-shot timer outlive nothing: once the component is
+// destroyed the reference reads null and the calls are skipped, and a reference from an earlier
+// engine reads null in the next one, whose components have the same serials.
+TEST_F(EngineTest, ReferencesAndTimersToADestroyedComponentReadNullAndDoNothing) {
+    const char* scene = R"({"roots": [{"name": "O", "components": [{"type": "Probe"}]}]})";
+    h.loadText(scene);
+    auto* o = h.find("O");
+    auto* p = o->get<Probe>();
+    Ref<Probe> ref(p);
+    EXPECT_EQ(ref.get(), p);
+    p->Invoke(&Probe::Mark, 0.5f);
+    callLater(p, 0.5f, &Probe::Mark);
+    callLater(p, 0.2f, [](Probe& q) { q.log.push_back("early"); });
+    h.run(0.3f);
+    EXPECT_EQ(p->log, (std::vector<std::string>{"early"}));
+    h.e().Destroy(o);
+    h.frames(1);
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_FALSE(ref);
+    h.run(1.0f);  // neither the delayed call nor the timer reaches the destroyed probe
+
+    // Two engines made alike give their probes the same serial.
+    Harness first;
+    first.loadText(scene);
+    Ref<Probe> fromFirst(first.find("O")->get<Probe>());
+    Harness second;  // the current engine from here on
+    second.loadText(scene);
+    auto* again = second.find("O")->get<Probe>();
+    ASSERT_EQ(fromFirst.serial(), again->serial());
+    EXPECT_EQ(fromFirst.get(), nullptr) << "a reference from the first engine is not the second's probe";
+    EXPECT_EQ(Ref<Probe>(again).get(), again);
 }
 
 TEST(StoreTest, FlushCommitsAllKeysOrNone) {
