@@ -155,7 +155,21 @@ void Engine::runStartsAndUpdates() {
     // ends it.
     std::vector<Component*>& list = updateList_;
     uint64_t generation = sceneGeneration_;
-    auto usable = [&](Component* c) { return c->enabled && c->gameObject->activeInHierarchy(); };
+    // Whether a component's object is shown is asked once for the run of its components in the
+    // list (they lie together): only a show, hide, arrival or removal can change the answer,
+    // and each of those counts in structure_.
+    const GameObject* shownObj = nullptr;
+    uint64_t shownStructure = 0;
+    bool shown = false;
+    auto usable = [&](Component* c) {
+        if (!c->enabled) return false;
+        if (c->gameObject != shownObj || structure_ != shownStructure) {
+            shownObj = c->gameObject;
+            shownStructure = structure_;
+            shown = shownObj->activeInHierarchy();
+        }
+        return shown;
+    };
     bool startedAny = false;
     for (size_t i = 0; i < list.size() && generation == sceneGeneration_; ++i)
         if (!list[i]->started_ && usable(list[i])) {

@@ -2,6 +2,8 @@
 #include "input.h"
 
 #include <cmath>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine.h"
 #include "ui.h"
@@ -34,39 +36,109 @@ void Input::tap(GameObject* o) {
     if (o) tapAt(o->worldPos());
 }
 
+namespace {
+
+// What a component class means to a hit test. A hit test asks every object of the loaded scenes
+// what it holds; telling the classes apart by exact type for each component of each object
+// costs a name comparison per mismatch, so the answer is kept per class, found once per
+// type_info (two type_infos of one class each get their own, equal, entry).
+enum Role : uint8_t {
+    kNone = 0,
+    kButton = 1,
+    kPressTarget = 2,
+    kInputField = 4,
+    kPointerEvents = 8,
+    kImage = 16,
+    kScrollView = 32,
+    kHitFilter = 64,
+};
+
+uint8_t roleOf(const Component& c) {
+    static std::unordered_map<const std::type_info*, uint8_t> roles;
+    const std::type_info& ti = typeid(c);
+    auto it = roles.find(&ti);
+    if (it != roles.end()) return it->second;
+    uint8_t r = kNone;
+    if (ti == typeid(Button)) r = kButton;
+    else if (ti == typeid(PressTarget)) r = kPressTarget;
+    else if (ti == typeid(InputField)) r = kInputField;
+    else if (ti == typeid(PointerEvents)) r = kPointerEvents;
+    else if (ti == typeid(Image)) r = kImage;
+    else if (ti == typeid(ScrollView)) r = kScrollView;
+    if (dynamic_cast<const HitFilter*>(&c)) r |= kHitFilter;
+    roles.emplace(&ti, r);
+    return r;
+}
+
+// The first component of each role on an object, as get<T>() finds them (the classes are final:
+// the exact type decides), and whether any component filters touches.
+struct Roles {
+    Button* button = nullptr;
+    PressTarget* press = nullptr;
+    InputField* field = nullptr;
+    PointerEvents* events = nullptr;
+    Image* image = nullptr;
+    ScrollView* scroll = nullptr;
+    bool filters = false;
+};
+
+Roles rolesOf(const GameObject* o) {
+    Roles r;
+    for (auto& c : o->components()) {
+        uint8_t role = roleOf(*c);
+        if (role == kNone) continue;
+        Component* p = c.get();
+        if (role & kButton) { if (!r.button) r.button = static_cast<Button*>(p); }
+        else if (role & kPressTarget) { if (!r.press) r.press = static_cast<PressTarget*>(p); }
+        else if (role & kInputField) { if (!r.field) r.field = static_cast<InputField*>(p); }
+        else if (role & kPointerEvents) { if (!r.events) r.events = static_cast<PointerEvents*>(p); }
+        else if (role & kImage) { if (!r.image) r.image = static_cast<Image*>(p); }
+        else if (role & kScrollView) { if (!r.scroll) r.scroll = static_cast<ScrollView*>(p); }
+        if (role & kHitFilter) r.filters = true;
+    }
+    return r;
+}
+
 // Asks the object's touch filters, if any; a filter may switch itself off while it answers.
-static bool filtersLetThrough(const GameObject* o, Vec2 p) {
+bool filtersLetThrough(const GameObject* o, Vec2 p) {
     for (auto& c : o->components())
         if (auto* f = dynamic_cast<HitFilter*>(c.get()); f && c->enabled && !f->IsRaycastLocationValid(p))
             return false;
     return true;
 }
 
-bool Input::contains(const GameObject* o, Vec2 p) {
+// Input::contains with the object's roles already known.
+bool containsWith(const GameObject* o, const Roles& roles, Vec2 p) {
     Affine m = o->worldMatrix();
     if (std::fabs(m.a * m.d - m.b * m.c) < 1e-8f) return false;
     Vec2 l = m.inverse().apply(p);
-    if (auto* pt = o->get<PressTarget>(); pt && pt->radius > 0)
-        return l.x * l.x + l.y * l.y <= pt->radius * pt->radius && filtersLetThrough(o, p);
+    auto through = [&] { return !roles.filters || filtersLetThrough(o, p); };
+    if (const PressTarget* pt = roles.press; pt && pt->radius > 0)
+        return l.x * l.x + l.y * l.y <= pt->radius * pt->radius && through();
     const auto& t = o->t;
     float x0 = -t.pivot.x * t.size.x, y0 = -t.pivot.y * t.size.y;
-    return l.x >= x0 && l.x <= x0 + t.size.x && l.y >= y0 && l.y <= y0 + t.size.y && filtersLetThrough(o, p);
+    return l.x >= x0 && l.x <= x0 + t.size.x && l.y >= y0 && l.y <= y0 + t.size.y && through();
 }
 
-static bool takesPointer(const GameObject* o) {
-    if (auto* b = o->get<Button>(); b && b->enabled) return true;
-    if (auto* p = o->get<PressTarget>(); p && p->enabled) return true;
-    if (o->get<InputField>() || o->get<PointerEvents>()) return true;
-    if (auto* i = o->get<Image>(); i && i->raycastTarget) return true;
+bool takesPointer(const Roles& r) {
+    if (r.button && r.button->enabled) return true;
+    if (r.press && r.press->enabled) return true;
+    if (r.field || r.events) return true;
+    if (r.image && r.image->raycastTarget) return true;
     return false;
 }
 
-static void hitWalk(GameObject* o, Vec2 p, GameObject*& best) {
+void hitWalk(GameObject* o, Vec2 p, GameObject*& best) {
     if (!o->activeSelf() || o->destroyed()) return;
-    if (auto* sv = o->get<ScrollView>(); sv && !Input::contains(o, p)) return;  // clipped away
-    if (takesPointer(o) && Input::contains(o, p)) best = o;
+    Roles roles = rolesOf(o);
+    if (roles.scroll && !containsWith(o, roles, p)) return;  // clipped away
+    if (takesPointer(roles) && containsWith(o, roles, p)) best = o;
     for (auto& c : o->children()) hitWalk(c.get(), p, best);
 }
+
+}  // namespace
+
+bool Input::contains(const GameObject* o, Vec2 p) { return containsWith(o, rolesOf(o), p); }
 
 GameObject* Input::hitTest(Vec2 p) const {
     GameObject* best = nullptr;

@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 
@@ -57,6 +58,11 @@ struct BodyRec {
     Vec2 scale{1, 1};  // the object's scale in its space when the body was last brought in line
     Vec3 lastLocal{1e30f, 0, 0};
     Affine lastRel{};
+    // What `scale` was worked out from in the last pass of syncIn: the object's turn and scale,
+    // its parent and the stamp of the matrices between the parent and the space (0: not kept).
+    uint64_t scaleStamp = 0;
+    const GameObject* scaleParent = nullptr;
+    float scaleMade[5] = {};
     std::vector<std::unique_ptr<FixtureInfo>> fixtures;
 };
 
@@ -237,6 +243,11 @@ struct Physics::Impl : public b2ContactListener {
     const GameObject* inParent = nullptr;
     const GameObject* inSpace = nullptr;
     std::vector<Affine> inAbove;  // local matrices of the parent, its parent, ... below the space
+    // The matrices above as last seen to change (kept across passes), and their stamp.
+    const GameObject* keptParent = nullptr;
+    const GameObject* keptSpace = nullptr;
+    std::vector<Affine> keptAbove;
+    uint64_t aboveStamp = 1;
     const GameObject* outParent = nullptr;
     const GameObject* outSpace = nullptr;
     Affine outInverse{};
@@ -251,17 +262,53 @@ struct Physics::Impl : public b2ContactListener {
             inSpace = r.space;
             inAbove.clear();
             for (GameObject* p = o->parent(); p && p != r.space; p = p->parent()) inAbove.push_back(p->localMatrix());
+            if (inParent != keptParent || inSpace != keptSpace || inAbove.size() != keptAbove.size() ||
+                std::memcmp(inAbove.data(), keptAbove.data(), inAbove.size() * sizeof(Affine)) != 0) {
+                keptParent = inParent;
+                keptSpace = inSpace;
+                keptAbove = inAbove;
+                ++aboveStamp;
+            }
         }
         Affine m = o->localMatrix();
         for (const Affine& a : inAbove) m = a * m;
         return m;
     }
 
+    // Whether the scale a dynamic body was last brought in line with still holds: its object was
+    // turned or scaled by nobody and the matrices above it are as they were. Its place is then
+    // needed only when the game moved the object. (Matrices above are looked at first, so that
+    // the stamp is current.)
+    bool scaleHolds(BodyRec& r, const float made[5]) {
+        const GameObject* o = r.obj;
+        if (!inPass || !r.dynamic || r.scaleStamp == 0 || o->parent() != r.scaleParent) return false;
+        bool below = o->parent() && o->parent() != r.space;
+        if (below && (o->parent() != inParent || r.space != inSpace)) placeInSpace(r);
+        if (below && r.scaleStamp != aboveStamp) return false;
+        return std::memcmp(made, r.scaleMade, sizeof r.scaleMade) == 0;
+    }
+
     void syncIn(BodyRec& r) {
         GameObject* o = r.obj;
+        const auto& t = o->t;
+        const float made[5] = {t.rot.x, t.rot.y, t.rot.z, t.scale.x, t.scale.y};
+        if (scaleHolds(r, made)) {
+            if (t.pos == r.lastLocal) {
+                checkSize(r, r.scale, o);
+                return;
+            }
+        }
         Affine m = placeInSpace(r);
         Vec2 sc{m.scaleX(), m.scaleY()};
         r.scale = sc;
+        if (inPass && r.dynamic) {
+            bool below = o->parent() && o->parent() != r.space;
+            r.scaleStamp = below ? aboveStamp : 1;
+            r.scaleParent = o->parent();
+            std::memcpy(r.scaleMade, made, sizeof made);
+        } else {
+            r.scaleStamp = 0;
+        }
         bool moved = r.dynamic ? !(o->t.pos == r.lastLocal)
                                : (m.tx != r.lastRel.tx || m.ty != r.lastRel.ty || m.a != r.lastRel.a || m.b != r.lastRel.b);
         if (moved) {
@@ -271,6 +318,11 @@ struct Physics::Impl : public b2ContactListener {
             r.lastLocal = o->t.pos;
             r.lastRel = m;
         }
+        checkSize(r, sc, o);
+    }
+
+    // Rebuilds the shapes whose size no longer fits the scale sc.
+    void checkSize(BodyRec& r, Vec2 sc, GameObject* o) {
         bool resized = false;
         for (auto& f : r.fixtures)
             if (f->fixture && f->segments.empty() && (std::fabs(f->builtScale.x - sc.x) > 1e-4f || std::fabs(f->builtScale.y - sc.y) > 1e-4f)) {
