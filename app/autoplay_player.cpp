@@ -356,6 +356,7 @@ size_t AutoPlayer::look(Engine& e) {
             // visible(o), with the ancestors' part asked once for all the pieces under them.
             if (o->destroyed() || !o->scene() || !o->activeSelf() || !parentShown) {
                 memo.shown = false;
+                memo.inStep = false;
                 continue;
             }
             if (memo.o != o || memo.serial != o->serial()) {
@@ -365,12 +366,13 @@ size_t AutoPlayer::look(Engine& e) {
                 memo.notes = &notes_[o->serial()];
             }
             memo.shown = true;
-            Notes& n = *memo.notes;
             // Its places, worked out again only when they can have changed: what its own matrix
             // is made of, or the matrices above it (the stamp).
             const auto& t = o->t;
             const float made[7] = {t.pos.x, t.pos.y, t.rot.x, t.rot.y, t.rot.z, t.scale.x, t.scale.y};
-            if (memo.stamp != stamp_ || std::memcmp(made, memo.made, sizeof made) != 0) {
+            bool same = memo.stamp == stamp_ && std::memcmp(made, memo.made, sizeof made) == 0;
+            Vec2 before = memo.jar;  // with inStep, where its notes say it was
+            if (!same) {
                 gp::Affine m = o->localMatrix();
                 if (lastParent)
                     for (const gp::Affine& a : above) m = a * m;
@@ -381,11 +383,26 @@ size_t AutoPlayer::look(Engine& e) {
             }
             // At rest when it has not moved for a while (the physics steps at 50 Hz, the frames
             // come at 60: a piece in flight stands still for a frame now and then).
+            Notes& n = *memo.notes;
+            if (memo.inStep) {
+                // Its notes as kept here: only written, not read again.
+                if (movedFar(before, memo.jar)) {
+                    memo.stillSince = n.stillSince = now_;
+                    memo.hasStill = n.hasStill = true;
+                }
+                memo.settled = memo.hasStill && now_ - memo.stillSince >= kSettleAge;
+                if (!same) n.lastPos = memo.jar;
+                ++shown;
+                continue;
+            }
             if (!n.hasLast || movedFar(n.lastPos, memo.jar)) n.stillSince = now_, n.hasStill = true;
             memo.settled = n.hasStill && now_ - n.stillSince >= kSettleAge;
             if (!n.hasFirst) n.firstSeen = now_, n.hasFirst = true;
             if (!n.hasLast) n.hasLast = true, ++lastCount_;
             n.lastPos = memo.jar;
+            memo.inStep = true;
+            memo.stillSince = n.stillSince;
+            memo.hasStill = n.hasStill;
             ++shown;
         }
     }

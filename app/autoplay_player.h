@@ -188,6 +188,12 @@ private:
         gp::Vec2 w, jar;
         bool shown = false;    // visible at the last look
         bool settled = false;  // at rest at the last look
+        // Shown at the last look, with its notes' place as `jar` and their rest time copied here.
+        // While it stays on show nothing else changes its notes (those of pieces on show are not
+        // forgotten, and a piece is at one place of one list), so the look reads the copy.
+        bool inStep = false;
+        bool hasStill = false;
+        double stillSince = 0;
     };
     std::vector<Seen> seen_[5];
     // The matrices above the pieces as last seen to change, and their stamp (counts the changes).

@@ -91,22 +91,32 @@ void collectTappable(GameObject* o, std::vector<GameObject*>& out) {
 }
 
 namespace {
-const gp::Label* numberLabel(const GameObject* o) {
+bool allDigits(const std::string& t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The label's text as shown: its markup left out (a text without '<' has none and is shown as
+// it is, without a copy made).
+const std::string& shownText(const gp::Label& l, std::string& scratch) {
+    if (l.text.find('<') == std::string::npos) return l.text;
+    scratch = gp::plainText(l.text);
+    return scratch;
+}
+
+const gp::Label* numberLabel(const GameObject* o, std::string& scratch) {
     if (!o->activeSelf()) return nullptr;
-    if (auto* l = o->get<gp::Label>()) {
-        std::string t = gp::plainText(l->text);
-        if (!t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) return l;
-    }
+    if (auto* l = o->get<gp::Label>(); l && allDigits(shownText(*l, scratch))) return l;
     for (auto& c : o->children())
-        if (auto* l = numberLabel(c.get())) return l;
+        if (auto* l = numberLabel(c.get(), scratch)) return l;
     return nullptr;
 }
 }  // namespace
 
 int numberShown(const GameObject* o) {
-    const gp::Label* l = o ? numberLabel(o) : nullptr;
+    std::string scratch;
+    const gp::Label* l = o ? numberLabel(o, scratch) : nullptr;
     if (!l) return -1;
-    std::string t = gp::plainText(l->text);
+    const std::string& t = shownText(*l, scratch);
     return t.size() > 6 ? -1 : std::atoi(t.c_str());
 }
 

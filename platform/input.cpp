@@ -2,6 +2,7 @@
 #include "input.h"
 
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -54,10 +55,22 @@ enum Role : uint8_t {
 };
 
 uint8_t roleOf(const Component& c) {
+    // The roles found so far, by type_info; a small table in front of them, one entry per slot
+    // of the type_info's address, answers nearly every look-up.
+    struct Slot {
+        const std::type_info* ti = nullptr;
+        uint8_t role = kNone;
+    };
+    static constexpr size_t kSlots = 64;
+    static Slot recent[kSlots];
     static std::unordered_map<const std::type_info*, uint8_t> roles;
     const std::type_info& ti = typeid(c);
-    auto it = roles.find(&ti);
-    if (it != roles.end()) return it->second;
+    Slot& slot = recent[(reinterpret_cast<uintptr_t>(&ti) >> 4) % kSlots];
+    if (slot.ti == &ti) return slot.role;
+    if (auto it = roles.find(&ti); it != roles.end()) {
+        slot = {&ti, it->second};
+        return it->second;
+    }
     uint8_t r = kNone;
     if (ti == typeid(Button)) r = kButton;
     else if (ti == typeid(PressTarget)) r = kPressTarget;
@@ -67,6 +80,7 @@ uint8_t roleOf(const Component& c) {
     else if (ti == typeid(ScrollView)) r = kScrollView;
     if (dynamic_cast<const HitFilter*>(&c)) r |= kHitFilter;
     roles.emplace(&ti, r);
+    slot = {&ti, r};
     return r;
 }
 
