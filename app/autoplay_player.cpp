@@ -568,12 +568,14 @@ void AutoPlayer::run(Engine& e) {
     bool danger = pileTop > lineY - kDangerMargin;
 
     // Groups of touching pieces of one kind, among those at rest and not already in a chain.
-    std::vector<int> idx;
+    std::vector<int>& idx = scratch_.idx;
+    idx.clear();
     for (int i = 0; i < (int)ps.size(); ++i) {
         const Notes& n = *ps[i].notes;
         if (ps[i].settled && (!n.hasBusy || n.busyUntil <= now_)) idx.push_back(i);
     }
-    std::vector<int> parent(ps.size());
+    std::vector<int>& parent = scratch_.parent;
+    parent.resize(ps.size());
     std::iota(parent.begin(), parent.end(), 0);
     auto findRoot = [&](int x) {
         int r = x;
@@ -581,7 +583,8 @@ void AutoPlayer::run(Engine& e) {
         while (parent[x] != r) x = std::exchange(parent[x], r);  // shorten the path walked
         return r;
     };
-    std::vector<int> degree(ps.size(), 0);
+    std::vector<int>& degree = scratch_.degree;
+    degree.assign(ps.size(), 0);
     // Touching pairs, taken in the order of a walk over every pair (a before b in the order of
     // the serials). Pairs of two kinds never touch, and the unions of one kind change only that
     // kind's trees, so each kind is walked on its own and the groups come out the same. A pair
@@ -601,8 +604,10 @@ void AutoPlayer::run(Engine& e) {
                 parent[findRoot(bucket[a])] = findRoot(bucket[b]);
             }
         }
-    std::vector<int> groupSize(ps.size(), 0);     // by root
-    std::vector<float> groupTop(ps.size(), 0.f);
+    std::vector<int>& groupSize = scratch_.groupSize;  // by root
+    std::vector<float>& groupTop = scratch_.groupTop;
+    groupSize.assign(ps.size(), 0);
+    groupTop.assign(ps.size(), 0.f);
     for (int i : idx)
         if (degree[i] > 0) {
             int g = findRoot(i);
@@ -613,7 +618,8 @@ void AutoPlayer::run(Engine& e) {
     // When the pile comes near the line, the group reaching highest goes first (a piece that
     // touches the line ends the run); otherwise the largest group. Within the group, the piece
     // with the most neighbours, then the one nearer the line.
-    std::vector<int> order;
+    std::vector<int>& order = scratch_.order;
+    order.clear();
     for (int i : idx)
         if (degree[i] > 0) order.push_back(i);
     if (order.empty()) {

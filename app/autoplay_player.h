@@ -212,6 +212,11 @@ private:
     static_assert(sizeof(RestingPiece) == 24);
     std::vector<RestingPiece> restNow_, restNoGroups_;
     std::vector<int> kindPlaces_[5];  // a look for groups: the pieces at rest of each kind
+    // The rest of a look for groups (by place in sortedPieces()), kept to spare the allocations.
+    struct GroupScratch {
+        std::vector<int> idx, parent, degree, groupSize, order;
+        std::vector<float> groupTop;
+    } scratch_;
     bool noGroupsAtRest_ = false;
     double firstSeen(uint64_t serial);  // noted as now if not seen before
     std::unordered_map<uint64_t, double> tappedSpecial_;
