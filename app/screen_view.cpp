@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 #include <typeinfo>
 
 #include "platform/engine.h"
@@ -16,6 +17,7 @@ namespace grimpaw {
 using gp::Engine;
 using gp::GameObject;
 using gp::Vec2;
+using namespace std::string_view_literals;
 
 const char* screenName(Screen s) {
     switch (s) {
@@ -43,23 +45,23 @@ Screen screenOf(Engine& e) {
     Screen best = Screen::None;
     for (auto& r : sc->roots) {
         if (!r->activeSelf()) continue;
-        const std::string& n = r->name;
-        if (n == "Run") {
+        std::string_view n = r->name;  // compared by length first
+        if (n == "Run"sv) {
             GameObject* w = r->find("Wara");
             best = visible(w) ? Screen::Straw : Screen::Run;
-        } else if (n == "Story") best = Screen::Story;
-        else if (n == "Title") best = Screen::Title;
-        else if (n == "Gallery") best = Screen::Gallery;
-        else if (n == "Ranking") best = Screen::Ranking;
-        else if (n == "Menu") best = Screen::Menu;
-        else if (n == "Settings") best = Screen::Settings;
-        else if (n == "Results") best = Screen::Results;
-        else if (n == "Share") best = Screen::Share;
-        else if (n == "Ads") {
+        } else if (n == "Story"sv) best = Screen::Story;
+        else if (n == "Title"sv) best = Screen::Title;
+        else if (n == "Gallery"sv) best = Screen::Gallery;
+        else if (n == "Ranking"sv) best = Screen::Ranking;
+        else if (n == "Menu"sv) best = Screen::Menu;
+        else if (n == "Settings"sv) best = Screen::Settings;
+        else if (n == "Results"sv) best = Screen::Results;
+        else if (n == "Share"sv) best = Screen::Share;
+        else if (n == "Ads"sv) {
             // The ad root holds the banner too; the video panel is the screen when it is up.
             for (auto& c : r->children())
-                if (c->activeSelf() && c->name == "Video") best = Screen::Video;
-        } else if (n == "AdVideo") {
+                if (c->activeSelf() && c->name == "Video"sv) best = Screen::Video;
+        } else if (n == "AdVideo"sv) {
             best = Screen::Video;
         }
     }
