@@ -55,8 +55,9 @@ enum Role : uint8_t {
 };
 
 uint8_t roleOf(const Component& c) {
-    // The roles found so far, by type_info; a small table in front of them, one entry per slot
-    // of the type_info's address, answers nearly every look-up.
+    // The roles found so far, by type_info (one entry per component class, so the map stays as
+    // small as the classes are few); a small table in front of them, one entry per slot of the
+    // type_info's address, answers nearly every look-up.
     struct Slot {
         const std::type_info* ti = nullptr;
         uint8_t role = kNone;
