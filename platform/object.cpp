@@ -2,6 +2,8 @@
 #include "object.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "engine.h"
 #include "physics.h"
@@ -144,8 +146,16 @@ Affine GameObject::localMatrix() const {
     float cx = t.rot.y == 0 ? 1.f : std::cos(t.rot.y * kPi / 180.f);
     float cy = t.rot.x == 0 ? 1.f : std::cos(t.rot.x * kPi / 180.f);
     float sx = t.scale.x * cx, sy = t.scale.y * cy;
-    float a = t.rot.z * kPi / 180.f;
-    float cs = a == 0 ? 1.f : std::cos(a), sn = a == 0 ? a : std::sin(a);
+    // The turn's sine and cosine are kept for the last angle seen: most turned objects keep
+    // their angle from one matrix to the next (the same numbers, without the library calls).
+    // (Compared bit for bit, so a turn of -0 keeps its own sign of zero.)
+    if (std::bit_cast<uint32_t>(t.rot.z) != std::bit_cast<uint32_t>(turnDeg_)) {
+        float a = t.rot.z * kPi / 180.f;
+        turnCos_ = a == 0 ? 1.f : std::cos(a);
+        turnSin_ = a == 0 ? a : std::sin(a);
+        turnDeg_ = t.rot.z;
+    }
+    const float cs = turnCos_, sn = turnSin_;
     return {cs * sx, sn * sx, -sn * sy, cs * sy, t.pos.x, t.pos.y};
 }
 

@@ -232,6 +232,8 @@ private:
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
     uint64_t serial_ = 0;
+    // localMatrix's sine and cosine of the turn t.rot.z == turnDeg_ (0 turn to begin with).
+    mutable float turnDeg_ = 0, turnSin_ = 0, turnCos_ = 1;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -1,6 +1,7 @@
 #include "run/run_controller.h"
 
 #include <algorithm>
+#include <charconv>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -297,7 +298,13 @@ void Game_mode::Update() {
         StartCoroutine(Count_0());
         return;
     }
-    if (timeText) timeText->SetText(std::to_string(std::lround(time)));
+    if (timeText) {
+        // The clock shows whole seconds: the label is written only when the shown number changes.
+        char buf[24];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::lround(time));
+        std::string_view shown(buf, ec == std::errc() ? size_t(end - buf) : 0);
+        if (timeText->text != shown) timeText->SetText(std::string(shown));
+    }
     count += dt;
     count_obj += dt;
     count_tuika += dt;
