@@ -117,7 +117,8 @@ const gp::Label* labelOf(const GameObject* o) {
     static constexpr size_t kSlots = 64;
     static Slot kinds[kSlots];
     for (auto& c : o->components()) {
-        const std::type_info& ti = typeid(*c);
+        const gp::Component& comp = *c;
+        const std::type_info& ti = typeid(comp);
         Slot& slot = kinds[(reinterpret_cast<uintptr_t>(&ti) >> 4) % kSlots];
         if (slot.ti != &ti) slot = {&ti, ti == typeid(gp::Label)};
         if (slot.label) return static_cast<const gp::Label*>(c.get());
