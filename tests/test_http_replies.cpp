@@ -199,14 +199,15 @@ struct Board {
 struct HostileCase {
     const char* name;
     LoopbackServer::Answer answer;  // empty: a port that never accepts
-    const char* logged;             // what the log says about the failure
+    const char* logged;             // what the log says about the failure ("a|b": either)
     double within;                  // seconds the failure may take: a timeout, or 0 (at once)
 };
 
 const HostileCase kListCases[] = {
     {"Stall", stall, "timed out", kTotalTimeout},
     {"Drip", drip, "timed out", kTotalTimeout},
-    {"NeverAccepts", {}, "Timeout was reached", kConnectTimeout},
+    // curl words a connect timeout either way, depending on where in the connect it ran out.
+    {"NeverAccepts", {}, "Timeout was reached|Connection timeout after", kConnectTimeout},
     {"HugeAnnounced", huge, "larger than 65536 bytes", 0},
     {"Endless", endless, "larger than 65536 bytes", 0},
     {"Nested200000Deep", body(deepList(200000)), "larger than 65536 bytes", 0},
@@ -238,7 +239,14 @@ TEST_P(HostileScoreServer, TheListFailsInTimeWithTheFramesRunningAndTheBoardSays
     if (c.within > 0) EXPECT_GT(w.seconds, c.within * 0.8) << "ended by its timeout";
     EXPECT_LT(w.longestFrame, kLongestFrameSeconds) << "a frame waited on the network";
     EXPECT_GT(w.frames, 5 * c.within) << "the frame loop kept running";
-    EXPECT_TRUE(b.h.logged(c.logged)) << c.logged << "\n" << testing::PrintToString(b.h.e().log.lines);
+    bool said = false;
+    for (std::string_view rest = c.logged; !said;) {
+        size_t bar = rest.find('|');
+        said = b.h.logged(std::string(rest.substr(0, bar)));
+        if (bar == std::string_view::npos) break;
+        rest.remove_prefix(bar + 1);
+    }
+    EXPECT_TRUE(said) << c.logged << "\n" << testing::PrintToString(b.h.e().log.lines);
     EXPECT_TRUE(b.h.logged("ログ取得失敗"));
     EXPECT_EQ(b.texts(), std::vector<std::string>{"Scores cannot be loaded right now."});
     EXPECT_FALSE(loggedAnySecret(b.h));
