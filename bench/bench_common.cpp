@@ -39,17 +39,7 @@ Game::Game(uint64_t seed, bool storySeen) {
     dataDir = scratchDir("data");
     engine = std::make_unique<gp::Engine>();
     engine->log.quiet = true;
-    gp::AppOptions o;
-    o.headless = true;
-    o.dataDir = dataDir;
-    o.configFile = dataDir + "/no-config.json";
-    o.seed = seed;
-    o.seedGiven = true;
-    gp::setupEngine(*engine, o);
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-    }
+    gp::setupHeadlessEngine(*engine, dataDir, seed);
     if (storySeen) {
         // A player who has seen the story once: start goes straight to the run.
         engine->store->SetInt("STORY", 1);

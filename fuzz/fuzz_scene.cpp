@@ -26,12 +26,7 @@ struct FuzzEngine {
         dataDir = mkdtemp(tmpl) ? tmpl : "";
         engine = std::make_unique<gp::Engine>();
         engine->log.quiet = true;
-        gp::AppOptions o;
-        o.headless = true;
-        o.dataDir = dataDir;
-        o.configFile = dataDir + "/no-config.json";
-        o.seedGiven = true;
-        gp::setupEngine(*engine, o);
+        gp::setupHeadlessEngine(*engine, dataDir, 0);
     }
     ~FuzzEngine() {
         engine->clearAll();

@@ -206,6 +206,16 @@ void setupEngine(Engine& e, const AppOptions& o) {
     e.assets = std::make_unique<Assets>(e.assetDir, e.soundDir);
 }
 
+void setupHeadlessEngine(Engine& e, const std::string& dataDir, uint64_t seed) {
+    AppOptions o;
+    o.headless = true;
+    o.dataDir = dataDir;
+    o.configFile = dataDir + "/no-config.json";
+    o.seed = seed;
+    o.seedGiven = true;
+    setupEngine(e, o);
+}
+
 static void dumpSave(Engine& e) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (auto& [k, v] : e.store->committed()) {

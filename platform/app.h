@@ -60,6 +60,9 @@ DataDirs findDataDirs(const std::string& exeDir);
 // Sets up an engine the way the game runs it: directories, store, config, assets, audio,
 // renderer (offscreen when headless). Tests use the same with a temporary data directory.
 void setupEngine(Engine& e, const AppOptions& o);
+// The same for a program that drives the game itself (tests, benchmarks, fuzz targets): headless,
+// the save and settings in `dataDir`, no configuration file there, the generator seeded `seed`.
+void setupHeadlessEngine(Engine& e, const std::string& dataDir, uint64_t seed);
 
 // Called once per frame by the loop (autoplay, screenshots); return false to stop.
 using FrameHook = std::function<bool(Engine&)>;

@@ -142,13 +142,7 @@ Harness::Harness(std::string dir, uint64_t seed, bool draw) {
     dataDir = dir.empty() ? tempDir("data") : dir;
     engine = std::make_unique<Engine>();
     engine->log.quiet = true;
-    AppOptions o;
-    o.headless = true;
-    o.dataDir = dataDir;
-    o.configFile = dataDir + "/no-config.json";
-    o.seed = seed;
-    o.seedGiven = true;
-    setupEngine(*engine, o);
+    setupHeadlessEngine(*engine, dataDir, seed);
     if (draw) {
         engine->renderer = makeSdlRenderer(*engine, nullptr, 750, 1334);
         engine->setDrawEnabled(true);
