@@ -2,6 +2,7 @@
 #include "engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -143,8 +144,20 @@ void Engine::runStartsAndUpdates() {
             GameObject* o = stack.back();
             stack.pop_back();
             if (!o->active_ || o->destroyed_) continue;
-            for (auto& c : o->components_)
-                if (!c->started_ || c->hasUpdate()) updateList_.push_back(c.get());
+            const auto& comps = o->components_;
+            if (!o->stepBitsKnown_ && comps.size() <= 64) {
+                o->stepBits_ = 0;
+                for (size_t i = 0; i < comps.size(); ++i)
+                    if (!comps[i]->started_ || comps[i]->hasUpdate()) o->stepBits_ |= uint64_t(1) << i;
+                o->stepBitsKnown_ = true;
+            }
+            if (o->stepBitsKnown_) {
+                for (uint64_t bits = o->stepBits_; bits; bits &= bits - 1)
+                    updateList_.push_back(comps[std::countr_zero(bits)].get());
+            } else {
+                for (auto& c : comps)
+                    if (!c->started_ || c->hasUpdate()) updateList_.push_back(c.get());
+            }
             for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
         }
         updateListStructure_ = structure_;
@@ -174,6 +187,7 @@ void Engine::runStartsAndUpdates() {
     for (size_t i = 0; i < list.size() && generation == sceneGeneration_; ++i)
         if (!list[i]->started_ && usable(list[i])) {
             list[i]->started_ = true;
+            if (!list[i]->hasUpdate()) list[i]->gameObject->stepBitsKnown_ = false;
             startedAny = true;
             list[i]->Start();
         }
@@ -432,6 +446,7 @@ void Engine::DestroyComponent(Component* c) {
             // Freed at the end of the frame: the caller may still be inside one of its methods.
             graveyard_.push_back(std::move(*it));
             comps.erase(it);
+            c->gameObject->stepBitsKnown_ = false;
             break;
         }
 }

@@ -126,6 +126,7 @@ Component* GameObject::addComponent(std::unique_ptr<Component> c) {
     c->gameObject = this;
     Component* p = c.get();
     components_.push_back(std::move(c));
+    stepBitsKnown_ = false;
     E().registerComponent(p);
     if (scene_ && activeInHierarchy()) {
         E().onActivated(this);  // awakes the new component only (others already awoken)

@@ -130,7 +130,6 @@ private:
     uint64_t serial_ = 0;
     bool awoken_ = false;
     bool started_ = false;
-    bool inUpdateList_ = false;
 };
 
 // Base for concrete component classes: supplies the class name and the copy used by Instantiate.
@@ -234,6 +233,11 @@ private:
     uint64_t serial_ = 0;
     // localMatrix's sine and cosine of the turn t.rot.z == turnDeg_ (0 turn to begin with).
     mutable float turnDeg_ = 0, turnSin_ = 0, turnCos_ = 1;
+    // For the engine's update pass: bit i is set when components_[i] has yet to start or has a
+    // per-frame step, so the pass's list is gathered without visiting every component. Known
+    // while stepBitsKnown_; adding, removing or starting a component clears that.
+    uint64_t stepBits_ = 0;
+    bool stepBitsKnown_ = false;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -63,6 +63,10 @@ struct BodyRec {
     uint64_t scaleStamp = 0;
     const GameObject* scaleParent = nullptr;
     float scaleMade[5] = {};
+    // checkSize found every shape built for fitScale (a new shape clears it): the same scale
+    // again needs no look at the shapes.
+    bool fitKnown = false;
+    Vec2 fitScale{};
     std::vector<std::unique_ptr<FixtureInfo>> fixtures;
 };
 
@@ -175,6 +179,7 @@ struct Physics::Impl : public b2ContactListener {
         fi->rec = &r;
         fi->collider = col;
         fi->builtScale = sc;
+        r.fitKnown = false;
         b2FixtureDef fd = fixtureDefFor(*col);
         fd.userData.pointer = reinterpret_cast<uintptr_t>(fi.get());
         const bool chain = dynamic_cast<ChainCollider*>(col) != nullptr;
@@ -323,6 +328,7 @@ struct Physics::Impl : public b2ContactListener {
 
     // Rebuilds the shapes whose size no longer fits the scale sc.
     void checkSize(BodyRec& r, Vec2 sc, GameObject* o) {
+        if (r.fitKnown && sc.x == r.fitScale.x && sc.y == r.fitScale.y) return;
         bool resized = false;
         for (auto& f : r.fixtures)
             if (f->fixture && f->segments.empty() && (std::fabs(f->builtScale.x - sc.x) > 1e-4f || std::fabs(f->builtScale.y - sc.y) > 1e-4f)) {
@@ -335,6 +341,8 @@ struct Physics::Impl : public b2ContactListener {
             // Refresh the broad phase for the new size.
             r.body->SetTransform(r.body->GetPosition(), r.body->GetAngle());
         }
+        r.fitKnown = true;
+        r.fitScale = sc;
     }
 
     void syncOut(BodyRec& r) {
@@ -354,7 +362,8 @@ struct Physics::Impl : public b2ContactListener {
         o->t.pos.x = local.x;
         o->t.pos.y = local.y;
         r.lastLocal = o->t.pos;
-        if (!o->children().empty()) outParent = nullptr;  // the places below it moved with it
+        // The kept matrix is the parent's, which this object's move leaves as it was (a body
+        // below this one has this object or one under it as parent, and works its own out).
     }
 };
 
