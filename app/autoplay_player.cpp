@@ -317,7 +317,10 @@ bool movedFar(Vec2 a, Vec2 b) {
 }  // namespace
 
 size_t AutoPlayer::look(Engine& e) {
-    static const std::string kTags[5] = {kKindTags[0], kKindTags[1], kKindTags[2], kKindTags[3], kKindTags[4]};
+    if (tagListsOf_ != e.generation() || !tagLists_[0]) {
+        for (int kind = 0; kind < 5; ++kind) tagLists_[kind] = &e.FindGameObjectsWithTag(kKindTags[kind]);
+        tagListsOf_ = e.generation();
+    }
     size_t shown = 0;
     // Pieces share the jar's spawn area as parent: whether it is shown, its inverse and the
     // local matrices of the objects above it are taken once (the piece's world place is then
@@ -328,7 +331,7 @@ size_t AutoPlayer::look(Engine& e) {
     std::vector<gp::Affine>& above = above_;  // local matrices of the parent, its parent, ... the root
     above.clear();
     for (int kind = 0; kind < 5; ++kind) {
-        const std::vector<GameObject*>& tagged = e.FindGameObjectsWithTag(kTags[kind]);
+        const std::vector<GameObject*>& tagged = *tagLists_[kind];
         std::vector<Seen>& seen = seen_[kind];
         seen.resize(tagged.size());
         for (size_t i = 0; i < tagged.size(); ++i) {

@@ -196,6 +196,10 @@ private:
         double stillSince = 0;
     };
     std::vector<Seen> seen_[5];
+    // The engine's list of each kind's tag (they live as long as the engine), looked up once
+    // for the engine of tagListsOf_.
+    const std::vector<gp::GameObject*>* tagLists_[5] = {};
+    uint64_t tagListsOf_ = 0;
     // The matrices above the pieces as last seen to change, and their stamp (counts the changes).
     const gp::GameObject* stampParent_ = nullptr;
     std::vector<gp::Affine> stampAbove_;

@@ -206,6 +206,7 @@ void Engine::registerObject(GameObject* o) {
 }
 void Engine::unregisterObject(GameObject* o) {
     live_.erase(o->serial_);
+    ++objectsRemoved_;
     ++structure_;
 }
 void Engine::registerComponent(Component* c) {

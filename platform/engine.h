@@ -168,6 +168,8 @@ public:
     GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
     void Destroy(GameObject* obj, float delay = 0);
     void DestroyComponent(Component* c);
+    // The shown objects that carry `tag`, in no set order. The list of a tag lives as long as the
+    // engine: a reference to it stays valid and follows the tag's objects as they come and go.
     const std::vector<GameObject*>& FindGameObjectsWithTag(const std::string& tag);
     GameObject* FindWithTag(const std::string& tag);
     template <class T> T* FindObjectOfType() {
@@ -178,6 +180,9 @@ public:
     }
     GameObject* find(std::string_view path) const;  // in the loaded scenes
     bool alive(uint64_t serial) const { return live_.count(serial) != 0; }
+    // How many objects have left the engine so far (serials are never given twice, so an object
+    // alive at one count is alive while the count stays).
+    uint64_t objectsRemoved() const { return objectsRemoved_; }
     Component* liveComponent(uint64_t serial) const;
     GameObject* liveObject(uint64_t serial) const;
 
@@ -242,6 +247,7 @@ private:
     bool quitRequested_ = false;
     uint64_t serial_ = 0;
     uint64_t generation_ = 0;
+    uint64_t objectsRemoved_ = 0;
     std::unordered_map<uint64_t, GameObject*> live_;
     std::unordered_map<uint64_t, Component*> liveComponents_;
     std::unordered_map<std::string, std::vector<GameObject*>> tags_;

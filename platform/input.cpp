@@ -143,12 +143,19 @@ bool takesPointer(const Roles& r) {
     return false;
 }
 
-void hitWalk(GameObject* o, Vec2 p, GameObject*& best) {
-    if (!o->activeSelf() || o->destroyed()) return;
+// The topmost object of o's subtree at p that takes the pointer. Later siblings lie above
+// earlier ones and children above their parent, so the walk goes from the top down (last child
+// first, the object itself after its children) and stops at the first hit. Only what lies at p
+// above the hit is asked, touch filters included: a filter under the hit is never asked.
+GameObject* hitWalk(GameObject* o, Vec2 p) {
+    if (!o->activeSelf() || o->destroyed()) return nullptr;
     Roles roles = rolesOf(o);
-    if (roles.scroll && !containsWith(o, roles, p)) return;  // clipped away
-    if (takesPointer(roles) && containsWith(o, roles, p)) best = o;
-    for (auto& c : o->children()) hitWalk(c.get(), p, best);
+    if (roles.scroll && !containsWith(o, roles, p)) return nullptr;  // clipped away
+    const auto& children = o->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (GameObject* hit = hitWalk(it->get(), p)) return hit;
+    if (takesPointer(roles) && containsWith(o, roles, p)) return o;
+    return nullptr;
 }
 
 }  // namespace
@@ -156,10 +163,11 @@ void hitWalk(GameObject* o, Vec2 p, GameObject*& best) {
 bool Input::contains(const GameObject* o, Vec2 p) { return containsWith(o, rolesOf(o), p); }
 
 GameObject* Input::hitTest(Vec2 p) const {
-    GameObject* best = nullptr;
-    for (auto& s : engine_.scenes)
-        for (auto& r : s->roots) hitWalk(r.get(), p, best);
-    return best;
+    // Scenes loaded later and later roots lie above.
+    for (auto s = engine_.scenes.rbegin(); s != engine_.scenes.rend(); ++s)
+        for (auto r = (*s)->roots.rbegin(); r != (*s)->roots.rend(); ++r)
+            if (GameObject* hit = hitWalk(r->get(), p)) return hit;
+    return nullptr;
 }
 
 void Input::process() {

@@ -73,9 +73,15 @@ Ease easeFromName(const std::string& n) {
 bool Tween::advance(float dt) {
     if (killed) return true;
     if (done) return true;
-    if (targetSerial && !E().alive(targetSerial)) {  // the target is gone: end quietly
-        killed = true;
-        return true;
+    if (targetSerial) {
+        Engine& e = E();
+        if (e.objectsRemoved() != targetSeenAt_) {
+            if (!e.alive(targetSerial)) {  // the target is gone: end quietly
+                killed = true;
+                return true;
+            }
+            targetSeenAt_ = e.objectsRemoved();
+        }
     }
     elapsed += dt;
     if (elapsed < delay) return false;
@@ -261,7 +267,7 @@ void Tweens::update(float dt) {
         std::vector<const Sequence*> seqs;
         for (const auto* tweens : {&fresh, &list_})
             for (auto& s : *tweens)
-                if (auto* seq = dynamic_cast<const Sequence*>(s.get())) seqs.push_back(seq);
+                if (const Sequence* seq = s->asSequence()) seqs.push_back(seq);
         for (auto& t : fresh) {
             bool owned = false;
             for (const Sequence* seq : seqs)
@@ -274,7 +280,7 @@ void Tweens::update(float dt) {
     size_t n = list_.size();
     for (size_t i = 0; i < n; ++i) {
         auto t = list_[i];
-        if (auto* seq = dynamic_cast<Sequence*>(t.get())) {
+        if (Sequence* seq = t->asSequence()) {
             if (seq->isDone()) continue;
             seq->elapsed += dt;
             seq->advanceItems(seq->elapsed);

@@ -24,6 +24,8 @@ enum class Ease {
 float applyEase(Ease e, float t);
 Ease easeFromName(const std::string& name);  // "OutQuad", "OutElastic", ...
 
+class Sequence;
+
 class Tween : public std::enable_shared_from_this<Tween> {
 public:
     virtual ~Tween() = default;
@@ -50,6 +52,13 @@ public:
     bool advance(float dt);
     virtual void begin() {}
     virtual void apply(float eased) {}
+    // This tween as a sequence, or null (the tween list asks every frame; cheaper than a cast).
+    virtual Sequence* asSequence() { return nullptr; }
+
+private:
+    // Engine::objectsRemoved() when the target was last found alive: objects only ever leave,
+    // so while nothing has left since, the target is still there.
+    uint64_t targetSeenAt_ = ~uint64_t(0);
 };
 using TweenPtr = std::shared_ptr<Tween>;
 
@@ -62,6 +71,7 @@ public:
     Sequence& appendCallback(std::function<void()> f);
     void begin() override {}
     void apply(float) override {}
+    Sequence* asSequence() override { return this; }
     struct Item { float start; TweenPtr tween; std::function<void()> callback; bool fired = false; };
     std::vector<Item> items;
     float lastStart = 0;
