@@ -349,8 +349,12 @@ TEST(TouchAreas, TransparentPixelsLetTouchesThroughToWhatLiesBehind) {
           {"name": "Close", "size": [120, 120], "components": [{"type": "Image", "sprite": "menu_close"},
             {"type": "Button"}, {"type": "RaycastMask"}]},
           {"name": "Broken", "pos": [0, 300], "size": [120, 120], "components": [
-            {"type": "Image", "sprite": "menu_close"}, {"type": "Button"}, {"type": "RaycastMask"}]}]}]})");
-        h.find("Panel/Broken")->get<Image>()->sprite.name = "no_such_picture";  // set by code, not by the scene
+            {"type": "Image", "sprite": "menu_close"}, {"type": "Button"}, {"type": "RaycastMask"}]},
+          {"name": "Hidden", "pos": [0, -300], "size": [120, 120], "components": [
+            {"type": "Image", "sprite": "menu_close"}, {"type": "Button"}, {"type": "RaycastMask"}]},
+          {"name": "Lid", "pos": [0, -300], "size": [200, 200], "components": [{"type": "Button"}]}]}]})");
+        // Set by code, not by the scene.
+        for (const char* p : {"Panel/Broken", "Panel/Hidden"}) h.find(p)->get<Image>()->sprite.name = "no_such_picture";
         h.frames(1);
         GameObject* panel = h.find("Panel");
         GameObject* close = h.find("Panel/Close");
@@ -365,6 +369,8 @@ TEST(TouchAreas, TransparentPixelsLetTouchesThroughToWhatLiesBehind) {
             for (auto& l : h.e().log.lines) n += l.find("Mask texture not readable") != std::string::npos;
             return n;
         };
+        EXPECT_EQ(in.hitTest({0, -300}), h.find("Panel/Lid"));
+        EXPECT_EQ(notReadable(), 0) << "a mask under what was touched is not asked";
         GameObject* broken = h.find("Panel/Broken");
         EXPECT_EQ(in.hitTest({0, 300}), panel) << "the touch that finds the picture unreadable passes";
         EXPECT_EQ(notReadable(), 1);
