@@ -376,10 +376,13 @@ size_t AutoPlayer::look(Engine& e) {
             bool same = memo.stamp == stamp_ && std::memcmp(made, memo.made, sizeof made) == 0;
             Vec2 before = memo.jar;  // with inStep, where its notes say it was
             if (!same) {
-                gp::Affine m = o->localMatrix();
+                // Only its place is wanted: the translation of the composed matrix, which is
+                // its position carried through each matrix above in turn (the same sums in the
+                // same order as composing the whole matrices).
+                Vec2 w{t.pos.x, t.pos.y};
                 if (lastParent)
-                    for (const gp::Affine& a : above) m = a * m;
-                memo.w = {m.tx, m.ty};
+                    for (const gp::Affine& a : above) w = a.apply(w);
+                memo.w = w;
                 memo.jar = toJar.apply(memo.w);
                 memo.stamp = stamp_;
                 std::memcpy(memo.made, made, sizeof made);

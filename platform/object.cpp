@@ -167,8 +167,11 @@ Affine GameObject::worldMatrix() const {
 }
 
 Vec2 GameObject::worldPos() const {
-    Affine m = worldMatrix();
-    return {m.tx, m.ty};
+    // worldMatrix's translation without the rest of it: the position carried through each
+    // matrix above in turn is the same sums in the same order, so the same numbers.
+    Vec2 p{t.pos.x, t.pos.y};
+    for (auto* o = parent_; o; o = o->parent_) p = o->localMatrix().apply(p);
+    return p;
 }
 
 void GameObject::setWorldPos(Vec2 w) {

@@ -242,8 +242,9 @@ struct Physics::Impl : public b2ContactListener {
     // The places of the objects above the bodies, asked once a step for the bodies that share a
     // parent (the pieces in the jar). Bringing the bodies in line (syncIn) moves no object, so
     // the local matrices of a parent and its ancestors below the space hold for the whole pass;
-    // bringing the objects in line (syncOut) moves only the bodies' objects, so the inverse of a
-    // parent's place holds until an object with children moves. Both are forgotten between passes.
+    // bringing the objects in line (syncOut) moves only the bodies' objects, and a body's move
+    // leaves its parent's place as it was, so the inverse of a parent's place holds for the
+    // pass. Both are forgotten between passes.
     bool inPass = false;  // within stepOnce's pass of syncIn
     const GameObject* inParent = nullptr;
     const GameObject* inSpace = nullptr;
