@@ -137,29 +137,9 @@ void Engine::runStartsAndUpdates() {
     // walk is redone only when objects or components came, went, or were shown or hidden.
     if (updateListStructure_ != structure_) {
         updateList_.clear();
-        std::vector<GameObject*> stack;
-        for (auto& s : scenes)
-            for (auto it = s->roots.rbegin(); it != s->roots.rend(); ++it) stack.push_back(it->get());
-        while (!stack.empty()) {
-            GameObject* o = stack.back();
-            stack.pop_back();
-            if (!o->active_ || o->destroyed_) continue;
-            const auto& comps = o->components_;
-            if (!o->stepBitsKnown_ && comps.size() <= 64) {
-                o->stepBits_ = 0;
-                for (size_t i = 0; i < comps.size(); ++i)
-                    if (!comps[i]->started_ || comps[i]->hasUpdate()) o->stepBits_ |= uint64_t(1) << i;
-                o->stepBitsKnown_ = true;
-            }
-            if (o->stepBitsKnown_) {
-                for (uint64_t bits = o->stepBits_; bits; bits &= bits - 1)
-                    updateList_.push_back(comps[std::countr_zero(bits)].get());
-            } else {
-                for (auto& c : comps)
-                    if (!c->started_ || c->hasUpdate()) updateList_.push_back(c.get());
-            }
-            for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
-        }
+        // The scene loaded last first, then the others back to the first.
+        for (auto s = scenes.rbegin(); s != scenes.rend(); ++s)
+            for (auto& r : (*s)->roots) gatherSteps(r.get());
         updateListStructure_ = structure_;
     }
     // Steps that change the structure during the pass leave the list as it is until the next
@@ -196,6 +176,30 @@ void Engine::runStartsAndUpdates() {
     // Components that have started and have no step leave the kept list.
     if (startedAny && generation == sceneGeneration_ && updateListStructure_ == structure_)
         std::erase_if(updateList_, [](Component* c) { return c->started_ && !c->hasUpdate(); });
+}
+
+// Appends the components of o's shown subtree that have yet to start or step each frame, in
+// hierarchy order. A subtree found to hold none is marked quiet and skipped by later walks
+// until a component, a child or a shown object arrives in it (GameObject::stirUp).
+void Engine::gatherSteps(GameObject* o) {
+    if (!o->active_ || o->destroyed_ || o->quiet_) return;
+    const size_t before = updateList_.size();
+    const auto& comps = o->components_;
+    if (!o->stepBitsKnown_ && comps.size() <= 64) {
+        o->stepBits_ = 0;
+        for (size_t i = 0; i < comps.size(); ++i)
+            if (!comps[i]->started_ || comps[i]->hasUpdate()) o->stepBits_ |= uint64_t(1) << i;
+        o->stepBitsKnown_ = true;
+    }
+    if (o->stepBitsKnown_) {
+        for (uint64_t bits = o->stepBits_; bits; bits &= bits - 1)
+            updateList_.push_back(comps[std::countr_zero(bits)].get());
+    } else {
+        for (auto& c : comps)
+            if (!c->started_ || c->hasUpdate()) updateList_.push_back(c.get());
+    }
+    for (auto& c : o->children_) gatherSteps(c.get());
+    if (updateList_.size() == before) o->quiet_ = true;
 }
 
 // ---------------- lifecycle ----------------

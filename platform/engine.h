@@ -233,6 +233,7 @@ private:
     void resume(RoutineEntry& e);
     void runInvokes();
     void runStartsAndUpdates();
+    void gatherSteps(GameObject* o);
     void finishFrame();
     void destroyNow(GameObject* o);
     void setActiveRecursive(GameObject* o, bool parentActive, bool on);

@@ -90,6 +90,7 @@ void GameObject::SetActive(bool on) {
     bool parentActive = !parent_ || parent_->activeInHierarchy();
     bool inScene = scene_ != nullptr;
     active_ = on;
+    if (on) stirUp();
     if (!inScene || !parentActive) return;
     if (on) E().onActivated(this);
     else E().onDeactivated(this);
@@ -127,6 +128,7 @@ Component* GameObject::addComponent(std::unique_ptr<Component> c) {
     Component* p = c.get();
     components_.push_back(std::move(c));
     stepBitsKnown_ = false;
+    stirUp();
     E().registerComponent(p);
     if (scene_ && activeInHierarchy()) {
         E().onActivated(this);  // awakes the new component only (others already awoken)
@@ -190,6 +192,7 @@ GameObject* GameObject::addChild(std::unique_ptr<GameObject> child) {
     GameObject* c = child.get();
     c->parent_ = this;
     children_.push_back(std::move(child));
+    stirUp();
     return c;
 }
 

@@ -238,6 +238,13 @@ private:
     // while stepBitsKnown_; adding, removing or starting a component clears that.
     uint64_t stepBits_ = 0;
     bool stepBitsKnown_ = false;
+    // No component of this subtree had a place in the update pass at its last walk (inactive
+    // parts count as none). Only a component, a child or a shown object arriving in the
+    // subtree can change that: each calls stirUp, which clears it here and above.
+    bool quiet_ = false;
+    void stirUp() {
+        for (GameObject* o = this; o; o = o->parent_) o->quiet_ = false;
+    }
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };

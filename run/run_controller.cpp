@@ -280,11 +280,16 @@ void Game_mode::CreateNewObake() {
 
 void Game_mode::census() {
     auto& e = gp::E();
-    tagObjects0 = e.FindGameObjectsWithTag("Obake_0");
-    tagObjects1 = e.FindGameObjectsWithTag("Obake_1");
-    tagObjects2 = e.FindGameObjectsWithTag("Obake_2");
-    tagObjects3 = e.FindGameObjectsWithTag("Obake_3");
-    tagObjects4 = e.FindGameObjectsWithTag("Obake_4");
+    if (censusOf != e.generation() || !censusLists[0]) {
+        static const char* const kTags[5] = {"Obake_0", "Obake_1", "Obake_2", "Obake_3", "Obake_4"};
+        for (int k = 0; k < 5; ++k) censusLists[k] = &e.FindGameObjectsWithTag(kTags[k]);
+        censusOf = e.generation();
+    }
+    tagObjects0 = *censusLists[0];
+    tagObjects1 = *censusLists[1];
+    tagObjects2 = *censusLists[2];
+    tagObjects3 = *censusLists[3];
+    tagObjects4 = *censusLists[4];
 }
 
 void Game_mode::Update() {

@@ -77,6 +77,10 @@ public:
     bool WaraStart = false;
     bool WaraSecond = false;
     std::vector<gp::GameObject*> tagObjects0, tagObjects1, tagObjects2, tagObjects3, tagObjects4;
+    // The engine's list of each kind's tag, which lives as long as the engine: looked up once
+    // for the engine of censusOf (the census runs every frame).
+    const std::vector<gp::GameObject*>* censusLists[5] = {};
+    uint64_t censusOf = 0;
     gp::Label* scoreText = nullptr;
     gp::Label* timeText = nullptr;
     Time_text* timeTemplateText = nullptr;

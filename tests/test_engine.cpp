@@ -183,6 +183,50 @@ TEST_F(EngineTest, StepsFollowObjectsShownHiddenCopiedGivenComponentsAndDestroye
     EXPECT_EQ(added->updates, 3);
 }
 
+// Parts of the tree with nothing to step are passed over by later frames; whatever arrives in
+// them (a component, a copy, an object shown, under a parent shown later) still steps.
+TEST_F(EngineTest, StepsReachWhatArrivesInPartsThatHadNone) {
+    h.loadText(R"({"roots": [{"name": "Root", "children": [
+        {"name": "Quiet", "children": [{"name": "Inner", "children": [
+            {"name": "Sleeper", "active": false, "components": [{"type": "Probe"}]}]}]},
+        {"name": "Hidden", "active": false, "children": [
+            {"name": "Child", "active": false, "components": [{"type": "Probe"}]}]},
+        {"name": "A", "components": [{"type": "Probe"}]}]}]})");
+    GameObject* inner = h.find("Root/Quiet/Inner");
+    auto* sleeper = h.find("Root/Quiet/Inner/Sleeper")->get<Probe>();
+    auto* child = h.find("Root/Hidden/Child")->get<Probe>();
+    auto* a = h.find("Root/A")->get<Probe>();
+    h.frames(3);
+    ASSERT_EQ(a->updates, 3);
+
+    auto* added = inner->add<Probe>();
+    h.frames(1);
+    EXPECT_EQ(added->updates, 1) << "a component given to an object with nothing to step";
+
+    h.e().DestroyComponent(added);
+    h.frames(2);
+    auto* copy = h.e().Instantiate(a->gameObject, inner)->get<Probe>();
+    copy->starts = copy->updates = 0;
+    h.frames(1);
+    EXPECT_EQ(copy->starts, 1) << "a copy made under it";
+    EXPECT_EQ(copy->updates, 1);
+
+    h.e().Destroy(copy->gameObject);
+    h.frames(2);
+    sleeper->gameObject->SetActive(true);
+    h.frames(1);
+    EXPECT_EQ(sleeper->starts, 1) << "an object shown there";
+    EXPECT_EQ(sleeper->updates, 1);
+
+    child->gameObject->SetActive(true);  // shown under a parent that is still hidden
+    h.frames(2);
+    EXPECT_EQ(child->starts, 0);
+    h.find("Root/Hidden")->SetActive(true);
+    h.frames(1);
+    EXPECT_EQ(child->starts, 1) << "shown with its parent";
+    EXPECT_EQ(child->updates, 1);
+}
+
 TEST_F(EngineTest, RoutineWaitsNextFrameAndEndOfFrame) {
     h.loadText(R"({"roots": [{"name": "O", "components": [{"type": "Probe"}]}]})");
     auto* p = h.find("O")->get<Probe>();
