@@ -1,6 +1,5 @@
 #include "frontend/loading.h"
 
-
 namespace grimpaw {
 
 const gp::Surface<Loading> Loading::kSurface{

@@ -1,5 +1,5 @@
-// What the title's panels share: a label set in the player's language (its text and that
-// language's font), and the button sound.
+// What the title's panels share: the player's language and its font (putText, in
+// state/shared_texts.h, sets a label in it), and the button sound.
 #pragma once
 #include <optional>
 #include <string>
@@ -10,13 +10,6 @@
 #include "state/shared_texts.h"
 
 namespace grimpaw {
-
-// Sets the text of `l` (nothing when null) and the font of the language it is written in.
-inline void putText(gp::Label* l, const std::string& s, const gp::FontRef& f) {
-    if (!l) return;
-    l->SetText(s);
-    l->font = f;
-}
 
 // The player's language and its font, for a panel's texts; none while the game manager or the
 // shared texts are missing or the language is not one of ours.

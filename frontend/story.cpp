@@ -102,7 +102,7 @@ void Story::Tap1() {
             show(Kodoku_Setumei_text2, true);
             show(Kodoku_Setumei_text2_Pict, true);
             CatTap = true;
-            doTween = gp::callLater(this, 0.5f, &Story::CatPrint);
+            gp::callLater(this, 0.5f, &Story::CatPrint);
             break;
         case 7:
             if (audioSource && nice) audioSource->PlayOneShot(nice);
@@ -140,7 +140,7 @@ void Story::Tap1() {
                 gm->story = 1;
                 gm->SaveGameData_Story();
             }
-            doTween = gp::callLater(this, 1.5f, &Story::Play);
+            gp::callLater(this, 1.5f, &Story::Play);
             break;
         }
         default:

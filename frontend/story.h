@@ -20,7 +20,6 @@ public:
     static constexpr const char* kTypeName = "Story";
     static const gp::Surface<Story> kSurface;
 
-    gp::TweenPtr doTween;                          // the last delayed call started
     gp::GameObject* sine_1 = nullptr;              // the run panel
     gp::GameObject* sine_1_UI = nullptr;           // the run's on-screen interface
     gp::GameObject* sine_3 = nullptr;              // this story panel

@@ -3,9 +3,6 @@
 #include "frontend/panel_common.h"
 #include "platform/config.h"
 #include "platform/engine.h"
-#include "state/game_manager.h"
-#include "state/language.h"
-#include "state/shared_texts.h"
 
 namespace grimpaw {
 
@@ -32,10 +29,10 @@ void Sub_Oping_menu::TextChange() {
         {"设置", "名称（最多10个字符）", "语言", "作者", "我们欢迎评测，实况，杂志刊登等。", "Mail："},
         {"메뉴", "이름 (최대 10 자)", "언어", "기획 제작", "멘트, 실황, 잡지 게재 등 환영합니다!", "Mail："},
     };
-    int s = GameManager::Instance()->sub;
-    if (!validLanguage(s)) return;
-    const Texts& t = kTexts[s];
-    const gp::FontRef& f = Game_mode_2::Instance()->font(s);
+    auto lang = panelLanguage();
+    if (!lang) return;
+    const Texts& t = kTexts[lang->sub];
+    const gp::FontRef& f = lang->font;
     putText(menu, t.menu, f);
     putText(names, t.names, f);
     putText(sub, t.sub, f);
@@ -74,12 +71,12 @@ void Sub_Oping_CreaPic::TextChange() {
         {"谢谢玩这款游戏！\n恭喜完全通关！", "点击\n返回"},
         {"게임을 놀아주셔서 감사합니다.\n당신은 모든 종류의 엔딩을 모았습니다.\n축하합니다.", "돌아\n가기"},
     };
-    int s = GameManager::Instance()->sub;
-    if (!validLanguage(s)) return;
-    const gp::FontRef& f = Game_mode_2::Instance()->font(s);
-    putText(mess, kTexts[s].mess, f);
-    putText(creator, creatorText(s), f);
-    putText(retruns, kTexts[s].retruns, f);
+    auto lang = panelLanguage();
+    if (!lang) return;
+    const gp::FontRef& f = lang->font;
+    putText(mess, kTexts[lang->sub].mess, f);
+    putText(creator, creatorText(lang->sub), f);
+    putText(retruns, kTexts[lang->sub].retruns, f);
 }
 
 }  // namespace grimpaw

@@ -70,14 +70,21 @@ bool refusesTheRecord(long status) { return status == 400 || status == 413 || st
 // each (name, run) once, so a best sent again after a lost reply meets this.
 constexpr int kParseDuplicateValue = 137;
 
-// The `code` of a Parse Server error reply, or 0 when the body is not one.
-int parseErrorCode(const std::string& body) {
+// The reply to a new best as a JSON object, or null when the body is not one.
+nlohmann::json saveReplyObject(const std::string& body) {
     try {
         nlohmann::json j = gp::parseJson(body, {.maxBytes = kScoreSaveReplyMaxBytes});
-        if (j.is_object() && j.contains("code") && j["code"].is_number_integer()) return j["code"].get<int>();
+        if (j.is_object()) return j;
     } catch (const gp::JsonError&) {
     }
-    return 0;
+    return nullptr;
+}
+
+// The `code` of a Parse Server error reply, or 0 when the body is not one.
+int parseErrorCode(const std::string& body) {
+    const nlohmann::json j = saveReplyObject(body);
+    auto code = j.find("code");
+    return code != j.end() && code->is_number_integer() ? code->get<int>() : 0;
 }
 
 class ServerStore final : public ScoreStore {
@@ -194,12 +201,9 @@ private:
         }
         // Taken only when the reply names the record made: a 200 from anything else (a portal, a
         // proxy's page) is no proof the server has it.
-        std::string objectId;
-        try {
-            nlohmann::json j = gp::parseJson(r.body, {.maxBytes = kScoreSaveReplyMaxBytes});
-            if (j.is_object() && j.contains("objectId") && j["objectId"].is_string()) objectId = j["objectId"].get<std::string>();
-        } catch (const gp::JsonError&) {
-        }
+        const nlohmann::json j = saveReplyObject(r.body);
+        auto id = j.find("objectId");
+        std::string objectId = id != j.end() && id->is_string() ? id->get<std::string>() : std::string();
         if (objectId.empty()) {
             *why = "the server's reply to a new best for " + cls + " names no new record";
             return Sent::NotTaken;

@@ -17,8 +17,7 @@ class ReplayDriver {
 public:
     enum class State { WarmingUp, Playing, Finished, Failed };
     // `realSpeed`: pace the frames to the wall clock (a playback to watch); `showTaps`: mark each
-    // press where it happened; `afterRun`: frames of 1/60 s to run once the recorded ones are
-    // over (the results to show), -1 for as many as asked.
+    // press where it happened.
     ReplayDriver(Replay r, bool realSpeed, bool showTaps);
     ~ReplayDriver();
     // The frame source (gp::Engine::frameSource).

@@ -59,12 +59,6 @@ constexpr std::array<Row, 4> kRankComment{{
 const gp::Color kFirstTint = gp::Color::rgba8(138, 10, 15, 255);
 const gp::Color kSecondTint = gp::Color::rgba8(0, 85, 15, 255);
 
-void put(gp::Label* l, const char* s, const gp::FontRef& f) {
-    if (!l) return;
-    l->SetText(s);
-    l->font = f;
-}
-
 void setFont(gp::Label* l, const gp::FontRef& f) {
     if (l) l->font = f;
 }
@@ -128,9 +122,9 @@ void Clear::labels(int sub) {
     Game_mode_2* texts = Game_mode_2::Instance();
     if (!texts) return;
     const gp::FontRef& f = texts->font(sub);
-    put(BestTextTitle, kBestTextTitle[(size_t)sub], f);
-    for (size_t i = 0; i < 3; ++i) put(SystemBtn[i], kSystemBtn[i][(size_t)sub], f);
-    put(Share, kShareHint[(size_t)sub], f);
+    putText(BestTextTitle, kBestTextTitle[(size_t)sub], f);
+    for (size_t i = 0; i < 3; ++i) putText(SystemBtn[i], kSystemBtn[i][(size_t)sub], f);
+    putText(Share, kShareHint[(size_t)sub], f);
     setFont(Text, f);
     setFont(Come, f);
     // The mode name keeps its scene font except in Japanese and Korean.
@@ -175,11 +169,11 @@ void Clear::Start() {
     // 6. File the score among the mode's best three and show the place.
     place = gm->InsertBestScore(gm->Score);
     if (place >= 1 && place <= 3) {
-        if (validLanguage(sub) && texts) put(BestText, kPlace[(size_t)place - 1][(size_t)sub], texts->font(sub));
+        if (validLanguage(sub) && texts) putText(BestText, kPlace[(size_t)place - 1][(size_t)sub], texts->font(sub));
         auto* badge = BestTable ? BestTable->get<gp::Image>() : nullptr;
         if (badge && place == 1) badge->color = kFirstTint;
         if (badge && place == 2) badge->color = kSecondTint;
-        doTween = gp::callLater(this, 1.f, &Clear::Table);
+        gp::callLater(this, 1.f, &Clear::Table);
         if (place == 1) {
             // The run itself is kept with its best score (the save below commits both), and
             // goes to the score board with it.
@@ -211,7 +205,7 @@ void Clear::Start() {
 
     // 11. The speech bubble comes a second later. The timers are never cancelled: one that
     // outlives the screen (a return to the title before it fires) does nothing.
-    doTween = gp::callLater(this, 1.f, &Clear::HukidashiGo);
+    gp::callLater(this, 1.f, &Clear::HukidashiGo);
 }
 
 void Clear::Table() {

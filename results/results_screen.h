@@ -33,7 +33,6 @@ public:
     static const gp::Surface<Clear> kSurface;
 
     gp::GameObject* Game_mode_ = nullptr;  // the run panel (not used here)
-    gp::TweenPtr doTween;                  // the last one-shot timer started
     gp::GameObject* GoogleAD = nullptr;    // carries the banner (AdMob)
     AdMob* CashGoogle = nullptr;
     gp::GameObject* ModeBar = nullptr;

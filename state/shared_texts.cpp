@@ -8,12 +8,6 @@ namespace grimpaw {
 
 namespace {
 
-void put(gp::Label* l, const std::string& s, const gp::FontRef& f) {
-    if (!l) return;
-    l->SetText(s);
-    l->font = f;
-}
-
 // Title-screen captions.
 constexpr LanguageRow kGameStart{"ゲームスタート", "Game Start!", "遊戲開始 ", "游戏开始", "게임 시작"};
 constexpr LanguageRow kCollect{"コレクション", "Ending collection", "相冊", "相册", "앨범"};
@@ -158,27 +152,27 @@ std::string Game_mode_2::languageName(int sub) { return validLanguage(sub) ? kLa
 void Game_mode_2::Sub_henkan(int sub) {
     Text();
     if (!validLanguage(sub)) return;
-    put(SubText, kLanguageNames[sub], font(sub));
+    putText(SubText, kLanguageNames[sub], font(sub));
 }
 
 void Game_mode_2::Text() {
     int sub = manager().sub;
     if (!validLanguage(sub)) return;
     const gp::FontRef& f = font(sub);
-    put(gamestart, kGameStart[sub], f);
-    put(collect, kCollect[sub], f);
-    put(ranking, kRanking[sub], f);
-    put(tokuten_1, kTokuten1[sub], f);
-    put(tokuten_2, kTokuten2[sub], f);
-    put(op_title, kGameTitle[sub], f);
-    put(op_menu, kOpMenu[sub], f);
+    putText(gamestart, kGameStart[sub], f);
+    putText(collect, kCollect[sub], f);
+    putText(ranking, kRanking[sub], f);
+    putText(tokuten_1, kTokuten1[sub], f);
+    putText(tokuten_2, kTokuten2[sub], f);
+    putText(op_title, kGameTitle[sub], f);
+    putText(op_menu, kOpMenu[sub], f);
     Mode_henkan(manager().mode);
 }
 
 void Game_mode_2::GrimpawTitleText() {
     int sub = manager().sub;
     if (!validLanguage(sub)) return;
-    for (size_t i = 0; i < 6 && i < Title.size(); ++i) put(Title[i], kGameTitle[sub], font(sub));
+    for (size_t i = 0; i < 6 && i < Title.size(); ++i) putText(Title[i], kGameTitle[sub], font(sub));
 }
 
 void Game_mode_2::Mode_henkan(int /*mode*/) {
@@ -204,12 +198,12 @@ void Game_mode_2::Scine2() {
     int sub = gm.sub;
     if (!validLanguage(sub)) return;
     const gp::FontRef& f = font(sub);
-    put(Rank_title, kGalleryHeading[sub], f);
+    putText(Rank_title, kGalleryHeading[sub], f);
     // Entries are listed S, A, B, C; the ending flags are indexed C, B, A, S.
     gp::Label* entries[4] = {Rank_btn_1, Rank_btn_2, Rank_btn_3, Rank_btn_4};
     for (int i = 0; i < 4; ++i) {
         bool collected = gm.still[3 - i] == 1;
-        put(entries[i], collected ? kCollected[i][sub] : kLocked[i][sub], f);
+        putText(entries[i], collected ? kCollected[i][sub] : kLocked[i][sub], f);
     }
 }
 
@@ -217,13 +211,13 @@ void Game_mode_2::Scine2_comment(int num) {
     int sub = manager().sub;
     if (!validLanguage(sub)) return;
     if (num >= 0 && num <= 3) Com = kComments[num][sub];
-    put(Still_com, Com, font(sub));
+    putText(Still_com, Com, font(sub));
 }
 
 void Game_mode_2::RankingTitlle_top() {
     int sub = manager().sub;
     if (!validLanguage(sub)) return;
-    put(RankingTittle, kRankingHeading[sub], font(sub));
+    putText(RankingTittle, kRankingHeading[sub], font(sub));
 }
 
 void Game_mode_2::RankingTitlle(int num, int obj_num) {
@@ -233,7 +227,7 @@ void Game_mode_2::RankingTitlle(int num, int obj_num) {
     int sub = manager().sub;
     if (!validLanguage(sub)) return;
     if (num >= 1 && num <= 5) text = kCategories[num - 1][sub];
-    put(target, text, font(sub));
+    putText(target, text, font(sub));
 }
 
 }  // namespace grimpaw

@@ -12,6 +12,13 @@
 
 namespace grimpaw {
 
+// Sets the text of `l` (nothing when null) and the font of the language it is written in.
+inline void putText(gp::Label* l, const std::string& s, const gp::FontRef& f) {
+    if (!l) return;
+    l->SetText(s);
+    l->font = f;
+}
+
 class Game_mode_2 final : public gp::ComponentT<Game_mode_2, SingletonBehaviour<Game_mode_2>> {
 public:
     static constexpr const char* kTypeName = "Game_mode_2";

@@ -105,7 +105,7 @@ const gp::Surface<Waraningyou> Waraningyou::kSurface{
 };
 
 void Waraningyou::after(float seconds, void (Waraningyou::*step)()) {
-    doTween = gp::callLater(this, seconds, [step, attempt = attempt_](Waraningyou& w) {
+    gp::callLater(this, seconds, [step, attempt = attempt_](Waraningyou& w) {
         if (w.attempt_ == attempt) (w.*step)();
     });
 }

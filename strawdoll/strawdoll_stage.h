@@ -31,7 +31,6 @@ public:
     static constexpr int kNailsToClear = 250;
     static constexpr float kCurseTime = 16;
 
-    gp::TweenPtr doTween;         // the last one-shot timer started
     Game_mode* gameMode = nullptr;  // the run controller, taken at the first show
 
     // ---- scene data ----
