@@ -98,23 +98,22 @@ void Replays::finish(gp::Engine& e) {
     last_ = std::move(cur_);
     cur_ = Replay{};
     if (!dir.empty()) {
-        // Numbered after the files already there, so an earlier session's replays stay.
         std::error_code ec;
         fs::create_directories(dir, ec);
-        fs::path path;
-        for (int n = written_ + 1;; ++n) {
-            char name[96];
-            std::snprintf(name, sizeof name, "run%03d-mode%d-score%d.replay", n, last_->mode, last_->score);
-            path = fs::path(dir) / name;
-            bool taken = false;
-            for (auto& f : fs::directory_iterator(dir, ec))
-                taken = taken || f.path().filename().string().rfind(std::string(name).substr(0, 7), 0) == 0;
-            if (!taken) {
-                written_ = n - 1;
-                break;
+        // Numbered after the files already there (the folder is read once a session), so an
+        // earlier session's replays stay.
+        if (nextNumber_ == 0) {
+            nextNumber_ = 1;
+            for (auto& f : fs::directory_iterator(dir, ec)) {
+                int n = 0, used = 0;
+                std::string file = f.path().filename().string();
+                if (std::sscanf(file.c_str(), "run%9d-%n", &n, &used) == 1 && used > 0)
+                    nextNumber_ = std::max(nextNumber_, n + 1);
             }
         }
-        if (writeReplayFile(path.string(), lastBytes_)) ++written_;
+        char name[96];
+        std::snprintf(name, sizeof name, "run%03d-mode%d-score%d.replay", nextNumber_, last_->mode, last_->score);
+        if (writeReplayFile((fs::path(dir) / name).string(), lastBytes_)) ++nextNumber_;
     }
 }
 

@@ -28,7 +28,6 @@ public:
     // While a replay is being played, runs are not recorded and the run takes its seed.
     void setPlaying(const Replay* r) { playing_ = r; }
     const Replay* playing() const { return playing_; }
-    int filesWritten() const { return written_; }
 
     void runStarting(gp::Engine& e, int mode, int sub);
 
@@ -44,7 +43,7 @@ private:
     std::optional<Replay> last_;
     std::string lastBytes_;
     const Replay* playing_ = nullptr;
-    int written_ = 0;
+    int nextNumber_ = 0;  // the number of the next file in `dir`; 0 until the folder is read
 };
 
 }  // namespace grimpaw
