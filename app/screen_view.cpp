@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-#include <typeinfo>
 
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -107,28 +106,9 @@ const std::string& shownText(const gp::Label& l, std::string& scratch) {
     return scratch;
 }
 
-// o->get<gp::Label>(), with the answer for each component class kept by its type_info (asking
-// get<> compares class names for every other component of the object).
-const gp::Label* labelOf(const GameObject* o) {
-    struct Slot {
-        const std::type_info* ti = nullptr;
-        bool label = false;
-    };
-    static constexpr size_t kSlots = 64;
-    static Slot kinds[kSlots];
-    for (auto& c : o->components()) {
-        const gp::Component& comp = *c;
-        const std::type_info& ti = typeid(comp);
-        Slot& slot = kinds[(reinterpret_cast<uintptr_t>(&ti) >> 4) % kSlots];
-        if (slot.ti != &ti) slot = {&ti, ti == typeid(gp::Label)};
-        if (slot.label) return static_cast<const gp::Label*>(c.get());
-    }
-    return nullptr;
-}
-
 const gp::Label* numberLabel(const GameObject* o, std::string& scratch) {
     if (!o->activeSelf()) return nullptr;
-    if (auto* l = labelOf(o); l && allDigits(shownText(*l, scratch))) return l;
+    if (auto* l = o->get<gp::Label>(); l && allDigits(shownText(*l, scratch))) return l;
     for (auto& c : o->children())
         if (auto* l = numberLabel(c.get(), scratch)) return l;
     return nullptr;

@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -89,6 +88,9 @@ public:
 
     virtual const char* typeName() const = 0;
     virtual std::unique_ptr<Component> clone() const = 0;
+    // An address of the component's own class, one per class (ComponentT gives it: see
+    // ClassKey), so that GameObject::get<T>() of a final class compares two addresses.
+    virtual const void* classKey() const { return nullptr; }
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -132,11 +134,18 @@ private:
     bool started_ = false;
 };
 
+// One address per component class D (&ClassKey<D>::key), the same in every file.
+template <class D> struct ClassKey {
+    static constexpr char key = 0;
+};
+
 // Base for concrete component classes: supplies the class name and the copy used by Instantiate.
 template <class D, class Base = Component>
 class ComponentT : public Base {
 public:
+    using ComponentClass = D;  // the class this ComponentT is the base of
     const char* typeName() const override { return D::kTypeName; }
+    const void* classKey() const override { return &ClassKey<D>::key; }
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<D>(static_cast<const D&>(*this));
     }
@@ -183,12 +192,14 @@ public:
     GameObject* find(std::string_view path);
     std::string path() const;
 
-    // The first component that is a T. For a final class the exact type decides, which spares
-    // the hierarchy walk of a dynamic_cast on every other component of the object.
+    // The first component that is a T. For a final class the class key decides, which spares
+    // the hierarchy walk of a dynamic_cast (or a comparison of class names) on every other
+    // component of the object.
     template <class T> T* get() const {
         if constexpr (std::is_final_v<T>) {
+            static_assert(std::is_same_v<typename T::ComponentClass, T>, "a final component class derives from ComponentT<itself>");
             for (auto& c : components_)
-                if (const Component& comp = *c; typeid(comp) == typeid(T)) return static_cast<T*>(c.get());
+                if (c->classKey() == &ClassKey<T>::key) return static_cast<T*>(c.get());
         } else {
             for (auto& c : components_)
                 if (auto p = dynamic_cast<T*>(c.get())) return p;

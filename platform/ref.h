@@ -26,7 +26,7 @@ public:
         if (e.generation() != engine_) return nullptr;
         Component* c = e.liveComponent(serial_);
         if (!c) return nullptr;
-        if constexpr (std::is_final_v<T>) return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        if constexpr (std::is_final_v<T>) return c->classKey() == &ClassKey<T>::key ? static_cast<T*>(c) : nullptr;
         else return dynamic_cast<T*>(c);
     }
     explicit operator bool() const { return get() != nullptr; }
