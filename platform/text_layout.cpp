@@ -15,24 +15,14 @@ std::u32string decodeUtf8(std::string_view s) {
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         unsigned char c = (unsigned char)s[i];
-        int len = utf8SequenceLength(c);
-        if (len == 0 || i + len > s.size()) {
+        size_t len = utf8WholeSequenceAt(s, i);
+        if (len == 0) {
             out.push_back(0xFFFD);
             ++i;
             continue;
         }
         char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            unsigned char cc = (unsigned char)s[i + k];
-            if (!isUtf8Continuation(cc)) { ok = false; break; }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
+        for (size_t k = 1; k < len; ++k) cp = (cp << 6) | ((unsigned char)s[i + k] & 0x3F);
         out.push_back(cp);
         i += len;
     }

@@ -220,8 +220,9 @@ void InputField::TypeText(const std::string& utf8) {
     int have = codePointCount(text);
     for (size_t i = 0; i < utf8.size();) {
         unsigned char c = (unsigned char)utf8[i];
-        size_t len = (size_t)std::max(1, utf8SequenceLength(c));
-        if (i + len > utf8.size()) break;
+        // A character cut off at the end of what came is dropped; a bad byte is one character.
+        if (i + (size_t)utf8SequenceLength(c) > utf8.size()) break;
+        size_t len = utf8CharacterAt(utf8, i);
         std::string cp = utf8.substr(i, len);
         i += len;
         if (len == 1 && (c < 0x20 || c == 0x7f)) continue;

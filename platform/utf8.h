@@ -15,11 +15,27 @@ constexpr int utf8SequenceLength(unsigned char lead) {
 }
 constexpr bool isUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// Characters (code points) in `s`: every byte that is not a continuation byte starts one.
+// The length of the whole sequence that starts at s[i] (its lead byte and as many continuation
+// bytes as that announces), or 0 when none starts there: a byte that cannot lead, or a lead cut
+// short. A character of the text is such a sequence, or else one byte on its own (a bad byte,
+// shown as U+FFFD).
+constexpr size_t utf8WholeSequenceAt(std::string_view s, size_t i) {
+    size_t len = (size_t)utf8SequenceLength((unsigned char)s[i]);
+    if (len == 0 || i + len > s.size()) return 0;
+    for (size_t k = 1; k < len; ++k)
+        if (!isUtf8Continuation((unsigned char)s[i + k])) return 0;
+    return len;
+}
+// The bytes of the character at s[i]: its whole sequence, or the one bad byte.
+constexpr size_t utf8CharacterAt(std::string_view s, size_t i) {
+    size_t len = utf8WholeSequenceAt(s, i);
+    return len ? len : 1;
+}
+
+// Characters in `s`, counted as they are decoded and shown (text::decodeUtf8).
 inline int codePointCount(std::string_view s) {
     int n = 0;
-    for (unsigned char c : s)
-        if (!isUtf8Continuation(c)) ++n;
+    for (size_t i = 0; i < s.size(); i += utf8CharacterAt(s, i)) ++n;
     return n;
 }
 // Where the last character of `s` starts (0 for an empty text).

@@ -11,6 +11,7 @@
 #include "frontend/touch_mask.h"
 #include "harness.h"
 #include "platform/audio.h"
+#include "platform/utf8.h"
 #include "platform/config.h"
 #include "platform/device.h"
 #include "platform/render.h"
@@ -271,6 +272,15 @@ TEST(TitleMenu, NameFieldTakesTenCharactersAndStoresWhatItHolds) {
         t.tap("Menu/Heading");  // a tap elsewhere ends the edit too
         EXPECT_EQ(t.gm()->play_name, "");
         EXPECT_EQ(std::get<std::string>(t.saved()["NAME"]), "") << "an empty name is stored as it is";
+
+        // Bytes that are not UTF-8, typed a few at a time: each is one character (shown as
+        // U+FFFD), so the field still stops at ten.
+        t.tap("Menu/NameField");
+        for (int i = 0; i < 4; ++i) t.h.e().input->textInput("\x80\x80\xBF");
+        t.h.frames(1);
+        const std::string& held = t.find("Menu/NameField")->get<InputField>()->text;
+        EXPECT_EQ(held.size(), 10u);
+        EXPECT_EQ(gp::text::decodeUtf8(held).size(), 10u);
     }
 }
 
