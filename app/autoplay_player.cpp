@@ -372,7 +372,7 @@ size_t AutoPlayer::look(Engine& e) {
             // Its places, worked out again only when they can have changed: what its own matrix
             // is made of, or the matrices above it (the stamp).
             const auto& t = o->t;
-            const float made[7] = {t.pos.x, t.pos.y, t.rot.x, t.rot.y, t.rot.z, t.scale.x, t.scale.y};
+            const float made[2] = {t.pos.x, t.pos.y};  // its place needs only its position
             bool same = memo.stamp == stamp_ && std::memcmp(made, memo.made, sizeof made) == 0;
             Vec2 before = memo.jar;  // with inStep, where its notes say it was
             if (!same) {

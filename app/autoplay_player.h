@@ -17,6 +17,8 @@
 #include "app/screen_view.h"
 #include "app/shots.h"
 #include "platform/math.h"
+#include "state/language.h"
+#include "state/modes.h"
 
 namespace gp {
 class Engine;
@@ -99,7 +101,7 @@ protected:
     double nextTap_ = 0;
     // Taps on the title's mode button after which the mode asked for counts as not offered (it
     // cycles the modes; one more than there are).
-    static constexpr int kModeTapsMax = 5;
+    static constexpr int kModeTapsMax = kModeCount + 1;
     int modeTaps_ = 0;           // taps on the title's mode button since the title opened
     bool startTapped_ = false;
     bool strawSeen_ = false;     // this run's straw-doll stage has been pictured
@@ -178,13 +180,13 @@ private:
     std::vector<gp::Affine> above_;
     // Each kind's list as look() saw it last frame, place by place, with the pieces' notes.
     // With it, its places and what they were worked out from: the stamp of the matrices above
-    // it and the parts of its own matrix (place, turn, scale).
+    // it and its own position (its turn and scale do not move its place).
     struct Seen {
         gp::GameObject* o = nullptr;
         uint64_t serial = 0;
         Notes* notes = nullptr;
         uint64_t stamp = 0;
-        float made[7] = {};
+        float made[2] = {};
         gp::Vec2 w, jar;
         bool shown = false;    // visible at the last look
         bool settled = false;  // at rest at the last look

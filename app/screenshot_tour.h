@@ -16,7 +16,7 @@ namespace grimpaw {
 
 class ScreenshotTour : public AutoPlayer {
 public:
-    static constexpr int kLanguages = 5;           // every language the game speaks
+    static constexpr int kLanguages = kLanguageCount;  // every language the game speaks
     static constexpr int kRuns = 2 * kLanguages;   // a run per language, then a straw-doll run per language
     static constexpr double kPlaySeconds = 20;     // the pictures need no more; the run then ends by itself
 

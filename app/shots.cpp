@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "state/game_manager.h"
+#include "state/language.h"
 
 namespace grimpaw {
 
@@ -16,8 +17,8 @@ Shots::Shots(std::string dir) : dir_(std::move(dir)) {
 }
 
 std::string Shots::languageCode(int sub) {
-    static const char* const codes[5] = {"ja", "en", "zh-Hant", "zh-Hans", "ko"};
-    return sub >= 0 && sub < 5 ? codes[sub] : "lang" + std::to_string(sub);
+    static const char* const codes[kLanguageCount] = {"ja", "en", "zh-Hant", "zh-Hans", "ko"};
+    return validLanguage(sub) ? codes[sub] : "lang" + std::to_string(sub);
 }
 
 bool Shots::take(gp::Engine& e, const std::string& screen) {

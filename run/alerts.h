@@ -17,7 +17,7 @@ public:
     void Count(int num);
 };
 
-class Game2 : public gp::ComponentT<Game2, SingletonBehaviour<Game2>> {
+class Game2 final : public gp::ComponentT<Game2, SingletonBehaviour<Game2>> {
 public:
     static constexpr const char* kTypeName = "Game2";
     gp::GameObject* arart_1Template = nullptr;  // combo alert

@@ -53,13 +53,13 @@ void show(gp::GameObject* o, bool on) {
 // ---------------- texts ----------------
 
 std::string Game_mode::modeName(int mode, int sub) {
-    static constexpr std::array<LanguageRow, 4> names{{
+    static constexpr std::array<LanguageRow, kModeCount> names{{
         {"普通", "Easy", "簡單", "简单", "이지"},
         {"憤怒", "Normal", "普通", "普通", "노말"},
         {"殺意", "Difficult", "困難", "困难", "하드"},
         {"怨毒", "Curse", "詛咒", "诅咒", "저주"},
     }};
-    if (mode < 0 || mode >= (int)names.size() || !validLanguage(sub)) return {};
+    if (!validMode(mode) || !validLanguage(sub)) return {};
     return names[(size_t)mode][(size_t)sub];
 }
 
@@ -280,10 +280,9 @@ void Game_mode::CreateNewObake() {
 
 void Game_mode::census() {
     auto& e = gp::E();
-    if (censusOf != e.generation() || !censusLists[0]) {
+    if (!censusLists[0]) {
         static const char* const kTags[5] = {"Obake_0", "Obake_1", "Obake_2", "Obake_3", "Obake_4"};
         for (int k = 0; k < 5; ++k) censusLists[k] = &e.FindGameObjectsWithTag(kTags[k]);
-        censusOf = e.generation();
     }
     tagObjects0 = *censusLists[0];
     tagObjects1 = *censusLists[1];

@@ -18,7 +18,7 @@ namespace grimpaw {
 
 class Time_text;
 
-class Game_mode : public gp::ComponentT<Game_mode> {
+class Game_mode final : public gp::ComponentT<Game_mode> {
 public:
     static constexpr const char* kTypeName = "Game_mode";
 
@@ -77,10 +77,9 @@ public:
     bool WaraStart = false;
     bool WaraSecond = false;
     std::vector<gp::GameObject*> tagObjects0, tagObjects1, tagObjects2, tagObjects3, tagObjects4;
-    // The engine's list of each kind's tag, which lives as long as the engine: looked up once
-    // for the engine of censusOf (the census runs every frame).
+    // The engine's list of each kind's tag, which lives as long as the engine (and so as long as
+    // this component): looked up at the first census (the census runs every frame).
     const std::vector<gp::GameObject*>* censusLists[5] = {};
-    uint64_t censusOf = 0;
     gp::Label* scoreText = nullptr;
     gp::Label* timeText = nullptr;
     Time_text* timeTemplateText = nullptr;

@@ -20,7 +20,7 @@ struct SpawnBox {
 };
 inline constexpr SpawnBox kSpawnBox{-175, 175, 270, -300, 100};
 
-class Game1 : public gp::ComponentT<Game1, SingletonBehaviour<Game1>> {
+class Game1 final : public gp::ComponentT<Game1, SingletonBehaviour<Game1>> {
 public:
     static constexpr const char* kTypeName = "Game1";
     gp::GameObject* CatPlice = nullptr;
