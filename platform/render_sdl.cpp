@@ -83,18 +83,21 @@ public:
                 // window's pixels.
                 SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
                 r_ = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-                // It draws an upright quad as a scaled blit of whole pixels, so the pieces of a
-                // 9-sliced picture at a fractional scale would overlap or part by a pixel (light
-                // seams): their corners go to whole pixels, and shared edges stay shared.
-                snapToPixels_ = r_ != nullptr;
             }
             if (!r_)
                 r_ = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
             if (!r_) r_ = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
             if (r_) {
                 SDL_RendererInfo info;
-                if (SDL_GetRendererInfo(r_, &info) == 0)
+                if (SDL_GetRendererInfo(r_, &info) == 0) {
                     e_.log.info(std::string("renderer: ") + info.name);
+                    // SDL's software renderer (chosen here, as the fallback, or by the player's
+                    // SDL_RENDER_DRIVER) draws an upright quad as a scaled blit of whole pixels,
+                    // so the pieces of a 9-sliced picture at a fractional scale would overlap or
+                    // part by a pixel (light seams): their corners go to whole pixels, and shared
+                    // edges stay shared.
+                    snapToPixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+                }
             }
             SDL_DisplayMode mode;
             int display = SDL_GetWindowDisplayIndex(win);

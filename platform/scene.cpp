@@ -40,7 +40,6 @@ void registerComponentType(const std::string& name, ComponentFactory make, const
     r.make = std::move(make);
     if (surface) r.surface = surface;
 }
-bool isComponentType(const std::string& name) { return registry().count(name) != 0; }
 const SurfaceInfo* surfaceOf(std::string_view name) {
     auto it = registry().find(name);
     return it == registry().end() ? nullptr : it->second.surface;

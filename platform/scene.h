@@ -53,7 +53,6 @@ using ComponentFactory = std::function<std::unique_ptr<Component>()>;
 template <class T> void registerComponentClass() {
     registerComponentType(T::kTypeName, [] { return std::make_unique<T>(); }, nullptr);
 }
-bool isComponentType(const std::string& name);
 // A class the game's code reaches in scene `scene` without looking (a singleton such as the game
 // manager): loading that scene fails unless an object active at load carries one.
 void requireInScene(const std::string& scene, const std::string& typeName);

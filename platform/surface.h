@@ -18,7 +18,10 @@
 // scene.h), remapping references when a template is copied, calling a method by name (button
 // events and other bindings), the load-time check that a binding names a method the class has,
 // and the class's registration by name for the scene data (done when the table is constructed,
-// before main; the game's and the engine's libraries are linked whole so no table is left out).
+// before main). Programs link the game's library whole, so no table of a class that only scene
+// data names is left out; the engine's tables stand in files the engine itself uses (ui.cpp,
+// physics.cpp, ...), and an engine class must too: a file holding nothing but a table would be
+// left out of the engine's library.
 //
 // Member pointers may name a base class's members. A table may start with another class's table
 // (`gp::including(Collider::kSurface)`) to take over its entries; that table must be defined

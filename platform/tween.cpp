@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "engine.h"
 
@@ -55,19 +54,6 @@ float applyEase(Ease e, float t) {
         case Ease::OutBounce: return outBounce(t);
     }
     return t;
-}
-
-Ease easeFromName(const std::string& n) {
-    static const std::map<std::string, Ease> m{
-        {"Linear", Ease::Linear}, {"InQuad", Ease::InQuad}, {"OutQuad", Ease::OutQuad},
-        {"InOutQuad", Ease::InOutQuad}, {"InCubic", Ease::InCubic}, {"OutCubic", Ease::OutCubic},
-        {"InOutCubic", Ease::InOutCubic}, {"InQuart", Ease::InQuart}, {"OutQuart", Ease::OutQuart},
-        {"InSine", Ease::InSine}, {"OutSine", Ease::OutSine}, {"InOutSine", Ease::InOutSine},
-        {"InExpo", Ease::InExpo}, {"OutExpo", Ease::OutExpo}, {"InBack", Ease::InBack},
-        {"OutBack", Ease::OutBack}, {"InOutBack", Ease::InOutBack}, {"InElastic", Ease::InElastic},
-        {"OutElastic", Ease::OutElastic}, {"InBounce", Ease::InBounce}, {"OutBounce", Ease::OutBounce}};
-    auto it = m.find(n);
-    return it == m.end() ? Ease::OutQuad : it->second;
 }
 
 bool Tween::advance(float dt) {

@@ -22,7 +22,6 @@ enum class Ease {
     InElastic, OutElastic, InBounce, OutBounce
 };
 float applyEase(Ease e, float t);
-Ease easeFromName(const std::string& name);  // "OutQuad", "OutElastic", ...
 
 class Sequence;
 

@@ -313,13 +313,16 @@ TEST_F(EngineTest, ReferencesAndTimersToADestroyedComponentReadNullAndDoNothing)
     p->Invoke(&Probe::Mark, 0.5f);
     callLater(p, 0.5f, &Probe::Mark);
     callLater(p, 0.2f, [](Probe& q) { q.log.push_back("early"); });
+    bool fired = false;
+    callLater(p, 0.5f, [&fired](Probe&) { fired = true; });
     h.run(0.3f);
     EXPECT_EQ(p->log, (std::vector<std::string>{"early"}));
     h.e().Destroy(o);
     h.frames(1);
     EXPECT_EQ(ref.get(), nullptr);
     EXPECT_FALSE(ref);
-    h.run(1.0f);  // neither the delayed call nor the timer reaches the destroyed probe
+    h.run(1.0f);  // neither the delayed call nor the timers reach the destroyed probe
+    EXPECT_FALSE(fired);
 
     // Two engines made alike give their probes the same serial.
     Harness first;
