@@ -113,5 +113,38 @@ private:
     std::thread thread_;
 };
 
+// A loopback port where nothing listens: connections to it are refused (a service that is down).
+// The port stays bound, never listening, for as long as the object lives, so no other program on
+// the machine can listen there meanwhile. A port that was merely closed again is anyone's: another
+// test process's server may be listening there a moment later and take what was meant to fail.
+class RefusingPort {
+public:
+    RefusingPort() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, (sockaddr*)&a, sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(fd_, (sockaddr*)&a, &len);
+        port = ntohs(a.sin_port);
+    }
+    ~RefusingPort() {
+        if (fd_ >= 0) close(fd_);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    // The bound socket, handed over to a server that starts listening on it: the port goes from
+    // down to up without ever being free. The caller closes it; this object no longer does.
+    int takeSocket() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    int port = 0;
+
+private:
+    int fd_ = -1;
+};
 
 }  // namespace gp::test

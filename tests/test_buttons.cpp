@@ -229,11 +229,10 @@ TEST(ShareCard, ThePictureUploadedIsAlwaysTheCard) {
         auto owned = std::make_unique<CaptureWitness>(std::move(h.e().renderer));
         CaptureWitness* witness = owned.get();
         h.e().renderer = std::move(owned);
-        int closedPort;
-        { LoopbackServer gone(""); closedPort = gone.port; }
+        RefusingPort down;  // the upload fails at once; the card's timing is what is looked at
         h.load("Game");
         h.frames(1);
-        h.e().config->imageHostUrl = "http://127.0.0.1:" + std::to_string(closedPort);
+        h.e().config->imageHostUrl = "http://127.0.0.1:" + std::to_string(down.port);
         grimpaw::TweetManager::Instance()->clientID = "abc123";
         GameManager::Instance()->Score = 4321;
         h.find("Ads")->get<grimpaw::AdMob>()->AdHide();  // the banner would sit over the results' buttons

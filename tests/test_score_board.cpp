@@ -37,10 +37,14 @@ using Table = gp::Store::RecordTable;
 
 namespace {
 
+const char* const kAppId = "grimpaw-app";
+
 // A score board server on the loopback for many requests, each on a connection of its own:
 // `answer` gives the reply to each request (numbered from 0); a reply marked `hold` waits until
-// release() before it is sent. Keeps every request. Listens on `port` when given (the same
-// address as a server that was down), otherwise on a free one.
+// release() before it is sent. Keeps every request the game sends it (those with the game's
+// application id); anything else that reaches the port (another program on the machine) is
+// answered 404 and not kept. Listens on a free port, or on the port of a server that was down
+// (`down`'s socket taken over, so the port is never free in between).
 class BoardServer {
 public:
     struct Reply {
@@ -50,20 +54,18 @@ public:
     };
     using Answer = std::function<Reply(const std::string& request, int n)>;
 
-    explicit BoardServer(Answer answer, int atPort = 0) : answer_(std::move(answer)) {
+    explicit BoardServer(Answer answer) : answer_(std::move(answer)) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons((uint16_t)atPort);
-        EXPECT_EQ(bind(fd_, (sockaddr*)&a, sizeof a), 0) << "port " << atPort;
-        socklen_t len = sizeof a;
-        getsockname(fd_, (sockaddr*)&a, &len);
-        port = ntohs(a.sin_port);
-        listen(fd_, 16);
-        acceptor_ = std::thread([this] { acceptLoop(); });
+        EXPECT_EQ(bind(fd_, (sockaddr*)&a, sizeof a), 0);
+        start();
+    }
+    BoardServer(Answer answer, RefusingPort& down) : answer_(std::move(answer)) {
+        fd_ = down.takeSocket();
+        start();
+        EXPECT_EQ(port, down.port);
     }
     ~BoardServer() {
         {
@@ -96,6 +98,14 @@ public:
     int port = 0;
 
 private:
+    void start() {
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        getsockname(fd_, (sockaddr*)&a, &len);
+        port = ntohs(a.sin_port);
+        EXPECT_EQ(listen(fd_, 16), 0);
+        acceptor_ = std::thread([this] { acceptLoop(); });
+    }
     void acceptLoop() {
         for (;;) {
             int c = accept(fd_, nullptr, nullptr);
@@ -112,13 +122,15 @@ private:
     void serve(int c) {
         std::string in;
         readHttpRequest(c, in);
-        int n;
-        {
+        size_t head = in.find("\r\n\r\n");
+        bool ours = in.substr(0, head).find(std::string("\r\nX-Parse-Application-Id: ") + kAppId + "\r\n") != std::string::npos;
+        int n = -1;
+        if (ours) {
             std::lock_guard<std::mutex> lock(m_);
             n = (int)requests_.size();
             requests_.push_back(in);
         }
-        Reply r = answer_(in, n);
+        Reply r = ours ? answer_(in, n) : Reply{"404 Not Found", R"({"error":"not this test's"})"};
         if (r.hold) {
             std::unique_lock<std::mutex> lock(m_);
             cv_.wait(lock, [&] { return released_ || stopping_; });
@@ -140,24 +152,6 @@ private:
     bool stopping_ = false;
     bool released_ = false;
 };
-
-// A loopback port where nothing listens: a server that is down (connections are refused).
-struct DownServer {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    int port = 0;
-    DownServer() {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, (sockaddr*)&a, sizeof a);  // bound, never listening: refused
-        socklen_t len = sizeof a;
-        getsockname(fd, (sockaddr*)&a, &len);
-        port = ntohs(a.sin_port);
-    }
-    ~DownServer() { close(fd); }
-};
-
-const char* const kAppId = "grimpaw-app";
 
 std::string freshSave() { return savedDir({{"SUB", 1}, {"STARTSUB", 1}, {"STORY", 1}}); }
 
@@ -290,17 +284,16 @@ TEST(LocalBoard, WithoutAServerNewBestsAreListedFromTheSaveDenselyNumberedSixtyA
 
 TEST(ServerQueue, ABestMadeWhileTheServerIsDownArrivesOnceWhenItIsUp) {
     std::string dir = freshSave();
-    int port;
+    RefusingPort down;  // the server is down: its address refuses, and stays this test's
+    const int port = down.port;
     {
-        DownServer down;
-        port = down.port;
         Launch a(dir, port);
         a.runEnds(2, 4321, "Mio");
         a.settle();
         EXPECT_TRUE(a.h.logged("it stays queued"));
         ASSERT_EQ(a.queue().size(), 1u);
     }
-    BoardServer server([](const std::string& req, int) { return isPost(req) ? BoardServer::Reply{} : listReply(); }, port);
+    BoardServer server([](const std::string& req, int) { return isPost(req) ? BoardServer::Reply{} : listReply(); }, down);
     {
         Launch b(dir, port);  // the server is up: the next start sends it
         b.settle();
@@ -494,7 +487,7 @@ TEST(ScoreBoardLive, DISABLED_ABestMadeWhileTheServerIsDownArrivesOnce) {
     std::string name = "Q" + std::to_string(getpid() % 1000000);  // this run's own name
     std::string dir = freshSave();
     {
-        DownServer down;  // the server's address refuses: it is down
+        RefusingPort down;  // the server's address refuses: it is down
         Launch a(dir, loopbackUrl(down.port));
         ASSERT_FALSE(a.h.e().config->scoreAppId.empty());
         // A real run of the second mode, kept as its best run, so the board takes it.

@@ -75,10 +75,9 @@ TEST(SharePost, TheScreenshotGoesToTheHostAndThePostCarriesItsLinkAndTheHashtags
 }
 
 TEST(SharePost, WithoutANetworkThePostOpensWithoutALinkAndWithoutAClientIdNothingHappens) {
-    int closedPort;
-    { LoopbackServer gone(""); closedPort = gone.port; }  // nothing listens there any more
+    RefusingPort down;  // nothing listens there
     {
-        Share s("http://127.0.0.1:" + std::to_string(closedPort), "abc123", {});
+        Share s("http://127.0.0.1:" + std::to_string(down.port), "abc123", {});
         grimpaw::GameManager::Instance()->sub = 1;
         grimpaw::GameManager::Instance()->Score = 7;
         s.press();
@@ -86,7 +85,7 @@ TEST(SharePost, WithoutANetworkThePostOpensWithoutALinkAndWithoutAClientIdNothin
         EXPECT_EQ(s.opened()[0], "https://post.example/intent/tweet?text=" + Http::escape(postText(7) + " ") + "&hashtags=");
     }
     {
-        Share s("http://127.0.0.1:" + std::to_string(closedPort), "", {"Grimpaw"});
+        Share s("http://127.0.0.1:" + std::to_string(down.port), "", {"Grimpaw"});
         s.press(false);
         EXPECT_TRUE(s.opened().empty());
         EXPECT_TRUE(s.h.logged("ClientIDをセットしてください"));
