@@ -93,14 +93,42 @@ Xvfb::~Xvfb() {
     }
 }
 
+namespace {
+// The folders tempDir made, removed at the end of the process that made them.
+struct TempDirs {
+    std::vector<std::pair<pid_t, std::filesystem::path>> made;  // by the process that made each
+    ~TempDirs() { removeOwnTempDirs(); }
+};
+TempDirs& tempDirs() {
+    static TempDirs dirs;
+    return dirs;
+}
+}  // namespace
+
+void removeOwnTempDirs() {
+    const char* keep = std::getenv("GRIMPAW_KEEP_TEST_DIRS");
+    if (keep && *keep && std::string(keep) != "0") return;
+    auto& made = tempDirs().made;
+    for (auto& [pid, p] : made) {
+        if (pid != getpid()) continue;  // a forked child leaves its parent's folders alone
+        std::error_code ec;
+        std::filesystem::remove_all(p, ec);
+    }
+    std::erase_if(made, [](auto& d) { return d.first == getpid(); });
+}
+
 std::string tempDir(const std::string& tag) {
     // A folder no one has used: the process id keeps a forked child (which inherits the random
     // state) from drawing the parent's next name, and a name already taken is drawn again.
     static std::mt19937_64 rng{std::random_device{}()};
+    TempDirs& dirs = tempDirs();
     for (;;) {
         auto p = std::filesystem::temp_directory_path() /
                  ("grimpaw-test-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(rng()));
-        if (std::filesystem::create_directories(p)) return p.string();
+        if (std::filesystem::create_directories(p)) {
+            dirs.made.emplace_back(getpid(), p);
+            return p.string();
+        }
     }
 }
 

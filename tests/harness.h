@@ -56,7 +56,13 @@ private:
     int pid_ = -1;
 };
 
+// A new folder under the system's temporary folder, removed with everything in it when the test
+// process that made it ends (a forked child removes only its own); GRIMPAW_KEEP_TEST_DIRS=1
+// keeps them, to look at a failed test's save and log.
 std::string tempDir(const std::string& tag);
+// Removes the folders this process made with tempDir now (a forked child calls it before _exit,
+// which skips the removal at the end).
+void removeOwnTempDirs();
 
 // A fresh save directory holding `keys`, as an earlier launch would have left it.
 std::string savedDir(const std::map<std::string, int>& keys);

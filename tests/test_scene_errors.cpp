@@ -97,6 +97,7 @@ Result isolated(const std::string& dir, const std::string& name) {
             msg = ex.what();
         }
         if (!msg.empty() && write(fd[1], msg.data(), msg.size()) < 0) code = 5;
+        removeOwnTempDirs();
         _exit(code);
     }
     close(fd[1]);
