@@ -13,6 +13,26 @@
 
 namespace gp::test {
 
+// The loopback's address at `port` (0: any free port, for bind).
+inline sockaddr_in loopbackAddress(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons((uint16_t)port);
+    return a;
+}
+
+// A TCP socket bound to a free port of the loopback (not listening yet); `port` is set to it.
+inline int bindLoopback(int& port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = loopbackAddress(0);
+    bind(fd, (sockaddr*)&a, sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, (sockaddr*)&a, &len);
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
 // Reads one HTTP request from socket `c` into `in`: its header and, when it says
 // Content-Length, its body; stops early if the client hangs up.
 inline void readHttpRequest(int c, std::string& in) {
@@ -73,14 +93,7 @@ public:
 
 private:
     void start() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, (sockaddr*)&a, sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(fd_, (sockaddr*)&a, &len);
-        port = ntohs(a.sin_port);
+        fd_ = bindLoopback(port);
         listen(fd_, 1);
         thread_ = std::thread([this] { serve(); });
     }
@@ -119,16 +132,7 @@ private:
 // test process's server may be listening there a moment later and take what was meant to fail.
 class RefusingPort {
 public:
-    RefusingPort() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, (sockaddr*)&a, sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(fd_, (sockaddr*)&a, &len);
-        port = ntohs(a.sin_port);
-    }
+    RefusingPort() { fd_ = bindLoopback(port); }
     ~RefusingPort() {
         if (fd_ >= 0) close(fd_);
     }

@@ -138,15 +138,9 @@ struct NeverAccepts {
     std::vector<int> fillers;
     int port = 0;
     NeverAccepts() {
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener, (sockaddr*)&a, sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(listener, (sockaddr*)&a, &len);
-        port = ntohs(a.sin_port);
+        listener = bindLoopback(port);
         listen(listener, 0);
+        sockaddr_in a = loopbackAddress(port);
         for (int i = 0; i < 4; ++i) {
             int f = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
             connect(f, (sockaddr*)&a, sizeof a);

@@ -55,11 +55,9 @@ public:
     using Answer = std::function<Reply(const std::string& request, int n)>;
 
     explicit BoardServer(Answer answer) : answer_(std::move(answer)) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(bind(fd_, (sockaddr*)&a, sizeof a), 0);
+        int bound = 0;
+        fd_ = bindLoopback(bound);
+        EXPECT_NE(bound, 0);
         start();
     }
     BoardServer(Answer answer, RefusingPort& down) : answer_(std::move(answer)) {
