@@ -28,6 +28,19 @@ target_link_options(grimpaw PRIVATE
 set_property(TARGET grimpaw APPEND PROPERTY LINK_DEPENDS
   "${CMAKE_SOURCE_DIR}/tools/web/pre.js" "${CMAKE_SOURCE_DIR}/platform/web/web_library.js")
 
+# The fonts: Noto Sans CJK (Debian's fonts-noto-cjk) in a package of their own (fonts.data, with
+# fonts.js that loads it), fetched beside the program.
+set(GRIMPAW_WEB_FONT "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc" CACHE FILEPATH "The CJK font collection")
+find_program(GRIMPAW_PYTHON3 python3 REQUIRED)
+add_custom_command(OUTPUT ${_web}/fonts.data ${_web}/fonts.js
+  COMMAND ${GRIMPAW_PYTHON3} ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${_web}/fonts.data
+          --preload "${GRIMPAW_WEB_FONT}@/fonts/NotoSansCJK-Bold.ttc" --js-output=${_web}/fonts.js
+  DEPENDS ${GRIMPAW_WEB_FONT}
+  COMMENT "Packing the fonts for the browser"
+  VERBATIM)
+add_custom_target(grimpaw_web_fonts ALL DEPENDS ${_web}/fonts.data ${_web}/fonts.js)
+add_dependencies(grimpaw grimpaw_web_fonts)
+
 # The page beside the program.
 foreach(f index.html shell.js)
   configure_file(${CMAKE_SOURCE_DIR}/tools/web/${f} ${_web}/${f} COPYONLY)

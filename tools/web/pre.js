@@ -5,7 +5,7 @@ Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
     ENV.GRIMPAW_ASSETS = "/assets";
     ENV.GRIMPAW_SOUND_DIR = "/assets/sound";
-    if (Module.grimpawFont) ENV.GRIMPAW_FONT = Module.grimpawFont;
+    ENV.GRIMPAW_FONT = "/fonts/NotoSansCJK-Bold.ttc";
     FS.mkdir("/save");
     FS.mount(IDBFS, {}, "/save");
     addRunDependency("grimpaw-save");

@@ -32,9 +32,18 @@
     document.addEventListener("visibilitychange", function () {
         if (document.hidden) canvas.dispatchEvent(new FocusEvent("blur"));
     });
+    // Without WebGL the game draws with SDL's software renderer into a canvas of the page's own
+    // pixels: the canvas is then sized in CSS pixels (the browser scales it to the screen).
+    var gl = document.createElement("canvas").getContext("webgl");
+    if (!gl) Object.defineProperty(window, "devicePixelRatio", { get: function () { return 1; } });
     function start() {
+        var f = document.createElement("script");
+        f.src = "fonts.js";
+        f.async = false;
+        document.body.appendChild(f);
         var s = document.createElement("script");
         s.src = "grimpaw.js";
+        s.async = false;
         document.body.appendChild(s);
     }
     if (navigator.locks && navigator.locks.request) {
