@@ -330,7 +330,7 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) GRIMPAW_APP
         SDL_Quit();
     };
 #ifdef __EMSCRIPTEN__
-    runFramesInBrowser(oneFrame, finish);
+    runFramesInBrowser(oneFrame, finish, window == nullptr || o.fixedStep > 0);
 #else
     while (oneFrame()) {
     }

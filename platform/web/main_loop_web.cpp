@@ -12,17 +12,23 @@ namespace gp {
 namespace {
 std::function<bool()> gFrame;
 std::function<void()> gFinish;
+bool gBatch = false;
+constexpr double kBatchMs = 12;
 
 void oneFrame() {
-    if (gFrame()) return;
+    double start = emscripten_get_now();
+    bool go = gFrame();
+    while (go && gBatch && emscripten_get_now() - start < kBatchMs) go = gFrame();
+    if (go) return;
     emscripten_cancel_main_loop();
     gFinish();
     EM_ASM({ if (Module.grimpawEnded) Module.grimpawEnded(); });
 }
 }  // namespace
 
-void runFramesInBrowser(std::function<bool()> frame, std::function<void()> finish) {
+void runFramesInBrowser(std::function<bool()> frame, std::function<void()> finish, bool batch) {
     gFrame = std::move(frame);
+    gBatch = batch;
     gFinish = std::move(finish);
     grimpaw_keep_audio();
     // 0: at the browser's frame rate; 1: this call does not return, and the caller's stack stays.
