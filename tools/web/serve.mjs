@@ -1,8 +1,9 @@
 // Serves the browser build's folder on the loopback: node tools/web/serve.mjs DIR [PORT]
 // (PORT 0 or none: a free one). Prints the address on its first line. The headers the game needs
 // from any server: WebAssembly as application/wasm, compressed files as their precompressed
-// .br or .gz twins when the browser takes them, and the page's own small files never cached
-// (the rest is named by content through build-id.js and may be).
+// .br or .gz twins when the browser takes them, and every file revalidated before it is used
+// from a cache (the names stay the same from build to build; the program, its data and
+// build-id.js must come from one build).
 import http from "node:http";
 import fs from "node:fs";
 import path from "node:path";
@@ -15,7 +16,6 @@ const types = {
     ".png": "image/png", ".svg": "image/svg+xml", ".ttf": "font/ttf", ".otf": "font/otf",
     ".ttc": "font/collection", ".ogg": "audio/ogg", ".replay": "application/octet-stream",
 };
-const noCache = new Set(["/", "/index.html", "/shell.js", "/build-id.js"]);
 
 const server = http.createServer((req, res) => {
     let url;
@@ -31,10 +31,16 @@ const server = http.createServer((req, res) => {
         if (err || !st.isFile()) { res.writeHead(404, { "Content-Type": "text/plain" }).end("not found"); return; }
         const headers = {
             "Content-Type": types[path.extname(file)] || "application/octet-stream",
-            "Cache-Control": noCache.has(url.pathname) ? "no-cache" : "public, max-age=3600",
+            "Cache-Control": "no-cache",
+            "Last-Modified": st.mtime.toUTCString(),
             "X-Content-Type-Options": "nosniff",
             "Vary": "Accept-Encoding",
         };
+        const since = Date.parse(String(req.headers["if-modified-since"] || ""));
+        if (since && Math.floor(st.mtimeMs / 1000) <= Math.floor(since / 1000)) {
+            res.writeHead(304, headers).end();
+            return;
+        }
         let send = file, size = st.size;
         const accept = String(req.headers["accept-encoding"] || "");
         for (const [enc, ext] of [["br", ".br"], ["gzip", ".gz"]]) {

@@ -28,10 +28,8 @@
     ["touchstart", "touchmove", "touchend", "gesturestart", "dblclick"].forEach(function (t) {
         document.addEventListener(t, function (e) { if (e.cancelable) e.preventDefault(); }, { passive: false });
     });
-    // A hidden tab pauses the game as a minimised window does (SDL reports the focus loss).
-    document.addEventListener("visibilitychange", function () {
-        if (document.hidden) canvas.dispatchEvent(new FocusEvent("blur"));
-    });
+    // A hidden tab pauses the game as a minimised window does: SDL reports the page's
+    // visibilitychange as the window hidden and shown.
     // Without WebGL the game draws with SDL's software renderer into a canvas of the page's own
     // pixels: the canvas is then sized in CSS pixels (the browser scales it to the screen).
     var gl = document.createElement("canvas").getContext("webgl");
