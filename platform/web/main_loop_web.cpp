@@ -15,10 +15,21 @@ std::function<void()> gFinish;
 bool gBatch = false;
 constexpr double kBatchMs = 12;
 
+// The work of each frame in milliseconds, kept by the page when it asks (the benchmarks set
+// Module.grimpawFrameTimes to an array).
+EM_JS(void, grimpaw_note_frame, (double ms), {
+    var t = Module.grimpawFrameTimes;
+    if (t && t.length < 1000000) t.push(ms);
+});
+
 void oneFrame() {
     double start = emscripten_get_now();
-    bool go = gFrame();
-    while (go && gBatch && emscripten_get_now() - start < kBatchMs) go = gFrame();
+    bool go = true;
+    do {
+        double at = emscripten_get_now();
+        go = gFrame();
+        grimpaw_note_frame(emscripten_get_now() - at);
+    } while (go && gBatch && emscripten_get_now() - start < kBatchMs);
     if (go) return;
     emscripten_cancel_main_loop();
     gFinish();

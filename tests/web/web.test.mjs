@@ -13,6 +13,7 @@ import { launch } from "./browser.mjs";
 const webDir = process.env.GRIMPAW_WEB_DIR;
 const desktop = process.env.GRIMPAW_DESKTOP;
 const shots = process.env.GRIMPAW_WEB_SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), "grimpaw-web-shots-"));
+fs.mkdirSync(shots, { recursive: true });
 const here = path.dirname(new URL(import.meta.url).pathname);
 let server, base;
 
@@ -181,27 +182,30 @@ test("a reload keeps the save, and a second tab plays without saving and says so
     }
 });
 
-test("screens at phone size in the five languages: title, run, results, ranking", { timeout: 900000 }, async () => {
+test("screens at phone size in the five languages: title, run, results, ranking", { timeout: 1200000 }, async () => {
     const { browser, close } = await launch();
     try {
         const languages = [["ja-JP", "ja"], ["en-US", "en"], ["zh-TW", "zh_tw"], ["zh-CN", "zh_cn"], ["ko-KR", "ko"]];
         await Promise.all(languages.map(async ([locale, name]) => {
-            const { ctx, page } = await open(browser, "seed=3&mode=0&autoplay&runs=1", { ...phone, locale });
-            await waitForTitle(page);
-            await shot(page, `${name}_title`);
-            await page.waitForTimeout(20000);
-            await shot(page, `${name}_run`);
-            await page.waitForFunction(() => window.grimpawOutput.some((l) => l.startsWith("{")), null, { timeout: 600000, polling: 500 });
-            await page.waitForTimeout(4000);
-            await shot(page, `${name}_results`);
-            await ctx.close();
+            // The title and the ranking on a phone as it is (3 pixels a point).
             const r = await open(browser, "", { ...phone, locale });
             await waitForTitle(r.page);
+            await shot(r.page, `${name}_title`);
             const p = await pagePoint(r.page, ...buttons.ranking);
             await r.page.touchscreen.tap(p.x, p.y);
             await r.page.waitForTimeout(2500);
             await shot(r.page, `${name}_ranking`);
             await r.ctx.close();
+            // A seeded run played by the autoplay player, its frames stepped as fast as they are
+            // drawn: at 1 pixel a point, so that five pages drawn in software keep up.
+            const { ctx, page } = await open(browser, "seed=3&mode=0&autoplay&runs=1", { ...phone, deviceScaleFactor: 1, locale });
+            await waitForTitle(page);
+            await page.waitForTimeout(45000);
+            await shot(page, `${name}_run`);
+            await page.waitForFunction(() => window.grimpawOutput.some((l) => l.startsWith("{")), null, { timeout: 1000000, polling: 500 });
+            await page.waitForTimeout(4000);
+            await shot(page, `${name}_results`);
+            await ctx.close();
         }));
         for (const [, name] of languages)
             for (const s of ["title", "run", "results", "ranking"])

@@ -22,6 +22,7 @@
         printErr: function (s) { console.warn(s); },
         setStatus: function (s) { status.textContent = s; status.style.display = s ? "" : "none"; },
         grimpawEnded: function () { window.grimpawEnded = true; },
+        grimpawFrameTimes: q.has("frametimes") ? [] : undefined,
         onRuntimeInitialized: function () { window.grimpawStarted = performance.now(); },
     };
     // The page never scrolls, zooms or selects: every touch goes to the game.
