@@ -253,15 +253,16 @@ function gate(c, deps) {
         // Parse Server's own answers to every origin are not passed on.
         const setHeader = res.setHeader.bind(res);
         res.setHeader = (k, v) => (/^access-control-/i.test(k) ? res : setHeader(k, v));
-        return origin !== undefined && origins.has(origin);
+        return origin !== undefined && origins.has(origin) ? setHeader : null;
     }
 
     return function scoreBoardGate(req, res, next) {
-        const allowedOrigin = cors(req, res);
+        const allowed = cors(req, res);
         if (req.method === 'OPTIONS') {
-            if (!allowedOrigin) return refuse(res, 403, OPERATION_FORBIDDEN, 'this origin may not call the board');
-            res.set({ 'Access-Control-Allow-Origin': req.headers.origin, 'Access-Control-Allow-Methods': 'GET, POST',
-                      'Access-Control-Allow-Headers': ALLOWED_HEADERS, 'Access-Control-Max-Age': '600' });
+            if (!allowed) return refuse(res, 403, OPERATION_FORBIDDEN, 'this origin may not call the board');
+            allowed('Access-Control-Allow-Methods', 'GET, POST');
+            allowed('Access-Control-Allow-Headers', ALLOWED_HEADERS);
+            allowed('Access-Control-Max-Age', '600');
             return res.status(204).end();
         }
         if (req.get('X-Parse-Master-Key') !== undefined && sameSecret(req.get('X-Parse-Master-Key'), c.masterKey)) {

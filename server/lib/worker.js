@@ -89,7 +89,8 @@ async function runWorker(c) {
     }
     // The queue's monitor finds checks taken by a worker that died: often enough that one comes
     // back soon after it expires.
-    const b = boss(c, { monitorIntervalSeconds: Math.max(1, Math.min(60, Math.ceil(c.checkExpireSeconds / 2))) });
+    const pass = Math.max(1, Math.min(60, Math.ceil(c.checkExpireSeconds / 2)));
+    const b = boss(c, { superviseIntervalSeconds: pass, monitorIntervalSeconds: pass });
     await b.start();
     await prepareQueue(b, c);
     const checks = c.workerChecks || processors();
