@@ -113,24 +113,31 @@ const recorded = Buffer.from(tableRuns[0].replay, 'base64');
 const otherBuild = Buffer.from(recorded);
 const buildAt = 6 + otherBuild[5] + 1;
 otherBuild[buildAt] = otherBuild[buildAt] === 0x61 ? 0x62 : 0x61;
-// A frame time changed: the first frame of the run twice as long (it is stored as its float
-// right after the header: magic, format, version, build, mode, language, seed, start time,
-// carried time, start phase and frame time, panels, score, play time, end digest, pauses, frames).
-function firstFrameTime(b) {
+// A frame time changed: the first frame of the run one tick longer (its time comes right after
+// the header: magic, format, version, build, mode, language, seed, start time, carried time,
+// start phase and frame time, panels, name, ticket, who played, score, play time, end digest,
+// pauses, frames; as a change of whole ticks, zigzag, or as its float).
+function changeFirstFrameTime(b) {
     let i = 4;
     const varint = () => { let v = 0, shift = 0, c; do { c = b[i++]; v += (c & 0x7f) * 2 ** shift; shift += 7; } while (c & 0x80); return v; };
     const str = () => { const n = varint(); i += n; };
     varint(); str(); str(); varint(); varint(); i += 8 + 8 + 4; varint(); i += 4;
     for (let n = varint(); n > 0; n--) str();
+    str(); str(); i += 1;
     varint(); i += 4 + 8;
     for (let n = varint(); n > 0; n--) { varint(); i += 1; }
     varint();
-    assert.equal(varint() & 3, 3, 'the first frame carries its time as a float');
-    return i;
+    const kind = varint() & 3;
+    if (kind === 3) return b.writeFloatLE(b.readFloatLE(i) * 2, i);
+    assert.equal(kind, 1, 'the first frame carries a time of its own');
+    const at = i, ticks = varint();
+    const bytes = [];
+    for (let v = ticks + 2; ; v = Math.floor(v / 128)) { bytes.push((v & 0x7f) | (v >= 128 ? 0x80 : 0)); if (v < 128) break; }
+    assert.equal(bytes.length, i - at, 'the changed time takes as many bytes');
+    Buffer.from(bytes).copy(b, at);
 }
 const otherFrames = Buffer.from(recorded);
-const at = firstFrameTime(otherFrames);
-otherFrames.writeFloatLE(otherFrames.readFloatLE(at) * 2, at);
+changeFirstFrameTime(otherFrames);
 const flipped = Buffer.from(recorded);
 flipped[flipped.length - 20] ^= 0x01;
 
@@ -212,6 +219,27 @@ const refused = [
     ['a wrong master key', 'GET', '/schemas/HighScore1', { headers: { ...client, 'X-Parse-Master-Key': 'not-the-key' } }, 403, 'score lists only'],
 ];
 
+// The replay with another player's name, ticket or autoplay mark (checksum mended): the same
+// play. Its header: magic, format, version, build, mode, language, seed, start time, carried
+// time, start phase and frame time, panels, then name, ticket and who played it.
+function withIdentity(replay, { name, ticket, autoplay }) {
+    const b = Buffer.from(replay, 'base64');
+    let i = 4;
+    const varint = () => { let v = 0, shift = 0, c; do { c = b[i++]; v += (c & 0x7f) * 2 ** shift; shift += 7; } while (c & 0x80); return v; };
+    const str = () => { const n = varint(); i += n; };
+    varint(); str(); str(); varint(); varint(); i += 8 + 8 + 4; varint(); i += 4;
+    for (let n = varint(); n > 0; n--) str();
+    const at = i;
+    const old = { name: (() => { const s0 = i; const n = varint(); const v = b.subarray(i, i + n).toString(); i += n; return [s0, v]; })() };
+    const nameEnd = i;
+    const t0 = i; const tn = varint(); const oldTicket = b.subarray(i, i + tn).toString(); i += tn;
+    const oldAutoplay = b[i++] === 1;
+    const field = text => { const bytes = Buffer.from(text); assert.ok(bytes.length < 128); return Buffer.concat([Buffer.from([bytes.length]), bytes]); };
+    assert.ok(old.name[0] === at && t0 === nameEnd);
+    const head = Buffer.concat([b.subarray(0, at), field(name ?? old.name[1]), field(ticket ?? oldTicket), Buffer.from([(autoplay ?? oldAutoplay) ? 1 : 0]), b.subarray(i)]);
+    return mend(head);
+}
+
 // The run's replay with the unused low bits of its last base64 character set: other text, the
 // same bytes.
 function otherText(replay) {
@@ -256,6 +284,10 @@ test('each request the game does not make is refused with its reason; each run i
         assert.equal(res.json.code, 137, `a repeat is a duplicate: ${res.text}`);
     }
     assert.equal(again.length, 2, 'one of the runs has a base64 padding to vary');
+    // Under another name, in a replay made to say so: the same play, refused all the same.
+    const renamed = await send('POST', classUrl, { body: rec('Mia', mio.score, withIdentity(mio.replay, { name: 'Mia' })) });
+    assert.equal(renamed.status, 400, renamed.text);
+    assert.equal(renamed.json.code, 137, renamed.text);
     // Lists: proven runs only, highest first, in memory once proven; none on the main list, as
     // none was played on a seed the board issued.
     await new Promise(r => setTimeout(r, 300));
@@ -284,7 +316,7 @@ test('each request the game does not make is refused with its reason; each run i
     }
 });
 
-test('a seed comes with a ticket of its class that expires', async () => {
+test('a seed comes with a ticket of its class that expires; a run holding a ticket is judged by it', async () => {
     const r = await send('POST', `/seeds/${TABLE_CLASS}`);
     assert.equal(r.status, 201, r.text);
     assert.match(r.json.seed, /^[0-9]{1,20}$/);
@@ -295,6 +327,17 @@ test('a seed comes with a ticket of its class that expires', async () => {
     const other = await send('POST', `/seeds/${TABLE_CLASS}`, { raw: '{}' });
     assert.equal(other.status, 201, other.text);
     assert.notEqual(other.json.ticket, r.json.ticket);
+    const elsewhere = await send('POST', '/seeds/HighScore1');
+    // A run of the second table run, claiming tickets it was not played on.
+    const claim = ticket => send('POST', classUrl, { body: rec('Mio', tableRuns[1].score, withIdentity(tableRuns[1].replay, { name: 'Mio', ticket })) });
+    for (const [what, ticket, reason] of [['an unknown ticket', 'NoSuchTicketOfThisBoard', 'not one this board issued'],
+        ['a ticket of another class', elsewhere.json.ticket, 'one of HighScore1'],
+        ['a ticket of another seed', r.json.ticket, 'not played on its ticket\'s seed'],
+        ['the same ticket again: a refusal used nothing', r.json.ticket, 'not played on its ticket\'s seed']]) {
+        const res = await claim(ticket);
+        assert.equal(res.status, 400, `${what}: ${res.text}`);
+        assert.ok(res.json.error.includes(reason), `${what}: ${res.text}`);
+    }
 });
 
 test('the master key works from the loopback', async () => {
