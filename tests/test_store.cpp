@@ -174,7 +174,7 @@ TEST(StoreOpen, OnlyAFileSQLiteFindsDamagedIsSetAside) {
         {"an I/O error", [](const std::string& d) { journalSave(d); }, test_disk::Fault::IoError, false,
          Trouble::DiskError, 500},
         {"save.db is a folder", [](const std::string& d) { fs::create_directories(d + "/save.db"); },
-         test_disk::Fault::None, false, Trouble::DiskError, 0},
+         test_disk::Fault::None, false, Trouble::NotAFile, 0},
     };
     TestDisk disk;
     for (const Case& c : cases) {
@@ -492,6 +492,41 @@ TEST(SaveFails, DumpSaveReadsAReadOnlyFile) {
     makeWritable(dir);
 }
 
+// Each reason the save cannot be written is told as it is: the folder is read-only or missing
+// (SQLite reports both as a file it cannot open), or the save's name is not a file.
+TEST(SaveFails, TheReasonToldIsTheTrueOne) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string& dir)> make;  // returns the save's path
+        Trouble trouble;
+        const char* told;  // the English notice's reason
+    } cases[] = {
+        {"a read-only empty folder", [](const std::string& d) { chmod(d.c_str(), 0555); return d + "/save.db"; },
+         Trouble::ReadOnly, "the save folder is read-only."},
+        {"a missing folder in a read-only one", [](const std::string& d) { chmod(d.c_str(), 0555); return d + "/gone/save.db"; },
+         Trouble::NoFolder, "the save folder cannot be made."},
+        {"a missing folder under a file", [](const std::string& d) { writeFile(d + "/file", "x"); return d + "/file/sub/save.db"; },
+         Trouble::NoFolder, "the save folder cannot be made."},
+        {"save.db a named pipe", [](const std::string& d) { mkfifo((d + "/save.db").c_str(), 0666); return d + "/save.db"; },
+         Trouble::NotAFile, "the save file is not a regular file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = tempDir("reason");
+        std::string path = c.make(dir);
+        EXPECT_TRUE(inChildWithoutPrivileges([&] {
+            QuietLog log;
+            Store s(path, log);
+            s.SetInt("HIS11", 500);
+            EXPECT_FALSE(s.Flush());
+            EXPECT_EQ(s.trouble(), c.trouble);
+            EXPECT_EQ(grimpaw::saveNoticeText(1, s.trouble()), std::string("Your progress cannot be saved: ") + c.told +
+                                                                     "\nIt will be saved as soon as it can be.");
+        }));
+        chmod(dir.c_str(), 0755);
+    }
+}
+
 // The notice in each language: its font has every character, and it is drawn over the title
 // (kept as PNG in $GRIMPAW_SHOT_DIR when set).
 TEST(SaveFails, TheNoticeReadsInEveryLanguage) {
@@ -509,7 +544,8 @@ TEST(SaveFails, TheNoticeReadsInEveryLanguage) {
         ASSERT_NE(notice, nullptr);
         Label* label = notice->children().front()->get<Label>();
         EXPECT_EQ(label->text, grimpaw::saveNoticeText(sub, Trouble::DiskFull));
-        for (Trouble t : {Trouble::ReadOnly, Trouble::DiskFull, Trouble::DiskError, Trouble::OtherCopy}) {
+        for (Trouble t : {Trouble::ReadOnly, Trouble::DiskFull, Trouble::DiskError, Trouble::OtherCopy, Trouble::NoFolder,
+                          Trouble::NotAFile, Trouble::WrongFile}) {
             std::string missing;
             EXPECT_TRUE(h.e().renderer->fontCovers(label->font.name, grimpaw::saveNoticeText(sub, t), &missing))
                 << label->font.name << " lacks " << missing;
@@ -529,6 +565,7 @@ TEST(WrongSave, EachOddRowOrTableIsHandledWithALogLine) {
         bool setAside;  // the whole file moved aside as damaged (else the odd row is skipped or read)
         int his11;      // what GetInt("HIS11") gives
         const char* logged;
+        const char* unread;  // a key whose value is not read
     };
     const Case cases[] = {
         {"a row with a NULL key",
@@ -559,6 +596,38 @@ TEST(WrongSave, EachOddRowOrTableIsHandledWithALogLine) {
         {"a row with no value",
          "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT); INSERT INTO kv VALUES ('HIS11', NULL, NULL);",
          false, 0, "holds no value"},
+        {"kv that lost its primary key",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT); INSERT INTO kv VALUES ('HIS11', 500, NULL);"
+         "CREATE TABLE k2(key TEXT, ival INTEGER, sval TEXT); INSERT INTO k2 SELECT * FROM kv; DROP TABLE kv;"
+         "ALTER TABLE k2 RENAME TO kv;",
+         false, 500, "copied into a table made afresh"},
+        {"a key held twice in kv without its key",
+         "CREATE TABLE kv (key TEXT, ival INTEGER, sval TEXT); INSERT INTO kv VALUES ('HIS11', 400, NULL), ('HIS11', 500, NULL);",
+         false, 500, "copied into a table made afresh"},
+        {"kv with a column that must be filled",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT, stamp INTEGER NOT NULL);"
+         "INSERT INTO kv VALUES ('HIS11', 500, NULL, 1);",
+         false, 500, "copied into a table made afresh"},
+        {"a unique index on the numbers",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT); CREATE UNIQUE INDEX one ON kv (ival);"
+         "INSERT INTO kv VALUES ('HIS11', 500, NULL), ('MODE', 1, NULL);",
+         false, 500, "copied into a table made afresh"},
+        {"a value longer than any the game saves",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
+         "INSERT INTO kv VALUES ('HIS11', 500, NULL), ('REPLAY1', NULL, hex(zeroblob(524289)));",
+         false, 500, "REPLAY1 in", "REPLAY1"},
+        {"binary data longer than any the game saves",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
+         "INSERT INTO kv VALUES ('HIS11', 500, NULL), ('REPLAY1', NULL, zeroblob(1048577));",
+         false, 500, "holds 1048577 bytes, more than the game ever saves", "REPLAY1"},
+        {"binary data where a name belongs",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
+         "INSERT INTO kv VALUES ('HIS11', 500, NULL), ('NAME', NULL, x'00ff');",
+         false, 500, "NAME in", "NAME"},
+        {"a key longer than any the game writes",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
+         "INSERT INTO kv VALUES ('HIS11', 500, NULL), (hex(zeroblob(200)), 1, NULL);",
+         false, 500, "a key of 400 characters"},
         {"tables of later versions beside kv",
          "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT); INSERT INTO kv VALUES ('HIS11', 500, NULL);"
          "CREATE TABLE scores (mode INTEGER, score INTEGER); INSERT INTO scores VALUES (1, 99);",
@@ -573,10 +642,17 @@ TEST(WrongSave, EachOddRowOrTableIsHandledWithALogLine) {
         EXPECT_EQ(s.GetInt("HIS11"), c.his11);
         EXPECT_EQ(setAsideIn(dir).size(), c.setAside ? 1u : 0u);
         if (c.logged) EXPECT_TRUE(loggedIn(log, c.logged));
+        if (c.unread) EXPECT_FALSE(s.HasKey(c.unread));
         s.SetInt("STORY", 1);
+        s.SetInt("MODE", 1);
         EXPECT_TRUE(s.Flush()) << "the store saves after reading it";
         if (std::string(c.sql).find("scores") != std::string::npos)
             EXPECT_EQ(rowsOf(dir + "/save.db", "scores"), 1) << "a table the store does not know is left alone";
+        QuietLog again;
+        Store reopened(dir + "/save.db", again);
+        EXPECT_EQ(reopened.GetInt("HIS11"), c.his11);
+        EXPECT_EQ(reopened.GetInt("STORY"), 1);
+        EXPECT_FALSE(loggedIn(again, "made afresh")) << "a table made afresh is made once";
     }
     // The game itself on such files: it starts and shows the read scores.
     std::string dir = tempDir("wronggame");
