@@ -136,6 +136,51 @@ void makeWritable(const std::string& dir) {
     for (auto& f : fs::directory_iterator(dir)) chmod(f.path().c_str(), 0644);
 }
 
+// The game's data and program where a child without privileges can read them, wherever the
+// checkout and the build lie (a folder only root may enter, as `mktemp -d` makes): linked, or
+// copied where a link would not be readable, into a fresh folder of the temporary folder. Once
+// per test process.
+struct ReachableGame {
+    std::string assets, sound, binary;
+};
+const ReachableGame& reachableGame() {
+    static const ReachableGame game = [] {
+        // A link shares the file's modes, which are never changed: a file others may not use is copied.
+        auto place = [](const fs::path& from, const fs::path& to, fs::perms othersNeed = fs::perms::others_read) {
+            fs::create_directories(to.parent_path());
+            fs::permissions(to.parent_path(), fs::perms(0755));
+            std::error_code ec;
+            if ((fs::status(from).permissions() & othersNeed) == othersNeed && (fs::create_hard_link(from, to, ec), !ec))
+                return;
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+            fs::permissions(to, othersNeed, fs::perm_options::add);
+        };
+        auto placeTree = [&](const fs::path& from, const fs::path& to) {
+            for (auto it = fs::recursive_directory_iterator(from, fs::directory_options::follow_directory_symlink);
+                 it != fs::recursive_directory_iterator(); ++it)
+                if (fs::is_regular_file(it->path())) place(it->path(), to / fs::relative(it->path(), from));
+        };
+        DataDirs data = findDataDirs(executableDir());
+        ReachableGame g;
+        std::string dir = tempDir("reachable");
+        fs::permissions(dir, fs::perms(0755));
+        g.assets = dir + "/assets";
+        g.sound = dir + "/sound";
+        g.binary = dir + "/grimpaw";
+        placeTree(fs::path(data.assets) / "art", fs::path(g.assets) / "art");
+        placeTree(fs::path(data.assets) / "scenes", fs::path(g.assets) / "scenes");
+        placeTree(data.sound, g.sound);
+        place(GRIMPAW_BINARY, g.binary, fs::perms::others_read | fs::perms::others_exec);
+        return g;
+    }();
+    return game;
+}
+// Points this process (and what it starts) at reachableGame().
+void useReachableGame() {
+    setenv("GRIMPAW_ASSETS", reachableGame().assets.c_str(), 1);
+    setenv("GRIMPAW_SOUND_DIR", reachableGame().sound.c_str(), 1);
+}
+
 // A saved file in rollback-journal mode: opening it for the store's log mode needs a write.
 std::string journalSave(const std::string& dir) {
     std::string path = dir + "/save.db";
@@ -438,7 +483,9 @@ TEST(SaveFails, AReadOnlyRunShowsTheNoticeAndKeepsTheSave) {
     std::string dir = savedDir({{"STARTSUB", 1}, {"SUB", 1}, {"STORY", 1}, {"HIS11", 500}});
     std::string before = bytesOf(dir + "/save.db");
     makeReadOnly(dir);
+    reachableGame();
     EXPECT_TRUE(inChildWithoutPrivileges([&] {
+        useReachableGame();
         Harness h(dir);
         h.load("Game");
         h.frames(2);
@@ -468,6 +515,7 @@ TEST(SaveFails, DumpSaveReadsAReadOnlyFile) {
     }
     fs::remove(dir + "/save.db.lock");
     makeReadOnly(dir);
+    const ReachableGame& game = reachableGame();
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     std::fflush(nullptr);
@@ -476,7 +524,8 @@ TEST(SaveFails, DumpSaveReadsAReadOnlyFile) {
         dup2(out[1], 1);
         close(out[0]);
         if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(3);
-        execl(GRIMPAW_BINARY, GRIMPAW_BINARY, "--dump-save", "--data-dir", dir.c_str(), (char*)nullptr);
+        useReachableGame();
+        execl(game.binary.c_str(), game.binary.c_str(), "--dump-save", "--data-dir", dir.c_str(), (char*)nullptr);
         _exit(127);
     }
     close(out[1]);
