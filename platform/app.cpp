@@ -51,6 +51,7 @@ constexpr long long kMaxRuns = 100000;
 const char* kSynopsis =
     "Usage: grimpaw [OPTION]...\n"
     "  or:  grimpaw --replay FILE [--windowed] [--data-dir DIR]\n"
+    "  or:  grimpaw --replay-info FILE\n"
     "  or:  grimpaw --dump-save [--data-dir DIR]\n";
 
 // The help as it has always looked (help2man makes the manual page from it): the synopsis, then
@@ -108,6 +109,11 @@ void describeOptions(CLI::App& app, AppOptions& o, NumberTexts& n) {
                    "re-simulate a replay headless and print its run\n"
                    "as --autoplay does; with --windowed, play it back\n"
                    "in a window at real speed")
+        ->type_name("FILE");
+    app.add_option_function<std::string>("--replay-info", [&o](const std::string& file) {
+           o.replayFile = file;
+           o.replayInfo = true;
+       }, "print a replay's line as --replay does, without\nre-simulating it (no score check)")
         ->type_name("FILE");
     app.add_option("--scene", o.scene, "start in the scene NAME instead of the boot scene\n(Boot)")->type_name("NAME");
     app.add_flag("--dump-save", o.dumpSave, "print the saved keys and values as JSON and exit");

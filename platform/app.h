@@ -30,6 +30,7 @@ struct AppOptions {
     std::string dataDir, configFile, shotsDir, stateDir, scene = "Boot";
     std::string replaysDir;  // --replays: every run's replay is written there
     std::string replayFile;  // --replay: re-simulate (or, --windowed given, play back) this replay
+    bool replayInfo = false;  // --replay-info: only decode replayFile and print its line
 };
 
 // Parses the command line (`--seed 3` and `--seed=3` alike). On a bad option or a number out of
