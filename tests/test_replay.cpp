@@ -281,6 +281,8 @@ TEST(Replay, AChangedDamagedOrForeignReplayIsRefusedWithItsReasonAndExitCode) {
          "the replay was changed"},
         {"the score edited", changed([](Replay& r) { r.score += 1; }), grimpaw::kReplayChanged, "the replay says mode 0, score"},
         {"the seed edited", changed([](Replay& r) { r.seed ^= 1; }), grimpaw::kReplayChanged, "the replay was changed"},
+        {"a pause the run does not take", changed([](Replay& r) { r.pauses = {{10, true}, {20, false}}; }),
+         grimpaw::kReplayChanged, "the run pauses differently from the replay"},
         {"another version", changed([](Replay& r) { r.gameVersion = "0.0.0"; }), grimpaw::kReplayUnreadable,
          "recorded by Grimpaw 0.0.0"},
         {"another build", changed([](Replay& r) { r.build = "0123456789abcdef"; }), grimpaw::kReplayUnreadable,
