@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <cstdio>
@@ -138,6 +139,14 @@ struct Crafted {
     Crafted& frame(int64_t ticks, uint64_t events = 0) {
         varint(records, events << 2 | 1);
         varint(records, zigzag(ticks));
+        ++frames;
+        return *this;
+    }
+    Crafted& rawFrame(float dt, uint64_t events = 0) {  // a frame whose time is stored as its bits
+        varint(records, events << 2 | 3);
+        uint32_t bits;
+        std::memcpy(&bits, &dt, 4);
+        for (int i = 0; i < 4; ++i) records.push_back((char)(bits >> (8 * i)));
         ++frames;
         return *this;
     }
@@ -634,4 +643,46 @@ TEST(Replay, AnEndingChangedWithTheScoreKeptIsRefused) {
     EXPECT_NE(again.err.find("its pieces stand elsewhere"), std::string::npos) << again.err;
     fs::remove_all(dir);
     fs::remove_all(data);
+}
+
+// "play" is a digest of the play alone: the same for a file that writes the same play another
+// way (a frame time as its bits instead of its ticks) or names another player, ticket, language
+// or result; another for any change to the play itself.
+TEST(Replay, ThePlaysDigestIsOfThePlayAloneHoweverItIsWritten) {
+    auto read = [](const std::string& bytes) {
+        std::string error;
+        auto r = grimpaw::decodeReplay(bytes, error);
+        EXPECT_TRUE(r) << error;
+        return r.value_or(Replay{});
+    };
+    Crafted ticks;
+    ticks.frame(167, 1).press(400, -300).frame(-167).frame(167).repeat(5);
+    Crafted bits;
+    bits.rawFrame(frameTimeOfTicks(167), 1).press(400, -300).rawFrame(0).rawFrame(frameTimeOfTicks(167)).repeat(5);
+    ASSERT_NE(ticks.bytes(), bits.bytes());
+    Replay base = read(ticks.bytes());
+    auto with = [&](auto change) {
+        Replay r = base;
+        change(r);
+        return read(grimpaw::encodeReplay(r));
+    };
+    struct Case {
+        const char* what;
+        Replay r;
+        bool same;
+    };
+    const Case cases[] = {
+        {"frame times as their bits", read(bits.bytes()), true},
+        {"written again", read(grimpaw::encodeReplay(base)), true},
+        {"who played it", with([](Replay& r) { r.name = "Nyan"; r.ticket = "t-1"; r.autoplay = true; }), true},
+        {"the language and the results", with([](Replay& r) { r.sub = 3; r.score = 50; r.playTime = 2; r.endState = 9; }), true},
+        {"another seed", with([](Replay& r) { r.seed ^= 1; }), false},
+        {"a frame time", with([](Replay& r) { r.frames[3].dt *= 2; }), false},
+        {"a press moved", with([](Replay& r) { r.frames[0].events[0].p.x += 0.25f; }), false},
+        {"a pause", with([](Replay& r) { r.pauses = {{2, true}}; }), false},
+        {"the start", with([](Replay& r) { r.startTime += 1; }), false},
+    };
+    std::string digest = grimpaw::playDigest(base);
+    EXPECT_EQ(digest.size(), 64u);
+    for (const Case& c : cases) EXPECT_EQ(grimpaw::playDigest(c.r) == digest, c.same) << c.what;
 }
