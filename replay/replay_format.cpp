@@ -11,6 +11,7 @@
 
 #include "platform/app.h"
 #include "platform/build_id.h"
+#include "platform/files.h"
 #include "state/language.h"
 #include "state/modes.h"
 
@@ -579,15 +580,11 @@ bool madeByThisBuild(const Replay& r, std::string& error) {
 }
 
 std::optional<Replay> readReplayFile(const std::string& path, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = "cannot read the replay '" + path + "': " + std::strerror(errno);
+    std::string bytes, why;
+    if (gp::readRegularFile(path, Replay::kMaxBytes, bytes, why) != gp::ReadFile::Ok) {
+        error = "cannot read the replay: " + why;
         return std::nullopt;
     }
-    std::string bytes;
-    bytes.resize(Replay::kMaxBytes + 1);
-    f.read(bytes.data(), (std::streamsize)bytes.size());
-    bytes.resize((size_t)f.gcount());
     return decodeReplay(bytes, error);
 }
 

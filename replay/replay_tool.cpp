@@ -16,6 +16,7 @@
 #include "app/autoplay_player.h"
 #include "platform/app.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/sha256.h"
 #include "replay/replay_driver.h"
 
@@ -66,7 +67,7 @@ int replayTool(gp::AppOptions o) {
     o.seed = 1;
     // A scratch save and no configuration: the run's results are filed there and sent nowhere.
     std::error_code ec;
-    auto scratch = std::filesystem::temp_directory_path() / ("grimpaw-replay-" + std::to_string(::getpid()));
+    auto scratch = std::filesystem::path(gp::tempFolder()) / ("grimpaw-replay-" + std::to_string(::getpid()));
     std::filesystem::create_directories(scratch, ec);
     if (o.dataDir.empty()) o.dataDir = scratch.string();
     o.configFile = (scratch / "no-config.json").string();
