@@ -313,7 +313,16 @@ test('each request the game does not make is refused with its reason; each run i
         const r = await send(method, path);
         assert.equal(r.status, status, `${what}: ${r.text.slice(0, 200)}`);
         assert.equal(r.json.Replay, undefined, what);
-    }
+    }    // Records are created through the board's route only, even with the master key.
+    const direct = await send('POST', classUrl, { headers: master, body: run(tableRuns[2], 'Direct') });
+    assert.ok(direct.status >= 400 && direct.json.error.includes('through the board'), direct.text);
+    // The replay of a record that can no longer be listed is dropped after the retention (the
+    // fixture's: none); a listed record keeps its own.
+    const kept = async id => (await send('GET', `${classUrl}/${id}`, { headers: master })).json.Replay !== undefined;
+    let dropped = false;
+    for (let i = 0; i < 100 && !dropped; i++) { dropped = !(await kept(changed.json.objectId)); if (!dropped) await new Promise(r => setTimeout(r, 100)); }
+    assert.ok(dropped, 'the refused record\'s replay is dropped');
+    assert.ok(await kept(rows[0].objectId), 'a listed record keeps its replay');
 });
 
 test('a seed comes with a ticket of its class that expires; a run holding a ticket is judged by it', async () => {
