@@ -104,6 +104,7 @@ const gp::Surface<Game_mode> Game_mode::kSurface{
     gp::required("EndArart", &Game_mode::EndArart),
     gp::required("BG_color", &Game_mode::BG_color),
     gp::required("Bin", &Game_mode::Bin),
+    gp::optional("BinFront", &Game_mode::BinFront),
     gp::required("Senri", &Game_mode::Senri),
     gp::required("Dokunokiri", &Game_mode::Dokunokiri),
     gp::required("Wara", &Game_mode::Wara),
@@ -158,6 +159,11 @@ const gp::Surface<Game_mode> Game_mode::kSurface{
     gp::method("DokunokiriEnd", &Game_mode::DokunokiriEnd),
 };
 
+void Game_mode::tintJar(gp::Color c) {
+    for (gp::GameObject* o : {Bin, BinFront})
+        if (auto* img = o ? o->get<gp::Image>() : nullptr) img->color = c;
+}
+
 void Game_mode::shot(const gp::AudioClip& c) {
     if (audioSource) audioSource->PlayOneShot(c);
 }
@@ -205,7 +211,7 @@ void Game_mode::startUp() {
     MaxKodoku_sub = p.kodokuSub;
     if (mode == 3) {
         gp::Color red = gp::Color::rgba8(217, 42, 42, 255);
-        if (auto* img = Bin ? Bin->get<gp::Image>() : nullptr) img->color = red;
+        tintJar(red);
         if (auto* img = Max_kodoku_bar ? Max_kodoku_bar->get<gp::Image>() : nullptr) img->color = red;
         show(Dokunokiri, true);
     }
@@ -616,7 +622,7 @@ void Game_mode::DokunokiriEnd() {
     show(Dokunokiri, false);
     if (auto* s = Senri ? Senri->get<Gamemode_Senri>() : nullptr) s->Face();
     if (auto* b = BG_color ? BG_color->get<Back>() : nullptr) b->WaraCrea();
-    if (auto* img = Bin ? Bin->get<gp::Image>() : nullptr) img->color = gp::Color{1, 1, 1, 1};
+    tintJar(gp::Color{1, 1, 1, 1});
 }
 
 void Game_mode::WaraningyouGamen4() {
