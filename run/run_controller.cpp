@@ -1,8 +1,8 @@
 #include "run/run_controller.h"
 
 #include <algorithm>
-#include <charconv>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -514,13 +514,49 @@ void Game_mode::Hukidashi() {
     CashRank->SetText(rankText(gm->Score, gm->sub));
 }
 
+// The floating seconds stand in a column of two places under the mode's name, clear of the
+// rank bubble, the face and the jar's rim: TimePlice is the lower place, the upper one is
+// kTimeLabelGap above it. A new label takes the lower free place; with both taken, the oldest
+// label gives its place up at once, so the labels never pile on each other. They rise less than
+// the gap in their second of life, so a label's place is told by its height.
+constexpr float kTimeLabelGap = 42.f;
+constexpr int kTimeLabelPlaces = 2;
+
+static void placeTimeLabel(gp::GameObject* column, gp::GameObject* label) {
+    std::array<gp::GameObject*, kTimeLabelPlaces> taken{};
+    for (auto& c : column->children()) {
+        gp::GameObject* o = c.get();
+        if (o == label || o->destroyed() || !o->activeSelf()) continue;
+        int place = std::clamp((int)std::floor(o->t.pos.y / kTimeLabelGap + 0.5f), 0, kTimeLabelPlaces - 1);
+        // Of two in one place (not made by this column's rule), the one that rose more is older.
+        if (!taken[(size_t)place] || o->t.pos.y > taken[(size_t)place]->t.pos.y) taken[(size_t)place] = o;
+    }
+    int place = -1, oldest = 0;
+    float rise = -1;
+    for (int i = 0; i < kTimeLabelPlaces; ++i) {
+        if (!taken[(size_t)i]) {
+            place = i;
+            break;
+        }
+        float r = taken[(size_t)i]->t.pos.y - (float)i * kTimeLabelGap;
+        if (r > rise) rise = r, oldest = i;
+    }
+    if (place < 0) {
+        place = oldest;
+        taken[(size_t)place]->SetActive(false);
+        gp::E().Destroy(taken[(size_t)place]);
+    }
+    label->t.pos = {0, (float)place * kTimeLabelGap, 1};
+}
+
 static void floatLabel(Game_mode& g) {
     if (!g.timeTemplate || !g.TimePlice) return;
     auto& e = gp::E();
     gp::GameObject* o = e.Instantiate(g.timeTemplate, g.TimePlice);
-    float x = e.random.range(0.f, 105.f);
-    float y = e.random.range(-500.f, -445.f);
-    o->t.pos = {x, y, 1};
+    // A place in a box was drawn here once; the draws stay, so seeded runs go as they always have.
+    (void)e.random.range(0.f, 105.f);
+    (void)e.random.range(-500.f, -445.f);
+    placeTimeLabel(g.TimePlice, o);
     o->t.scale = {1, 1, o->t.scale.z};
     e.Destroy(o, 1.f);
 }

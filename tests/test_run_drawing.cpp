@@ -97,3 +97,57 @@ TEST(RunDrawing, NoPieceIsSeenOverTheJarWallsAtTheFirstDropOrARefill) {
         if (i == 3) r.shot("run_refill");
     }
 }
+
+namespace {
+
+struct Rect {
+    Vec2 lo, hi;
+    bool overlaps(const Rect& o) const { return lo.x < o.hi.x && o.lo.x < hi.x && lo.y < o.hi.y && o.lo.y < hi.y; }
+};
+// The canvas rectangle of an object's picture.
+Rect pictureRect(GameObject* o) {
+    Affine m = o->worldMatrix();
+    Vec2 a = m.apply({-o->t.size.x / 2, -o->t.size.y / 2}), b = m.apply({o->t.size.x / 2, o->t.size.y / 2});
+    return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
+
+}  // namespace
+
+// Gains and losses in quick succession, as a fast player makes them: each drawn label is clear
+// of the others, the rank bubble, the face, the mode's name and the rope's caption.
+TEST(RunDrawing, FloatingSecondsStayClearOfEachOtherTheBubbleAndTheFace) {
+    DrawnRun r(0);
+    r.until(6);
+    Renderer& rd = *r.h.e().renderer;
+    GameObject* column = r.h.find("Run/TimePlice");
+    std::vector<std::pair<std::string, Rect>> fixed = {
+        {"the rank bubble", pictureRect(r.h.find("Run/Hud/Bubble/Art"))},
+        {"the face", pictureRect(r.h.find("Run/FaceHolder/Senri"))},
+    };
+    for (const char* label : {"Run/Hud/ModeBadge/ModeName", "Run/Bin/Line/Sub1"}) {
+        Rect t;
+        ASSERT_TRUE(rd.drawnTextBounds(*r.h.find(label)->get<Label>(), &t.lo, &t.hi)) << label;
+        fixed.push_back({label, t});
+    }
+    size_t mostShown = 0;
+    for (int i = 0; i < 12; ++i) {
+        if (i % 4 == 3)
+            r.run->Subtime(1);
+        else
+            r.run->Addtime(0.3f * (float)(i + 1));
+        r.h.frames(i % 3 == 0 ? 2 : 9);
+        r.h.e().renderer->drawFrame(r.h.e());
+        std::vector<Rect> shown;
+        for (auto& c : column->children()) {
+            Rect t;
+            if (!c->activeInHierarchy() || !rd.drawnTextBounds(*c->get<Label>(), &t.lo, &t.hi)) continue;
+            for (auto& [what, f] : fixed) EXPECT_FALSE(t.overlaps(f)) << "after gain " << i << ", over " << what;
+            for (const Rect& o : shown) EXPECT_FALSE(t.overlaps(o)) << "after gain " << i << ", over another label";
+            EXPECT_GT(t.lo.x, -kCanvasW / 2);
+            shown.push_back(t);
+        }
+        mostShown = std::max(mostShown, shown.size());
+        if (i == 5) r.shot("run_floating_seconds");
+    }
+    EXPECT_EQ(mostShown, 2u) << "two labels stand one above the other";
+}
