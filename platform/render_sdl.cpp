@@ -398,7 +398,8 @@ private:
         bool on = std::fmod(e_.clock.time, 1.0) < 0.6 || comp > 0;
         float x = left + a.x * k, y0 = top - (a.top + a.height) * k, y1 = top - a.top * k;
         // An empty field's caret stands where its placeholder's text begins, not amid it.
-        const Label* hint = f.placeholder && f.placeholder->activeInHierarchy() ? f.placeholder->get<Label>() : nullptr;
+        const Label* hint =
+            f.placeholder && f.placeholder->activeInHierarchy() ? f.placeholder->get<Label>() : nullptr;
         if (typed == 0 && comp == 0 && hint)
             if (const LabelRender* h = drawnThisFrame(*hint); h && h->hasText)
                 x = m.inverse().apply(h->drawnMin).x - 4;

@@ -380,7 +380,8 @@ TEST(Drawing, AnEmptyFieldsCaretStandsAtTheStartOfItsPlaceholder) {
     ASSERT_TRUE(r.drawnTextBounds(*h.find("Menu/NameField/Placeholder")->get<Label>(), &lo, &hi));
     float start = r.viewport.toPixels(lo).x;
     EXPECT_NEAR(r.caretRect.x, start, 8) << "at the placeholder's first letter, not amid it";
-    if (const char* dir = std::getenv("GRIMPAW_SHOT_DIR")) EXPECT_TRUE(r.savePNG(std::string(dir) + "/name_field_empty.png"));
+    if (const char* dir = std::getenv("GRIMPAW_SHOT_DIR"))
+        EXPECT_TRUE(r.savePNG(std::string(dir) + "/name_field_empty.png"));
     h.e().input->textInput("G");
     h.frames(1);
     ASSERT_TRUE(r.drawnTextBounds(*h.find("Menu/NameField/Text")->get<Label>(), &lo, &hi));
