@@ -9,6 +9,7 @@
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "platform/window.h"
+#include "run/piece.h"
 #include "state/game_manager.h"
 #include "state/language.h"
 #include "state/shared_texts.h"
@@ -174,6 +175,13 @@ void SettingsPanel::ColourCue() {
     buttonSound();
     E().settings->colourCue = !E().settings->colourCue;
     E().settings->save(*E().store);
+    // Pieces already in play follow at once (a copy of the engine's list: showing changes nothing
+    // in it, but the list is the engine's own).
+    for (int kind = 0; kind < 5; ++kind) {
+        std::vector<gp::GameObject*> pieces = E().FindGameObjectsWithTag("Obake_" + std::to_string(kind));
+        for (gp::GameObject* o : pieces)
+            if (auto* g = o->get<Grimpaw>()) g->showCue();
+    }
     Refresh();
 }
 

@@ -44,7 +44,7 @@ public:
     void MusicMute();     // mute on or off
     void EffectsMute();
     void Fullscreen();    // fullscreen on or off
-    void ColourCue();     // the pieces' shape per kind on or off (pieces dropped from then on)
+    void ColourCue();     // the pieces' shape per kind on or off (those in play follow at once)
     void Quit();          // ends the game
     void TextChange();
     // Shows the settings as they stand (volumes, mutes, fullscreen).

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/settings_panel.h"
 #include "harness.h"
 #include "platform/frame_capture.h"
 #include "platform/render.h"
@@ -178,6 +179,12 @@ TEST(ColourCue, OffByDefaultAndTheSettingsButtonTurnsItOnForTheNextLaunch) {
             ASSERT_TRUE(b);
             EXPECT_FALSE(b->find("cue")->activeSelf());
         }
+        // Turned on and off again while pieces are in play, they follow (and the save is left off).
+        auto* panel = run.h.find("Settings")->get<grimpaw::SettingsPanel>();
+        panel->ColourCue();
+        for (GameObject* b : run.bodies) EXPECT_TRUE(b->find("cue")->activeSelf());
+        panel->ColourCue();
+        for (GameObject* b : run.bodies) EXPECT_FALSE(b->find("cue")->activeSelf());
         dir = run.h.dataDir;
     }
     {
