@@ -1,8 +1,8 @@
 #include "run/run_controller.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -518,7 +518,8 @@ void Game_mode::Hukidashi() {
 // rank bubble, the face and the jar's rim: TimePlice is the lower place, the upper one is
 // kTimeLabelGap above it. A new label takes the lower free place; with both taken, the oldest
 // label gives its place up at once, so the labels never pile on each other. They rise less than
-// the gap in their second of life, so a label's place is told by its height.
+// the gap in their second of life (the template's motion), so a label's place is told by its
+// height.
 constexpr float kTimeLabelGap = 42.f;
 constexpr int kTimeLabelPlaces = 2;
 
@@ -528,7 +529,7 @@ static void placeTimeLabel(gp::GameObject* column, gp::GameObject* label) {
         gp::GameObject* o = c.get();
         if (o == label || o->destroyed() || !o->activeSelf()) continue;
         int place = std::clamp((int)std::floor(o->t.pos.y / kTimeLabelGap + 0.5f), 0, kTimeLabelPlaces - 1);
-        // Of two in one place (not made by this column's rule), the one that rose more is older.
+        // Should two stand in one place, the one that rose more is the older.
         if (!taken[(size_t)place] || o->t.pos.y > taken[(size_t)place]->t.pos.y) taken[(size_t)place] = o;
     }
     int place = -1, oldest = 0;
@@ -553,7 +554,8 @@ static void floatLabel(Game_mode& g) {
     if (!g.timeTemplate || !g.TimePlice) return;
     auto& e = gp::E();
     gp::GameObject* o = e.Instantiate(g.timeTemplate, g.TimePlice);
-    // A place in a box was drawn here once; the draws stay, so seeded runs go as they always have.
+    // Two draws for a place in a box, whose numbers the column does not use: seeded runs take the
+    // same random numbers from the one generator as they always have.
     (void)e.random.range(0.f, 105.f);
     (void)e.random.range(-500.f, -445.f);
     placeTimeLabel(g.TimePlice, o);
