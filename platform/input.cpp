@@ -42,7 +42,16 @@ void Input::keyBackspace() { queue_.push_back({Event::Back, pos_, {}}); }
 void Input::keyEnter() { queue_.push_back({Event::Enter, pos_, {}}); }
 void Input::keyEscape() { queue_.push_back({Event::Esc, pos_, {}}); }
 void Input::keyPause() { queue_.push_back({Event::Pause, pos_, {}}); }
-void Input::focusLost() { queue_.push_back({Event::FocusLost, pos_, {}}); }
+void Input::focusLost() {
+    // Keys let go while the window had no focus never say so: none is held any more.
+    held_ = {};
+    stick_ = {0, 0};
+    if (tapDown_) {
+        queue_.push_back({Event::Up, onGrid(cursor_), {}});
+        tapDown_ = false;
+    }
+    queue_.push_back({Event::FocusLost, pos_, {}});
+}
 
 void Input::tapAt(Vec2 p) {
     pointerMove(p);
@@ -630,7 +639,10 @@ void Input::stepKeys() {
     int dir = -1;
     if (std::fabs(stick_.x) >= kStickFocus || std::fabs(stick_.y) >= kStickFocus)
         dir = std::fabs(stick_.x) > std::fabs(stick_.y) ? (stick_.x > 0 ? 3 : 2) : (stick_.y > 0 ? 1 : 0);
-    bool stickMoved = std::hypot(stick_.x, stick_.y) > kStickDead;
+    // A stick that moved out of its middle (not one resting a little off it) takes over from the pointer.
+    bool stickMoved = std::hypot(stick_.x, stick_.y) > kStickDead &&
+                      (stick_.x != lastStick_.x || stick_.y != lastStick_.y || keysInUse_);
+    lastStick_ = stick_;
     const Action dirs[4] = {Action::Up, Action::Down, Action::Left, Action::Right};
     if (dir != stickDir_) {
         stickDir_ = dir;

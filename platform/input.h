@@ -183,7 +183,7 @@ private:
     std::vector<Event> queue_;
     std::vector<NavEvent> nav_;
     std::array<bool, 4> held_{};  // Up, Down, Left, Right
-    Vec2 stick_{0, 0};
+    Vec2 stick_{0, 0}, lastStick_{0, 0};
     int stickDir_ = -1;            // the direction the stick points in for the focus, or -1
     float stickRepeat_ = 0;
     float heldFor_ = 0;            // seconds the cursor has been moving
