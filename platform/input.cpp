@@ -585,11 +585,15 @@ void Input::cursorMode(Candidates& c, const std::vector<NavEvent>& evs) {
         cursor_.y = std::clamp(cursor_.y + dir.y * speed * dt, -kCanvasH / 2, kCanvasH / 2);
         cursorMoving_ = true;
     } else if (cursorMoving_) {
-        // Stopped: onto the nearest piece of play within reach, whichever it is.
+        // Stopped: onto the nearest piece of play within reach, whichever it is, but not back
+        // onto the one it moved away from (a short step off a cat reaches its neighbour).
         cursorMoving_ = false;
         heldFor_ = 0;
+        uint64_t left = snappedOn_;
+        snappedOn_ = 0;
         std::vector<std::pair<float, GameObject*>> near;
         for (GameObject* p : c.pieces) {
+            if (p->serial() == left) continue;
             Vec2 q = rectCentre(p);
             float d = std::hypot(q.x - cursor_.x, q.y - cursor_.y);
             if (d <= kSnapReach) near.push_back({d, p});
@@ -599,6 +603,7 @@ void Input::cursorMode(Candidates& c, const std::vector<NavEvent>& evs) {
             Vec2 q = rectCentre(p);
             if (hitTest(q) != p) continue;
             cursor_ = q;
+            snappedOn_ = p->serial();
             break;
         }
     }

@@ -188,6 +188,7 @@ private:
     float stickRepeat_ = 0;
     float heldFor_ = 0;            // seconds the cursor has been moving
     bool cursorMoving_ = false;
+    uint64_t snappedOn_ = 0;       // the piece the cursor last settled on
     bool tapDown_ = false;         // the cursor's press is held
     bool keysInUse_ = false;
     bool ringShown_ = false, cursorShown_ = false;

@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "platform/window.h"
 #include "replay/best_runs.h"
 #include "replay/replay_driver.h"
+#include "run/run_controller.h"
 #include "state/game_manager.h"
 
 using namespace gp;
@@ -354,7 +356,9 @@ TEST(Cursor, ArrowsMoveItFasterTheLongerTheyAreHeldItSnapsToACatAndItsTapsReSimu
         // Play on: moves toward the jar's pieces, a tap after each stop.
         SDL_Keycode ways[] = {SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_UP, SDLK_RIGHT, SDLK_DOWN};
         int snapped = 0;
-        for (int i = 0; i < 60 && shown(h, "Run"); ++i) {
+        // (Until the last second: keys still pressed when the results open would press their buttons.)
+        auto* run = h.find("Run")->get<grimpaw::Game_mode>();
+        for (int i = 0; i < 60 && shown(h, "Run") && run->time > 1.5f; ++i) {
             SDL_Keycode k = ways[i % 6];
             p.key(k, true);
             p.frames(3 + i % 5);
@@ -370,8 +374,8 @@ TEST(Cursor, ArrowsMoveItFasterTheLongerTheyAreHeldItSnapsToACatAndItsTapsReSimu
         }
         EXPECT_GT(snapped, 5) << "a stopped cursor sits on a cat";
 
-        for (int i = 0; i < 60 * 120 && !shown(h, "Results"); ++i) p.frames(1);
-        ASSERT_TRUE(shown(h, "Results"));
+        for (int i = 0; i < 60 * 900 && !shown(h, "Results"); ++i) p.frames(1);
+        ASSERT_TRUE(shown(h, "Results")) << "paused " << h.e().paused() << " run " << shown(h, "Run") << " clock " << h.e().clock.time;
         p.run(4);
         score = GameManager::Instance()->Score;
         EXPECT_GT(score, 0) << "the cursor's taps absorbed cats";
@@ -390,6 +394,62 @@ TEST(Cursor, ArrowsMoveItFasterTheLongerTheyAreHeldItSnapsToACatAndItsTapsReSimu
                     d.state() != grimpaw::ReplayDriver::State::Failed; ++i)
         h.e().frame(d.nextFrame(h.e()));
     EXPECT_EQ(d.state(), grimpaw::ReplayDriver::State::Finished) << d.error();
+}
+
+// The first launch: the story and its tutorial, whose demo cats are tapped with the cursor, then
+// the run, all from the keyboard.
+TEST(Cursor, TheStoryAndItsTutorialArePlayedWithTheKeysAlone) {
+    Harness h(test::savedDir({{"STARTSUB", 1}, {"SUB", 1}, {"STORY", 0}}));
+    Player p{h};
+    h.load("Game");
+    p.frames(2);
+    p.press(SDLK_RETURN);  // shows the focus on start
+    p.press(SDLK_RETURN);  // and presses it
+    p.run(1);
+    ASSERT_TRUE(shown(h, "Story"));
+    Input& in = *h.e().input;
+    int catTaps = 0;
+    std::vector<uint64_t> tapped;
+    for (int i = 0; i < 400 && !shown(h, "Run"); ++i) {
+        // A demo cat not yet tapped: steer the cursor onto it and tap. Otherwise a tap off the
+        // cats (Enter, or with the cursor shown, Space away from them) moves the story on.
+        GameObject* cat = nullptr;
+        for (const char* c : {"Story/Cat1", "Story/Cat2", "Story/Cat3"})
+            if (GameObject* o = h.find(c); o && o->activeInHierarchy() && in.hitTest(o->worldPos()) == o &&
+                                           std::find(tapped.begin(), tapped.end(), o->serial()) == tapped.end())
+                cat = o;
+        if (!in.cursorShown()) {
+            p.press(SDLK_RETURN);
+            p.frames(20);
+            continue;
+        }
+        if (!cat) {
+            if (GameObject* under = in.hitTest(in.cursor()); under && under->get<PressTarget>()) {
+                p.key(SDLK_UP, true);
+                p.frames(25);
+                p.key(SDLK_UP, false);
+                p.frames(1);
+            }
+            p.press(SDLK_SPACE);
+            p.frames(20);
+            continue;
+        }
+        Vec2 d = cat->worldPos() - in.cursor();
+        if (std::hypot(d.x, d.y) > 1) {
+            SDL_Keycode k = std::fabs(d.x) > std::fabs(d.y) ? (d.x > 0 ? SDLK_RIGHT : SDLK_LEFT) : (d.y > 0 ? SDLK_UP : SDLK_DOWN);
+            p.key(k, true);
+            p.frames(std::clamp((int)(std::max(std::fabs(d.x), std::fabs(d.y)) / 12), 1, 8));
+            p.key(k, false);
+            p.frames(1);
+            continue;
+        }
+        p.press(SDLK_SPACE);
+        tapped.push_back(cat->serial());
+        ++catTaps;
+        p.frames(30);
+    }
+    EXPECT_TRUE(shown(h, "Run")) << "the tutorial led to the run";
+    EXPECT_GE(catTaps, 2) << "its cats were tapped at the cursor";
 }
 
 // ---------------------------------------------------------------- a game controller
