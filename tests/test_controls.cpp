@@ -455,7 +455,7 @@ TEST(Cursor, TheStoryAndItsTutorialArePlayedWithTheKeysAlone) {
 // ---------------------------------------------------------------- a game controller
 
 TEST(Gamepad, AControllerPluggedInWhileTheGameRunsPlaysStartPausesAndBBacksOut) {
-    Harness h;
+    Harness h({}, 7, true);
     Player p{h};
     h.launchGame(1);
     int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
@@ -486,6 +486,28 @@ TEST(Gamepad, AControllerPluggedInWhileTheGameRunsPlaysStartPausesAndBBacksOut) 
     button(SDL_CONTROLLER_BUTTON_B);
     EXPECT_FALSE(shown(h, "Gallery")) << "B backs out";
 
+    // The Controls page takes a new button for Tap: X then taps, A no longer does.
+    h.tap(h.find("Title/Buttons/Menu"));
+    p.frames(1);
+    h.tap(h.find("Menu/Controls"));
+    p.frames(2);
+    ASSERT_TRUE(tabTo(p, "Controls/Pad4"));
+    button(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(h.find("Controls")->get<grimpaw::ControlsPage>()->waiting(), 4);
+    button(SDL_CONTROLLER_BUTTON_X);
+    EXPECT_EQ(h.e().input->controls.buttons[4], SDL_CONTROLLER_BUTTON_X);
+    EXPECT_EQ(h.e().input->controls.buttons[0], SDL_CONTROLLER_BUTTON_DPAD_UP) << "the others keep theirs";
+    EXPECT_EQ(h.find("Controls/Pad4/Label")->get<Label>()->text, "X");
+    button(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(h.find("Controls")->get<grimpaw::ControlsPage>()->waiting(), -1) << "A taps no more";
+    button(SDL_CONTROLLER_BUTTON_X);
+    EXPECT_EQ(h.find("Controls")->get<grimpaw::ControlsPage>()->waiting(), 4) << "X does";
+    button(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(h.e().input->controls.buttons[4], SDL_CONTROLLER_BUTTON_A) << "and A back again";
+    p.press(SDLK_ESCAPE);
+    p.press(SDLK_ESCAPE);
+    ASSERT_FALSE(shown(h, "Menu"));
+
     h.tap(h.find("Title/Buttons/Start"));
     for (int i = 0; i < 120 && !shown(h, "Run"); ++i) p.frames(1);
     p.run(4);
@@ -501,6 +523,7 @@ TEST(Gamepad, AControllerPluggedInWhileTheGameRunsPlaysStartPausesAndBBacksOut) 
     p.frames(1);
     EXPECT_TRUE(h.e().input->cursorShown());
     EXPECT_GT(h.e().input->cursor().x, at.x + 60) << "the stick moves the cursor";
+    picture(h, "cursor_run");
 
     SDL_JoystickClose(js);
     SDL_JoystickDetachVirtual(index);
