@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     }
     if (!opts->replayFile.empty()) return grimpaw::replayTool(*opts);
     grimpaw::Replays::get().dir = opts->replaysDir;
-    grimpaw::prepareTools(*opts);
+    if (!grimpaw::prepareTools(*opts)) return 1;
     int rc = gp::runApp(*opts, grimpaw::toolHooks(*opts));
     return rc != 0 ? rc : grimpaw::toolExitCode();
 }
