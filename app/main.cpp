@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     if (opts->autoplay && opts->seedGiven) opts->fixedStep = 1.f / 60.f;
 #endif
     grimpaw::Replays::get().dir = opts->replaysDir;
-    grimpaw::prepareTools(*opts);
+    if (!grimpaw::prepareTools(*opts)) return 1;
     int rc = gp::runApp(*opts, grimpaw::toolHooks(*opts));
     return rc != 0 ? rc : grimpaw::toolExitCode();
 }

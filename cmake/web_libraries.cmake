@@ -19,9 +19,12 @@ grimpaw_web_library(PkgConfig::SQLITE ${_lib}/libsqlite3.a)
 grimpaw_web_library(PkgConfig::CURL)
 grimpaw_web_library(box2d::box2d ${_lib}/libbox2d.a)
 grimpaw_web_library(pugixml::pugixml ${_lib}/libpugixml.a)
-# nlohmann-json is headers only: Debian's own (nlohmann-json3-dev), copied beside the libraries
-# by tools/web/deps.
+# nlohmann-json and CLI11 are headers only: Debian's own (nlohmann-json3-dev, libcli11-dev),
+# copied beside the libraries by tools/web/deps. SHA-256 has a form of its own there
+# (platform/web/sha256_web.cpp) instead of OpenSSL's.
 grimpaw_web_library(nlohmann_json::nlohmann_json)
+grimpaw_web_library(CLI11::CLI11)
+grimpaw_web_library(OpenSSL::Crypto)
 # The standard library's missing C++20 pieces (platform/web/compat) come before its own headers.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/platform/web/compat)
 # The same arithmetic as the desktop's: no fused multiply-add contraction.

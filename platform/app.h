@@ -30,11 +30,17 @@ struct AppOptions {
     std::string dataDir, configFile, shotsDir, stateDir, scene = "Boot";
     std::string replaysDir;  // --replays: every run's replay is written there
     std::string replayFile;  // --replay: re-simulate (or, --windowed given, play back) this replay
+    bool replayInfo = false;  // --replay-info: only decode replayFile and print its line
 };
 
-// Parses the command line. On a bad option returns nullopt and writes the message to `error`.
+// Parses the command line (`--seed 3` and `--seed=3` alike). On a bad option or a number out of
+// its range (nan, inf or too large included) returns nullopt and writes the message, which names
+// the option, to `error`.
 std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::string& error);
+// The help (--help), made from the same description as the parser.
 std::string usage();
+// Every long option the parser takes ("--seed", ...).
+std::vector<std::string> optionNames();
 extern const char* kVersion;
 
 // The account's home folder: $HOME when it is an absolute path, otherwise the one the system
