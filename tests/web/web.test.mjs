@@ -196,14 +196,14 @@ test("screens at phone size in the five languages: title, run, results, ranking"
             await r.page.waitForTimeout(2500);
             await shot(r.page, `${name}_ranking`);
             await r.ctx.close();
-            // A seeded run played by the autoplay player, its frames stepped as fast as they are
-            // drawn: at 1 pixel a point, so that five pages drawn in software keep up.
-            const { ctx, page } = await open(browser, "seed=3&mode=0&autoplay&runs=1", { ...phone, deviceScaleFactor: 1, locale });
+            // A short seeded run (24 s of play) by the autoplay player, its frames stepped as fast as
+            // they are drawn: at 1 pixel a point, so that five pages drawn in software keep up.
+            const { ctx, page } = await open(browser, "seed=7&mode=2&autoplay&holdresults", { ...phone, deviceScaleFactor: 1, locale });
             await waitForTitle(page);
-            await page.waitForTimeout(45000);
+            await page.waitForTimeout(30000);
             await shot(page, `${name}_run`);
             await page.waitForFunction(() => window.grimpawOutput.some((l) => l.startsWith("{")), null, { timeout: 1000000, polling: 500 });
-            await page.waitForTimeout(4000);
+            await page.waitForTimeout(500);
             await shot(page, `${name}_results`);
             await ctx.close();
         }));

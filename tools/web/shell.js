@@ -18,7 +18,12 @@
     window.Module = {
         canvas: canvas,
         arguments: args,
-        print: function (s) { lines.push(s); console.log(s); },
+        // ?holdresults: an autoplay run stops on its results (for screenshots of them).
+        print: function (s) {
+            lines.push(s);
+            console.log(s);
+            if (q.has("holdresults") && s.charAt(0) === "{" && Module.pauseMainLoop) Module.pauseMainLoop();
+        },
         printErr: function (s) { console.warn(s); },
         setStatus: function (s) { status.textContent = s; status.style.display = s ? "" : "none"; },
         grimpawEnded: function () { window.grimpawEnded = true; },
