@@ -32,10 +32,10 @@ try {
         });
         const t0 = Date.now();
         await page.goto(base);
-        // The title takes taps once its start button is drawn: poll its middle for the button's red.
+        // The title takes taps once its start button is drawn: poll it for the button's red.
         const { w, h } = await page.evaluate(() => ({ w: innerWidth, h: innerHeight }));
         const k = Math.min(w / 750, h / 1334);
-        const clip = { x: w / 2 - 5, y: h / 2 + 40 * k - 5, width: 10, height: 10 };
+        const clip = { x: w / 2 - 185 * k - 2, y: h / 2 + 40 * k - 2, width: 4, height: 4 };  // the button beside its label
         for (;;) {
             const red = await page.evaluate(async (b64) => {
                 const img = new Image();
@@ -58,16 +58,17 @@ try {
     print("web_first_title_mb", (bytes / 1e6).toFixed(2));
     print("web_navigation_to_title_ms", median(navs));
 
-    // Frame times of a real-time run: the autoplay player, unseeded (so real frame times).
-    {
-        const ctx = await browser.newContext(phone);
+    // Frame times of a real-time run: the autoplay player, unseeded (so real frame times), at
+    // the phone's 3 pixels a point and at 1 (headless Chromium draws WebGL in software).
+    for (const [suffix, dpr] of [["", 3], ["_dpr1", 1]]) {
+        const ctx = await browser.newContext({ ...phone, deviceScaleFactor: dpr });
         const page = await ctx.newPage();
         await page.goto(base + "?autoplay&frametimes");
-        await page.waitForTimeout(45000);
-        const t = await page.evaluate(() => Module.grimpawFrameTimes.slice(600));
-        print("web_frame_ms_median", median(t).toFixed(2));
-        print("web_frame_ms_p99", pct(t, 0.99).toFixed(2));
-        print("web_frames_measured", t.length);
+        await page.waitForTimeout(40000);
+        const t = await page.evaluate(() => Module.grimpawFrameTimes.slice(30));
+        print("web_frame_ms_median" + suffix, median(t).toFixed(2));
+        print("web_frame_ms_p99" + suffix, pct(t, 0.99).toFixed(2));
+        print("web_frames_measured" + suffix, t.length);
         await ctx.close();
     }
 
