@@ -42,7 +42,7 @@ add_custom_target(grimpaw_web_fonts ALL DEPENDS ${_web}/fonts.data ${_web}/fonts
 add_dependencies(grimpaw grimpaw_web_fonts)
 
 # The page beside the program.
-foreach(f index.html shell.js)
+foreach(f index.html shell.js phone.js manifest.webmanifest)
   configure_file(${CMAKE_SOURCE_DIR}/tools/web/${f} ${_web}/${f} COPYONLY)
 endforeach()
 # The build's identity: a digest of the module, for the replays (platform/web/build_id_web.cpp).

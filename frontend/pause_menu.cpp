@@ -1,6 +1,7 @@
 #include "frontend/pause_menu.h"
 
 #include "frontend/panel_common.h"
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "results/results_screen.h"
 #include "state/game_manager.h"
@@ -60,6 +61,7 @@ void PauseMenu::Resume() {
 void PauseMenu::BackToTitle() {
     buttonSound();
     E().setPaused(false);
+    E().device->runActive(false);  // the run is given up
     Clear::ReloadMainScene();
 }
 

@@ -7,6 +7,10 @@
 #include <cctype>
 #include <cstdlib>
 
+#ifdef __EMSCRIPTEN__
+#include "web/phone_web.h"
+#endif
+
 namespace gp {
 
 namespace {
@@ -112,6 +116,22 @@ void Device::openURL(const std::string& url) {
         const char* drv = SDL_GetCurrentVideoDriver();
         if (drv && std::string(drv) != "offscreen" && std::string(drv) != "dummy") SDL_OpenURL(url.c_str());
     }
+}
+
+void Device::runActive(bool on) {
+    runOn = on;
+#ifdef __EMSCRIPTEN__
+    webRunActive(on);
+#endif
+}
+
+void Device::chainBuzz(int n) {
+    ++chainsBuzzed;
+#ifdef __EMSCRIPTEN__
+    webChainBuzz(n);
+#else
+    (void)n;
+#endif
 }
 
 }  // namespace gp

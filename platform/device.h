@@ -18,6 +18,12 @@ public:
     // Opens an address in the system browser; the headless device only records it.
     virtual void openURL(const std::string& url);
     std::vector<std::string> openedURLs;
+    // A run is being played (true) or is over (false): a phone's browser keeps the screen on
+    // meanwhile (Wake Lock). A chain of n pieces ran: a short buzz where there is one.
+    virtual void runActive(bool on);
+    virtual void chainBuzz(int n);
+    bool runOn = false;    // as runActive last said
+    int chainsBuzzed = 0;  // chains that asked for a buzz
     std::string languageOverride;  // tests: pretend the system has this locale
 };
 

@@ -19,6 +19,9 @@
 #include "store.h"
 #include "ui.h"
 #include "window.h"
+#ifdef __EMSCRIPTEN__
+#include "web/phone_web.h"
+#endif
 
 namespace gp {
 
@@ -270,6 +273,9 @@ private:
 
     // SDL text input (and so the IME) is on only while a text field has focus.
     void syncTextInput(Engine& e) {
+#ifdef __EMSCRIPTEN__
+        webSyncTextInput(e);  // the page's text input over the field, for a phone's keyboard
+#endif
         bool want = e.input && e.input->wantsTextInput();
         if (want != textOn_) {
             if (want) SDL_StartTextInput();

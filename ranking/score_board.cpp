@@ -10,6 +10,9 @@
 #include "platform/ref.h"
 #include "platform/store.h"
 #include "platform/tween.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/phone_web.h"
+#endif
 #include "replay/best_runs.h"
 
 namespace grimpaw {
@@ -263,6 +266,16 @@ ScoreBoard* ScoreBoard::Instance() {
     gp::GameObject* o = e.CreateObject(kTypeName);
     e.keepAcrossLoads(o);
     return o->add<ScoreBoard>();
+}
+
+void ScoreBoard::Start() {
+    store();
+#ifdef __EMSCRIPTEN__
+    // The browser is back online: what waits for the server goes now, not at the next start.
+    gp::webOnOnline([] {
+        if (ScoreBoard* b = ScoreBoard::Instance()) b->store().sendWaiting();
+    });
+#endif
 }
 
 ScoreStore& ScoreBoard::store() {

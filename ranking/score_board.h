@@ -111,7 +111,7 @@ public:
     // of the server sends what waits in the queue as it is picked. Only tests change the
     // configuration later; the store is then picked again.
     ScoreStore& store();
-    void Start() override { store(); }
+    void Start() override;
     // Queue rows whose send is on its way (shared with every store of the server).
     std::shared_ptr<std::set<int64_t>> inFlight = std::make_shared<std::set<int64_t>>();
 

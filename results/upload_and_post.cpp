@@ -9,6 +9,9 @@
 #include "platform/http.h"
 #include "platform/ref.h"
 #include "platform/render.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/phone_web.h"
+#endif
 
 namespace grimpaw {
 
@@ -62,6 +65,18 @@ gp::Routine TweetManager::TweetWithScreenShot(std::string text) {
     co_await gp::EndOfFrame{};  // the frame is completely drawn
     auto& e = gp::E();
     TweetManager* tm = Instance();
+#ifdef __EMSCRIPTEN__
+    // A phone's share sheet takes the card's picture and the post's text itself: no upload.
+    if (e.renderer && gp::webCanShareFiles()) {
+        std::vector<uint8_t> card = e.renderer->captureJPEG(90);
+        if (!card.empty()) {
+            std::string post = text;
+            for (const auto& tag : tm->hashTags) post += " #" + tag;
+            gp::webShareFiles(card, post);
+            co_return;
+        }
+    }
+#endif
     std::string id;
     try {
         id = tm->ClientID();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/settings.h"
 #include "run/alerts.h"
@@ -199,8 +200,10 @@ gp::Routine Grimpaw::DestroyObj(gp::GameObject* obj) {
 void Grimpaw::Pos_Add() {
     if (!CashGameMode) return;
     if (Add_time >= 0.1f) CashGameMode->Addtime(Add_time);
-    if (conbo >= 2)
+    if (conbo >= 2) {
         if (Game2* g = Game2::Instance()) g->Se_com(conbo, gameObject);
+        gp::E().device->chainBuzz(conbo);
+    }
     int score = chainScore();
     Add_Score = score;
     CashGameMode->Score_UP(score);

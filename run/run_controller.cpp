@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/ref.h"
 #include "platform/tween.h"
@@ -182,6 +183,7 @@ void Game_mode::startUp() {
     int sub = gm ? gm->sub : 0;
     // The run takes a seed of its own, recorded with its replay.
     replayRunStarting(gm ? gm->mode : 0, sub);
+    gp::E().device->runActive(true);
     gp::FontRef font = texts ? texts->font(sub) : gp::FontRef{"jp_font"};
 
     audioSource = gameObject->get<gp::AudioPlayer>();
@@ -419,6 +421,7 @@ gp::Routine Game_mode::Kodoku_taim() {
 
 gp::Routine Game_mode::Count_0() {
     ended_ = true;
+    gp::E().device->runActive(false);
     shot(game_start);
     show(count_4, true);
     start = false;
@@ -429,6 +432,7 @@ gp::Routine Game_mode::Count_0() {
 
 gp::Routine Game_mode::Count_0_() {
     ended_ = true;
+    gp::E().device->runActive(false);
     if (timeText) timeText->SetText("END");
     shot(game_start);
     show(count_5, true);

@@ -15,6 +15,7 @@ const types = {
     ".wasm": "application/wasm", ".data": "application/octet-stream", ".json": "application/json",
     ".png": "image/png", ".svg": "image/svg+xml", ".ttf": "font/ttf", ".otf": "font/otf",
     ".ttc": "font/collection", ".ogg": "audio/ogg", ".replay": "application/octet-stream",
+    ".webmanifest": "application/manifest+json",
 };
 
 const server = http.createServer((req, res) => {

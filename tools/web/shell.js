@@ -40,7 +40,7 @@
     // pixels: the canvas is then sized in CSS pixels (the browser scales it to the screen).
     var gl = document.createElement("canvas").getContext("webgl");
     if (!gl) Object.defineProperty(window, "devicePixelRatio", { get: function () { return 1; } });
-    function start() {
+    function load() {
         var f = document.createElement("script");
         f.src = "fonts.js";
         f.async = false;
@@ -50,6 +50,8 @@
         s.async = false;
         document.body.appendChild(s);
     }
+    // phone.js: a newer build's service worker may take over (and the page load again) first.
+    function start() { (window.grimpawReady || Promise.resolve()).then(load); }
     if (navigator.locks && navigator.locks.request) {
         navigator.locks.request("grimpaw-save", { ifAvailable: true }, function (lock) {
             Module.grimpawSaveLock = !!lock;
