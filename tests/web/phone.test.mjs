@@ -145,6 +145,7 @@ async function cachedFiles(page) {
 // The title's buttons and the menu's name field, in canvas units (assets/scenes/game/*.json).
 const buttons = { start: [0, -40], menu: [0, -465] };
 const nameField = [0, 185];
+const resume = [0, 110];  // the pause overlay's (pause.json)
 
 test("installable at two phone sizes and on a tablet: manifest, icons, service worker", async () => {
     const { browser, close } = await launch();
@@ -267,14 +268,18 @@ test("the name is typed through the phone's keyboard: a text input over the fiel
     }
 });
 
-// Taps through the story and tutorial of a first launch until the run has begun.
+// Starts a run from the title. The story and tutorial of a first launch are seen first by a
+// seeded autoplay run drawn as fast as it goes (it saves that they were seen), then the title
+// comes back and its start button is tapped.
 async function startRun(page) {
+    await page.goto(base + "?seed=2&mode=0&autoplay&headless");
+    await jsonLine(page, 300000);
+    await page.waitForFunction(() => window.grimpawEnded === true, null, { timeout: 60000 });
+    await page.goto(base);
+    await waitForTitle(page);
     await tap(page, ...buttons.start);
-    for (let i = 0; i < 80 && !(await page.evaluate(() => Module.grimpawPhoneState.runOn)); i++) {
-        await page.waitForTimeout(700);
-        await tap(page, 0, 0);
-    }
-    assert.ok(await page.evaluate(() => Module.grimpawPhoneState.runOn), "the run did not begin");
+    await page.waitForFunction(() => Module.grimpawPhoneState.runOn, null, { timeout: 20000 });
+    await page.waitForTimeout(4000);  // the countdown
 }
 
 // The share sheet's stand-in: what it was handed, and how it answers (resolve or AbortError).
@@ -300,8 +305,6 @@ test("a run on a phone: the back gesture pauses it and stays on the page; the sh
         const opened = [];
         await page.exposeFunction("grimpawTestOpened", (u) => opened.push(u));
         await page.addInitScript(() => { window.open = (u) => { window.grimpawTestOpened(String(u)); return null; }; });
-        await page.goto(base);
-        await waitForTitle(page);
         await startRun(page);
         const url = page.url();
         // Back: the pause overlay, nothing moves, and the page is still the game.
@@ -313,11 +316,21 @@ test("a run on a phone: the back gesture pauses it and stays on the page; the sh
         const b = await page.screenshot();
         assert.ok(a.equals(b), "the run went on after the back gesture");
         await shot(page, "phone_back_paused");
-        // A second back stays too (the guard is set again); Resume and let the clock run out.
+        // Resume; a second back pauses again (the guard is set anew) and stays; Resume again and let
+        // the clock run out.
+        const still = async () => {
+            const x = await page.screenshot();
+            await page.waitForTimeout(1000);
+            return x.equals(await page.screenshot());
+        };
+        await tap(page, ...resume);
+        await page.waitForTimeout(1500);
+        assert.ok(!(await still()), "Resume did not resume");
         await page.goBack();
-        await page.waitForTimeout(500);
+        await page.waitForTimeout(800);
         assert.equal(page.url(), url);
-        await page.keyboard.press("Escape");  // closes the pause overlay as its Resume does
+        assert.ok(await still(), "the second back did not pause the run");
+        await tap(page, ...resume);
         await page.waitForFunction(() => !Module.grimpawPhoneState.runOn, null, { timeout: 120000, polling: 500 });
         await page.waitForTimeout(5000);
         await shot(page, "phone_results");
