@@ -24,6 +24,7 @@
 #include "config.h"
 #include "device.h"
 #include "engine.h"
+#include "files.h"
 #include "render.h"
 #include "scene.h"
 #include "settings.h"
@@ -279,8 +280,14 @@ void setupEngine(Engine& e, const AppOptions& o) {
     if (!o.headless || !o.stateDir.empty() || !o.dataDir.empty()) {
         std::error_code ec;
         fs::create_directories(stateDir, ec);
-        auto file = std::make_shared<std::ofstream>(stateDir + "/grimpaw.log", std::ios::app);
-        if (*file) e.log.sink = [file](const std::string& s) { *file << s << '\n'; file->flush(); };
+        std::string logPath = stateDir + "/grimpaw.log";
+        // A named pipe there would hold the game up until something read it.
+        if (std::string kind = notARegularFile(logPath); !kind.empty()) {
+            std::fprintf(stderr, "grimpaw: %s is %s, not a file; the log is not kept\n", logPath.c_str(), kind.c_str());
+        } else {
+            auto file = std::make_shared<std::ofstream>(logPath, std::ios::app);
+            if (*file) e.log.sink = [file](const std::string& s) { *file << s << '\n'; file->flush(); };
+        }
     }
     e.config->load(configFile, e.log);
     e.store = std::make_unique<Store>(dataDir + "/save.db", e.log);
