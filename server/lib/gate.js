@@ -172,11 +172,11 @@ function gate(c, deps) {
     }
 
     async function seed(req, res, cls) {
+        if ((await counted(req, res, 'seed', 'seeds')) === null) return;
         if (req.originalUrl.includes('?')) return refuse(res, 400, INVALID_QUERY, 'a seed request carries no query');
         const body = await readBody(req, 64);
         if (body === null || !/^\s*(\{\s*\})?\s*$/.test(body.toString('latin1')))
             return refuse(res, 400, INVALID_JSON, 'a seed request has no body, or {}');
-        if ((await counted(req, res, 'seed', 'seeds')) === null) return;
         try {
             res.status(201).json(await store.issueSeed(db, cls, c.ticketSeconds));
         } catch (e) {
