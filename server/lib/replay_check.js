@@ -46,8 +46,8 @@ function reasonOf(stderr, file) {
     return last.slice(last.lastIndexOf(marker) + marker.length).trim() || 'the game gave no reason';
 }
 
-// Runs the game on the replay's bytes: { code, out, err, late, over, failed, file }. `nice`: the
-// game's niceness (0 as this process; higher gives the processor to others first).
+// Runs the game on the replay's bytes: { code, signal, out, err, late, over, failed, file }.
+// `nice`: the game's niceness (0 as this process; higher gives the processor to others first).
 function runGame(game, args, bytes, limitMs, nice = 0) {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'grimpaw-replay-check-'));
     const file = path.join(dir, 'run.replay');
@@ -68,10 +68,10 @@ function runGame(game, args, bytes, limitMs, nice = 0) {
             if (err.length > 2 * ERRORS_KEPT_BYTES) err = err.slice(-ERRORS_KEPT_BYTES);
         });
         child.on('error', e => { failed = e; });
-        child.on('close', code => {
+        child.on('close', (code, signal) => {
             clearTimeout(timer);
             fs.rmSync(dir, { recursive: true, force: true });
-            resolve({ code, out, err, late, over, failed, file });
+            resolve({ code, signal, out, err, late, over, failed, file });
         });
     });
 }
@@ -93,6 +93,7 @@ function infoOf(r, limitMs) {
     if (r.late) return { refusal: `the replay takes longer than ${limitMs / 1000} s to read` };
     if (r.over) return { refusal: 'the replay cannot be read: the game said too much' };
     if (r.code === UNREADABLE) return { refusal: `the replay cannot be re-simulated: ${reasonOf(r.err, r.file)}` };
+    if (r.signal) return { refusal: `the game stopped on this replay (${r.signal})` };
     if (r.code !== 0) return { later: 'the replay cannot be looked at now' };
     const v = answerOf(r.out);
     if (!v || !Number.isInteger(v.mode) || !Number.isInteger(v.score) || typeof v.name !== 'string' ||
@@ -182,6 +183,7 @@ async function resimulate(game, bytes, limitMs) {
     if (r.over) return { refusal: 'the replay cannot be checked: the game said too much' };
     if (r.code === UNREADABLE) return { refusal: `the replay cannot be re-simulated: ${reasonOf(r.err, r.file)}` };
     if (r.code === CHANGED) return { refusal: `the replay does not re-simulate to what it records: ${reasonOf(r.err, r.file)}` };
+    if (r.signal) return { refusal: `the game stopped on this replay (${r.signal})` };
     if (r.code !== 0) return { later: `the replay cannot be checked now (exit ${r.code})` };
     const v = answerOf(r.out);
     if (!v || !Number.isInteger(v.mode) || !Number.isInteger(v.score))
