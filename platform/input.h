@@ -178,6 +178,7 @@ private:
     void stepSlider(GameObject* o, int dir);
     void setFocus(GameObject* o);
     void hideMarks();
+    void showRing();
 
     Engine& engine_;
     std::vector<Event> queue_;
@@ -193,6 +194,8 @@ private:
     bool keysInUse_ = false;
     bool ringShown_ = false, cursorShown_ = false;
     std::array<Vec2, 4> ring_{};
+    bool ringPending_ = false;
+    std::vector<std::function<void()>> after_;  // what the keys change, once the frame is recorded
     Vec2 cursor_{0, 0};
     uint64_t focusSerial_ = 0;
     uint64_t dragView_ = 0;        // the list a press landed on

@@ -21,6 +21,9 @@
 
 #include "engine.h"
 #include "files.h"
+#ifdef __EMSCRIPTEN__
+#include "web/save_web.h"
+#endif
 
 namespace gp {
 
@@ -168,8 +171,10 @@ Result openDb(const std::string& name, int flags, sqlite3** out) {
 
 // Moves `from` to `to` unless `to` exists; errno is EEXIST when it does.
 bool renameNoReplace(const std::string& from, const std::string& to) {
+#ifndef __EMSCRIPTEN__  // the browser's file system has no no-replace rename
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
     // A file system without no-replace renames: this copy holds the folder's lock, so no other
     // copy of the game moves files here between the check and the rename.
     std::error_code ec;
@@ -237,6 +242,10 @@ void Store::closeDb() {
 }
 
 void Store::takeLock() {
+#ifdef __EMSCRIPTEN__  // in a browser the page holds the save's lock (platform/web/save_web.h)
+    if (!webSaveLockHeld()) otherCopy_ = true;
+    return;
+#endif
     std::string lockPath = path_ + ".lock";
     // Non-blocking: a named pipe under the lock's name must not hold the game up.
     int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
@@ -622,6 +631,9 @@ bool Store::Flush() {
             pending_.clear();
             recordsCommitted();
             flushWanted_ = false;
+#ifdef __EMSCRIPTEN__
+            webSaveCommitted();
+#endif
             if (trouble_ != Trouble::None) log_.info("save: saving works again");
             trouble_ = Trouble::None;
             return true;
