@@ -64,6 +64,9 @@ constexpr float kSideMargin = 12.f;
 // maps about 100 MB (LLVM, its compiled shaders, its copies of every texture). A player's
 // SDL_RENDER_DRIVER, when set, is followed instead.
 bool gpuPresent() {
+#ifdef __EMSCRIPTEN__
+    return true;  // a browser's WebGL first; SDL's software renderer where there is none
+#endif
     std::error_code ec;
     for (const auto& d : std::filesystem::directory_iterator("/dev/dri", ec))
         if (d.path().filename().string().rfind("renderD", 0) == 0) return true;
@@ -441,6 +444,12 @@ private:
         }
         bool on = std::fmod(e_.clock.time, 1.0) < 0.6 || comp > 0;
         float x = left + a.x * k, y0 = top - (a.top + a.height) * k, y1 = top - a.top * k;
+        // An empty field's caret stands where its placeholder's text begins, not amid it.
+        const Label* hint =
+            f.placeholder && f.placeholder->activeInHierarchy() ? f.placeholder->get<Label>() : nullptr;
+        if (typed == 0 && comp == 0 && hint)
+            if (const LabelRender* h = drawnThisFrame(*hint); h && h->hasText)
+                x = m.inverse().apply(h->drawnMin).x - 4;
         if (on) quad(nullptr, m, x, y0, x + 3, y1, 0, 0, 1, 1, col);
         // Where the IME puts its candidate window: just below the caret, in output pixels.
         Vec2 p0 = viewport.toPixels(m.apply({x, y1})), p1 = viewport.toPixels(m.apply({x + 3, y0}));

@@ -18,7 +18,7 @@ const rules = require('./lib/rules');
 const { gate } = require('./lib/gate');
 const store = require('./lib/store');
 const { Lists } = require('./lib/lists');
-const { Looker } = require('./lib/replay_check');
+const { LookProcess } = require('./lib/look_process');
 const worker = require('./lib/worker');
 
 // Players find and create; nobody but the master key does anything else. Parse Server's own
@@ -96,7 +96,7 @@ async function main() {
     await worker.prepareQueue(boss, c);
     const lists = new Lists(c, db);
     await lists.start();
-    const looker = new Looker(c);
+    const looker = new LookProcess(c);
 
     const app = express();
     app.disable('x-powered-by');
@@ -109,7 +109,7 @@ async function main() {
         console.error(`score board: cannot listen on ${c.host} port ${c.port}: ${e.message}`);
         process.exit(1);
     });
-    const stop = () => server.close(() => Promise.allSettled([lists.stop(), boss.stop({ graceful: false }), db.end(), parse.handleShutdown()])
+    const stop = () => server.close(() => Promise.allSettled([looker.stop(), lists.stop(), boss.stop({ graceful: false }), db.end(), parse.handleShutdown()])
         .finally(() => process.exit(0)));
     process.on('SIGTERM', stop);
     process.on('SIGINT', stop);

@@ -664,19 +664,19 @@ TEST(WrongSave, EachOddRowOrTableIsHandledWithALogLine) {
         {"a value longer than any the game saves",
          "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
          "INSERT INTO kv VALUES ('HIS11', 500, NULL), ('REPLAY1', NULL, hex(zeroblob(524289)));",
-         false, 500, "REPLAY1 in", "REPLAY1"},
+         false, 500, "holds more than the game ever saves (1048576 characters)", "REPLAY1"},
         {"binary data longer than any the game saves",
          "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
          "INSERT INTO kv VALUES ('HIS11', 500, NULL), ('REPLAY1', NULL, zeroblob(1048577));",
-         false, 500, "holds 1048577 bytes, more than the game ever saves", "REPLAY1"},
+         false, 500, "holds more than the game ever saves (1048576 bytes)", "REPLAY1"},
         {"binary data where a name belongs",
          "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
          "INSERT INTO kv VALUES ('HIS11', 500, NULL), ('NAME', NULL, x'00ff');",
-         false, 500, "NAME in", "NAME"},
+         false, 500, "holds binary data", "NAME"},
         {"a key longer than any the game writes",
          "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
          "INSERT INTO kv VALUES ('HIS11', 500, NULL), (hex(zeroblob(200)), 1, NULL);",
-         false, 500, "a key of 400 characters"},
+         false, 500, "is longer than any the game writes"},
         {"tables of later versions beside kv",
          "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT); INSERT INTO kv VALUES ('HIS11', 500, NULL);"
          "CREATE TABLE scores (mode INTEGER, score INTEGER); INSERT INTO scores VALUES (1, 99);",
