@@ -41,11 +41,29 @@ async function open(browser, query = "", options = {}) {
     return { ctx, page, log };
 }
 
-// Waits until the title takes taps: the game has drawn frames of the main scene for a while.
+// Waits until the title takes taps: its start button is drawn (its red, beside the label, where
+// the boot screen shows night blue), then a moment for the buttons to settle.
 async function waitForTitle(page) {
-    await page.waitForFunction(() => window.grimpawStarted !== undefined, null, { timeout: 30000 });
-    await page.waitForFunction(() => document.getElementById("status").style.display === "none", null, { timeout: 30000 });
-    await page.waitForTimeout(2500);  // the boot scene hands over and the title's buttons come in
+    await page.waitForFunction(() => window.grimpawStarted !== undefined, null, { timeout: 60000 });
+    const t0 = Date.now();
+    for (;;) {
+        const p = await pagePoint(page, -185, -40);
+        const clip = { x: p.x - 2, y: p.y - 2, width: 4, height: 4 };
+        const red = await page.evaluate(async (b64) => {
+            const img = new Image();
+            img.src = "data:image/png;base64," + b64;
+            await img.decode();
+            const c = new OffscreenCanvas(img.width, img.height);
+            const g = c.getContext("2d");
+            g.drawImage(img, 0, 0);
+            const d = g.getImageData(0, 0, 1, 1).data;
+            return d[0] > 150 && d[1] < 80 && d[2] < 80;
+        }, (await page.screenshot({ clip })).toString("base64"));
+        if (red) break;
+        if (Date.now() - t0 > 60000) throw new Error("no title within a minute");
+        await page.waitForTimeout(100);
+    }
+    await page.waitForTimeout(1500);
 }
 
 // Where a point of the game's 750 x 1334 canvas (origin at the centre, y up) is on the page.
@@ -199,7 +217,7 @@ test("screens at phone size in the five languages: title, run, results, ranking"
             // A short seeded run (24 s of play) by the autoplay player, its frames stepped as fast as
             // they are drawn: at 1 pixel a point, so that five pages drawn in software keep up.
             const { ctx, page } = await open(browser, "seed=7&mode=2&autoplay&holdresults", { ...phone, deviceScaleFactor: 1, locale });
-            await waitForTitle(page);
+            await page.waitForFunction(() => window.grimpawStarted !== undefined, null, { timeout: 60000 });
             await page.waitForTimeout(30000);
             await shot(page, `${name}_run`);
             await page.waitForFunction(() => window.grimpawOutput.some((l) => l.startsWith("{")), null, { timeout: 1000000, polling: 500 });
