@@ -593,40 +593,10 @@ TEST(Replay, TheAutoplayersLongestRunsAreWithinTheBounds) {
     fs::remove_all(dir);
 }
 
-namespace {
-
-// `r` with a tap on every piece that can be tapped, `before` frames before its end: the pieces
-// tapped start to absorb their neighbours (and grow) at once, and the run hands over to its
-// results before any of those chains is scored.
-Replay tapEveryPiece(const Replay& r, size_t before) {
-    test::Harness h({}, 1);
-    Engine& e = h.e();
-    e.loadSceneNow("Game");
-    grimpaw::ReplayDriver d(r, false, false);
-    size_t played = 0, at = r.frames.size() - before;
-    while (played < at && d.state() != grimpaw::ReplayDriver::State::Failed) {
-        float dt = d.nextFrame(e);
-        if (d.state() == grimpaw::ReplayDriver::State::Playing) ++played;
-        e.frame(dt);
-    }
-    Replay out = r;
-    auto& events = out.frames[at].events;
-    for (int kind = 0; kind < 5; ++kind)
-        for (GameObject* o : e.FindGameObjectsWithTag("Obake_" + std::to_string(kind))) {
-            Vec2 p = o->worldPos();
-            p = {std::round(p.x * Input::kPointerGrid) / Input::kPointerGrid, std::round(p.y * Input::kPointerGrid) / Input::kPointerGrid};
-            if (e.input->hitTest(p) != o) continue;
-            for (auto k : {Input::Event::Move, Input::Event::Down, Input::Event::Up}) events.push_back({k, p, {}});
-        }
-    EXPECT_FALSE(events.empty()) << "pieces to tap";
-    return out;
-}
-
-}  // namespace
-
 // The replay carries a digest of where the run's pieces stood as it handed over to its results:
-// a replay whose ending is changed while its score is not is refused by the re-simulation.
-TEST(Replay, AnEndingChangedWithTheScoreKeptIsRefused) {
+// a re-simulation that comes to the same score and ends in the same frame, but with a piece a
+// quarter unit away (a changed replay, or a build that steps differently), is refused.
+TEST(Replay, ARunEndingWithAPieceElsewhereIsRefusedThoughItsScoreIsTheSame) {
     std::string data = saveFor(2), dir = test::tempDir("replays");
     Result rec = game("--headless --autoplay --data-dir '" + data + "' --seed 4 --mode 2 --replays '" + dir + "'");
     ASSERT_EQ(rec.status, 0) << rec.err;
@@ -636,11 +606,39 @@ TEST(Replay, AnEndingChangedWithTheScoreKeptIsRefused) {
     auto r = grimpaw::readReplayFile(files[0], error);
     ASSERT_TRUE(r) << error;
     EXPECT_NE(r->endState, grimpaw::runStateDigest(nullptr)) << "the digest of the pieces, not of nothing";
-    std::string path = dir + "/changed.replay";
-    ASSERT_TRUE(grimpaw::writeReplayFile(path, grimpaw::encodeReplay(tapEveryPiece(*r, 12))));
-    Result again = game("--replay '" + path + "'");
-    EXPECT_EQ(again.status, grimpaw::kReplayChanged) << again.out;
-    EXPECT_NE(again.err.find("its pieces stand elsewhere"), std::string::npos) << again.err;
+    using State = grimpaw::ReplayDriver::State;
+    for (bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "a piece moved" : "as it was");
+        test::Harness h({}, 1);
+        Engine& e = h.e();
+        e.loadSceneNow("Game");
+        grimpaw::ReplayDriver d(*r, false, false);
+        size_t played = 0;
+        for (int i = 0; i < 60 * 600 && played < r->frames.size() && d.state() != State::Failed; ++i) {
+            float dt = d.nextFrame(e);
+            if (d.state() == State::Playing) ++played;
+            e.frame(dt);
+        }
+        ASSERT_EQ(played, r->frames.size()) << d.error();
+        GameObject* run = e.find("Run");
+        ASSERT_TRUE(run && !run->activeSelf()) << "handed over to the results";
+        if (moved) {
+            std::vector<GameObject*> stack{run};
+            GameObject* piece = nullptr;
+            while (!stack.empty() && !piece) {
+                GameObject* o = stack.back();
+                stack.pop_back();
+                if (o != run && o->activeSelf() && o->tag().rfind("Obake_", 0) == 0) piece = o;
+                for (auto& c : o->children()) stack.push_back(c.get());
+            }
+            ASSERT_NE(piece, nullptr);
+            piece->t.pos.x += 0.25f;
+        }
+        e.frame(d.nextFrame(e));  // the check
+        EXPECT_EQ(grimpaw::GameManager::Instance()->Score, r->score);
+        EXPECT_EQ(d.state(), moved ? State::Failed : State::Finished) << d.error();
+        if (moved) EXPECT_NE(d.error().find("its pieces stand elsewhere"), std::string::npos) << d.error();
+    }
     fs::remove_all(dir);
     fs::remove_all(data);
 }
