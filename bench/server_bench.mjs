@@ -80,6 +80,10 @@ for (const g of readdirSync(env.GRIMPAW_SCORE_BENCH_DIR).sort()) {
     readdirSync(`${dir}/replays`).sort().forEach((f, i) => runs.push({ Name: 'No Name', Score: scores[i], Replay: readFileSync(`${dir}/replays/${f}`).toString('base64') }));
 }
 const honest = runs.splice(0, HONEST);
+const runSeconds = [];
+for (const g of readdirSync(env.GRIMPAW_SCORE_BENCH_DIR).sort())
+    for (const l of readFileSync(`${env.GRIMPAW_SCORE_BENCH_DIR}/${g}/runs.json`, 'utf8').trim().split('\n')) runSeconds.push(JSON.parse(l).play_time);
+const meanRunSeconds = runSeconds.slice(HONEST).reduce((a, b) => a + b, 0) / (runSeconds.length - HONEST);
 
 // A crafted replay: a real one's header, then `frames` frames of no time and no events, written
 // as one frame and one repeat (a few bytes), its checksum mended.
@@ -111,6 +115,16 @@ const address = (net, i) => `127.0.${net + Math.floor(i / 250)}.${1 + (i % 250)}
 const listAt = {};
 for (const clients of [1, 10, 50]) listAt[clients] = await lists(clients, forSeconds(LIST_SECONDS));
 
+// Processor seconds the worker's games have used (children reaped, user and system), from
+// /proc: the check's own cost, whatever else the machine runs.
+const workerPid = Number(readFileSync(`${env.GRIMPAW_SCORE_STATE}/worker1.pid`, 'utf8'));
+const ticks = 100;  // USER_HZ
+const gameSeconds = () => {
+    const f = readFileSync(`/proc/${workerPid}/stat`, 'utf8').split(') ')[1].split(' ');
+    return (Number(f[13]) + Number(f[14])) / ticks;  // cutime, cstime
+};
+const gameSecondsBefore = gameSeconds();
+
 // Checks: every run filed (8 at a time, each from an address of its own), timed until all are
 // proven, lists at 10 clients meanwhile.
 const checkStart = performance.now();
@@ -141,6 +155,7 @@ const listsDuringChecks = await during;
 const proven = [...fate.values()].filter(f => f.status === 'proven');
 if (proven.length !== filed.length) throw new Error(`${filed.length - proven.length} of the bench's runs were refused`);
 const checkSeconds = (Math.max(...proven.map(f => f.at)) - checkStart) / 1000;
+const cpuPerCheck = (gameSeconds() - gameSecondsBefore) / proven.length;
 
 // The flood, with honest players filing real bests one a second meanwhile.
 const statuses = {};
@@ -178,5 +193,6 @@ console.log(`server lists at 10 clients during checks: ${listsDuringChecks.perSe
 console.log(`server distinct runs proven: ${proven.length} in ${checkSeconds.toFixed(1)} s`);
 console.log(`server proven bests per second: ${(proven.length / checkSeconds).toFixed(1)}`);
 console.log(`server proven bests per second per check slot: ${(proven.length / checkSeconds / checks).toFixed(2)} (${checks} slots)`);
+console.log(`server processor seconds per check: ${cpuPerCheck.toFixed(2)} (the game re-simulating a run of ${meanRunSeconds.toFixed(0)} s on average)`);
 console.log(`server flood: ${sent} crafted creates from ${FLOOD_ADDRESSES} addresses in ${floodSeconds} s, answers ${JSON.stringify(statuses)}`);
 console.log(`server honest create during the flood: ${honestMs.length} creates, p50 ${pct(honestMs, 0.5).toFixed(0)} ms p99 ${pct(honestMs, 0.99).toFixed(0)} ms`);

@@ -30,6 +30,9 @@
 #include "settings.h"
 #include "store.h"
 #include "window.h"
+#ifdef __EMSCRIPTEN__
+#include "web/main_loop.h"
+#endif
 
 #ifndef GRIMPAW_VERSION
 #define GRIMPAW_VERSION "0.1.0"
@@ -325,7 +328,7 @@ static void cannotGoOn(bool windowed, const std::string& what) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Grimpaw", text.c_str(), nullptr);
 }
 
-int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
+int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) GRIMPAW_APP_NOEXCEPT {
     Engine e;
     try {
         setupEngine(e, o);
@@ -371,17 +374,20 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
     int rc = 0;
     bool windowWasPaused = false;
     auto last = std::chrono::steady_clock::now();
-    for (;;) {
+    // One turn of the frame loop; false ends the program.
+    auto oneFrame = [&]() -> bool {
         if (window) {
-            if (!window->pump(e)) break;
+            if (!window->pump(e)) return false;
             if (window->paused()) {
                 // The first paused moment gets one frame that takes no time: the game answers
                 // the focus loss there (in a run, the pause overlay opens and is drawn).
                 if (!windowWasPaused && !e.frameSource) e.frame(0);
                 windowWasPaused = true;
+#ifndef __EMSCRIPTEN__  // a browser calls again at its next frame; nothing may block there
                 window->waitEvent(100);
+#endif
                 last = std::chrono::steady_clock::now();  // the clocks stand still while paused
-                continue;
+                return true;
             }
             windowWasPaused = false;
             auto now = std::chrono::steady_clock::now();
@@ -395,22 +401,31 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
         if (!e.pendingSceneError.empty()) {
             cannotGoOn(window != nullptr, e.pendingSceneError);
             rc = 1;
-            break;
+            return false;
         }
         bool go = true;
         for (auto& h : hooks)
             if (!h(e)) go = false;
-        if (!go) break;
-        if (o.quitAfter >= 0 && e.clock.time >= o.quitAfter) break;
-        if (e.quitRequested()) break;
+        if (!go) return false;
+        if (o.quitAfter >= 0 && e.clock.time >= o.quitAfter) return false;
+        return !e.quitRequested();
+    };
+    auto finish = [&] {
+        if (window) window->rememberPlace();
+        e.window = nullptr;
+        e.clearAll();
+        e.renderer.reset();
+        e.audio.reset();
+        window.reset();
+        SDL_Quit();
+    };
+#ifdef __EMSCRIPTEN__
+    runFramesInBrowser(oneFrame, finish, window == nullptr || o.fixedStep > 0);
+#else
+    while (oneFrame()) {
     }
-    if (window) window->rememberPlace();
-    e.window = nullptr;
-    e.clearAll();
-    e.renderer.reset();
-    e.audio.reset();
-    window.reset();
-    SDL_Quit();
+    finish();
+#endif
     return rc;
 }
 

@@ -421,17 +421,20 @@ void Input::stepSlider(GameObject* o, int dir) {
     tapPoint(o->worldMatrix().apply({x0 + nv * w, (0.5f - t.pivot.y) * t.size.y}));
 }
 
+// The focused control grows as under the pointer (its enter and leave events), apart from the
+// pointer's own hover: the pieces of play hear only of the pointer, whose moves are recorded.
 void Input::setFocus(GameObject* o) {
     GameObject* prev = engine_.liveObject(focusSerial_);
     focusSerial_ = o ? o->serial() : 0;
     if (o == prev) return;
-    // The focused control is the one under the pointer, as far as hover goes (buttons that grow).
-    GameObject* hovered = engine_.liveObject(hoverSerial_);
-    if (hovered && hovered != o)
-        if (auto* pe = hovered->get<PointerEvents>()) { pe->inside = false; invokeAll(pe->onLeave); }
-    hoverSerial_ = o ? o->serial() : 0;
-    if (o && o != hovered)
-        if (auto* pe = o->get<PointerEvents>()) { pe->inside = true; invokeAll(pe->onEnter); }
+    uint64_t prevSerial = prev ? prev->serial() : 0, nextSerial = focusSerial_;
+    after_.push_back([this, prevSerial, nextSerial] {
+        GameObject* hovered = engine_.liveObject(hoverSerial_);
+        if (GameObject* p = engine_.liveObject(prevSerial); p && p != hovered)
+            if (auto* pe = p->get<PointerEvents>()) { pe->inside = false; invokeAll(pe->onLeave); }
+        if (GameObject* n = engine_.liveObject(nextSerial); n && n != hovered)
+            if (auto* pe = n->get<PointerEvents>()) { pe->inside = true; invokeAll(pe->onEnter); }
+    });
 }
 
 void Input::moveFocus(Candidates& c, Action a) {
@@ -469,14 +472,20 @@ void Input::scrollFocused(Candidates& c, Action a) {
         for (auto& k : c.controls)
             if (k.kind == Candidates::List) { sv = k.o->get<ScrollView>(); break; }
     if (!sv) return;
-    float page = std::max(1.f, sv->gameObject->t.size.y * 0.85f);
-    switch (a) {
-        case Action::PageUp: sv->ScrollBy(-page); break;
-        case Action::PageDown: sv->ScrollBy(page); break;
-        case Action::Home: sv->ScrollTo(0); break;
-        case Action::End: sv->ScrollTo(sv->maxScroll()); break;
-        default: break;
-    }
+    uint64_t list = sv->gameObject->serial();
+    after_.push_back([this, list, a] {
+        GameObject* o = engine_.liveObject(list);
+        auto* sv = o ? o->get<ScrollView>() : nullptr;
+        if (!sv) return;
+        float page = std::max(1.f, o->t.size.y * 0.85f);
+        switch (a) {
+            case Action::PageUp: sv->ScrollBy(-page); break;
+            case Action::PageDown: sv->ScrollBy(page); break;
+            case Action::Home: sv->ScrollTo(0); break;
+            case Action::End: sv->ScrollTo(sv->maxScroll()); break;
+            default: break;
+        }
+    });
 }
 
 void Input::hideMarks() {
@@ -509,9 +518,15 @@ void Input::focusMode(Candidates& c, const std::vector<NavEvent>& evs) {
             case Action::Down:
                 if (f->kind == Candidates::List) {
                     auto* sv = f->o->get<ScrollView>();
-                    float before = sv->scroll;
-                    sv->ScrollBy(ev.a == Action::Down ? kListStep : -kListStep);
-                    if (sv->scroll != before) break;  // at its end the focus moves on
+                    bool down = ev.a == Action::Down;
+                    if (down ? sv->scroll < sv->maxScroll() : sv->scroll > 0) {  // at its end the focus moves on
+                        uint64_t list = f->o->serial();
+                        after_.push_back([this, list, down] {
+                            if (GameObject* o = engine_.liveObject(list))
+                                if (auto* v = o->get<ScrollView>()) v->ScrollBy(down ? kListStep : -kListStep);
+                        });
+                        break;
+                    }
                 }
                 moveFocus(c, ev.a);
                 break;
@@ -526,28 +541,30 @@ void Input::focusMode(Candidates& c, const std::vector<NavEvent>& evs) {
                 break;
         }
     }
-    const Candidates::Control* f = c.find(focusedControl());
-    if (!f && !c.controls.empty()) {
-        setFocus(c.controls.front().o);
-        f = &c.controls.front();
-    }
-    if (!f) {
+    if (!c.find(focusedControl()) && !c.controls.empty()) setFocus(c.controls.front().o);
+    ringPending_ = true;  // drawn once the frame's input is recorded (showRing)
+}
+
+// The ring around the focused control, which is first scrolled into sight if it lies in a list.
+void Input::showRing() {
+    ringPending_ = false;
+    GameObject* f = focusedControl();
+    if (!f || !f->activeInHierarchy()) {
         ringShown_ = false;
         return;
     }
-    // A control of a list is scrolled into sight.
-    if (ScrollView* sv = enclosingList(f->o); sv && f->kind != Candidates::List) {
-        auto corners = rectCorners(f->o, 0);
+    if (ScrollView* sv = enclosingList(f); sv && !f->get<ScrollView>()) {
+        auto corners = rectCorners(f, 0);
         auto view = rectCorners(sv->gameObject, 0);
         float top = std::max(corners[0].y, corners[1].y), bottom = std::min(corners[2].y, corners[3].y);
         float viewTop = std::max(view[0].y, view[1].y), viewBottom = std::min(view[2].y, view[3].y);
         if (top > viewTop) sv->ScrollBy(-toListUnits(sv, top - viewTop));
         else if (bottom < viewBottom) sv->ScrollBy(toListUnits(sv, viewBottom - bottom));
     }
-    ring_ = rectCorners(f->o, kRingGrow);
+    ring_ = rectCorners(f, kRingGrow);
     // A control that fills the screen (the story's tap anywhere) needs no ring.
-    Vec2 s = f->o->worldScale();
-    bool wholeScreen = f->o->t.size.x * s.x >= kCanvasW * 0.9f && f->o->t.size.y * s.y >= kCanvasH * 0.9f;
+    Vec2 s = f->worldScale();
+    bool wholeScreen = f->t.size.x * s.x >= kCanvasW * 0.9f && f->t.size.y * s.y >= kCanvasH * 0.9f;
     ringShown_ = !wholeScreen;
 }
 
@@ -694,10 +711,17 @@ void Input::stepKeys() {
 }
 
 void Input::process() {
+    // The keys first decide what they do and queue the pointer events they stand for; what they
+    // change themselves (the focus, a list's scroll) is done after the recorder has seen the
+    // frame's events, so a replay, which has only those, finds the run as it was.
     stepKeys();
     auto q = std::move(queue_);
     queue_.clear();
     if (onFrameInput) onFrameInput(engine_.clock.dt, q);
+    auto later = std::move(after_);
+    after_.clear();
+    for (auto& f : later) f();
+    if (ringPending_) showRing();
     for (auto& ev : q) {
         switch (ev.kind) {
             case Event::Move: {

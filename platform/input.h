@@ -1,6 +1,8 @@
 // Pointer input in canvas coordinates. Events are queued by the window (or by tests) and reach
 // objects in the input phase of the frame. The topmost interactive object under the pointer gets
 // the tap: pieces of play (PressTarget) fire on press; buttons fire on release over the button.
+// The keyboard and game controllers drive a focus ring over the controls and a cursor over the
+// pieces of play; what they press reaches the game as pointer events too (Input::action).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -178,6 +180,7 @@ private:
     void stepSlider(GameObject* o, int dir);
     void setFocus(GameObject* o);
     void hideMarks();
+    void showRing();
 
     Engine& engine_;
     std::vector<Event> queue_;
@@ -193,6 +196,8 @@ private:
     bool keysInUse_ = false;
     bool ringShown_ = false, cursorShown_ = false;
     std::array<Vec2, 4> ring_{};
+    bool ringPending_ = false;
+    std::vector<std::function<void()>> after_;  // what the keys change, once the frame is recorded
     Vec2 cursor_{0, 0};
     uint64_t focusSerial_ = 0;
     uint64_t dragView_ = 0;        // the list a press landed on

@@ -64,6 +64,9 @@ constexpr float kSideMargin = 12.f;
 // maps about 100 MB (LLVM, its compiled shaders, its copies of every texture). A player's
 // SDL_RENDER_DRIVER, when set, is followed instead.
 bool gpuPresent() {
+#ifdef __EMSCRIPTEN__
+    return true;  // a browser's WebGL first; SDL's software renderer where there is none
+#endif
     std::error_code ec;
     for (const auto& d : std::filesystem::directory_iterator("/dev/dri", ec))
         if (d.path().filename().string().rfind("renderD", 0) == 0) return true;

@@ -21,6 +21,9 @@
 
 #include "engine.h"
 #include "files.h"
+#ifdef __EMSCRIPTEN__
+#include "web/save_web.h"
+#endif
 
 namespace gp {
 
@@ -168,8 +171,10 @@ Result openDb(const std::string& name, int flags, sqlite3** out) {
 
 // Moves `from` to `to` unless `to` exists; errno is EEXIST when it does.
 bool renameNoReplace(const std::string& from, const std::string& to) {
+#ifndef __EMSCRIPTEN__  // the browser's file system has no no-replace rename
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
     // A file system without no-replace renames: this copy holds the folder's lock, so no other
     // copy of the game moves files here between the check and the rename.
     std::error_code ec;
@@ -237,6 +242,10 @@ void Store::closeDb() {
 }
 
 void Store::takeLock() {
+#ifdef __EMSCRIPTEN__  // in a browser the page holds the save's lock (platform/web/save_web.h)
+    if (!webSaveLockHeld()) otherCopy_ = true;
+    return;
+#endif
     std::string lockPath = path_ + ".lock";
     // Non-blocking: a named pipe under the lock's name must not hold the game up.
     int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
@@ -268,7 +277,8 @@ Store::Trouble Store::troubleFor(const Attempt& a) const {
     fs::path dir = fs::path(path_).parent_path();
     if (dir.empty()) dir = ".";
     struct stat st {};
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Trouble::NoFolder;
+    if (stat(dir.c_str(), &st) != 0) return errno == EACCES ? Trouble::ReadOnly : Trouble::NoFolder;
+    if (!S_ISDIR(st.st_mode)) return Trouble::NoFolder;
     if (!notARegularFile(path_).empty()) return Trouble::NotAFile;
     Trouble t = troubleOf(a.rc, a.sysErrno);
     if (t != Trouble::DiskError) return t;
@@ -390,7 +400,6 @@ Store::Attempt Store::readTable(void* handle, std::map<std::string, Value>& out)
     ok.remakeKv = !sound;
     return ok;
 }
-
 
 Store::Attempt Store::openWritable() {
     closeDb();
@@ -622,6 +631,9 @@ bool Store::Flush() {
             pending_.clear();
             recordsCommitted();
             flushWanted_ = false;
+#ifdef __EMSCRIPTEN__
+            webSaveCommitted();
+#endif
             if (trouble_ != Trouble::None) log_.info("save: saving works again");
             trouble_ = Trouble::None;
             return true;
@@ -723,9 +735,15 @@ void Store::readRecords(void* handle, RecordRows (&out)[kRecordTables]) const {
             unusable("the table " + name + " cannot be read (" + lastError(db, rc).msg + ")");
             continue;
         }
-        rc = sqlite3_prepare_v2(db, ("SELECT id, grp, label, num FROM \"" + name + "\" ORDER BY id LIMIT ?1;").c_str(), -1,
-                                &st, nullptr);
-        if (rc == SQLITE_OK) sqlite3_bind_int64(st, 1, (sqlite3_int64)kMaxRecordsRead + 1);
+        // A group or text longer than any the game writes reads as NULL: an odd row, never copied out.
+        rc = sqlite3_prepare_v2(db,
+                                ("SELECT id, CASE WHEN length(grp) <= ?2 THEN grp END, CASE WHEN length(label) <= ?2 THEN label END, "
+                                 "num FROM \"" + name + "\" ORDER BY id LIMIT ?1;").c_str(),
+                                -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_int64(st, 1, (sqlite3_int64)kMaxRecordsRead + 1);
+            sqlite3_bind_int64(st, 2, (sqlite3_int64)kMaxValueBytes);
+        }
         size_t odd = 0, over = 0;
         for (rc = rc == SQLITE_OK ? sqlite3_step(st) : rc; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
             // A row is read only when each column holds what the store writes there.

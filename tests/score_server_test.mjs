@@ -325,6 +325,23 @@ test('each request the game does not make is refused with its reason; each run i
     assert.ok(await kept(rows[0].objectId), 'a listed record keeps its replay');
 });
 
+test('a player filing one record goes ahead of a flood waiting for its looks', async () => {
+    const { Looker } = require('../server/lib/replay_check.js');
+    const looker = new Looker({ game: env.GRIMPAW_SCORE_GAME, replaySeconds: 10, lookQueueMax: 3 });
+    looker.slots = 1;
+    const done = [];
+    // Each replay its own (looks are remembered by the replay): the flood's from an address on
+    // its ninth attempt this minute, the player's on its first.
+    const look = (i, rank) => looker.look(Buffer.concat([recorded, Buffer.from([i])]), rank).then(r => { done.push([i, r.busy ? 'busy' : 'looked']); });
+    const flood = [1, 2, 3, 4, 5].map(i => look(i, 9));
+    await new Promise(r => setImmediate(r));
+    const player = look(0, 1);
+    await Promise.all([...flood, player]);
+    assert.deepEqual(done.filter(([, r]) => r === 'busy').map(([i]) => i), [5, 4], 'turned away at once: the newest of the flood, then the one the player displaced');
+    const looked = done.filter(([, r]) => r === 'looked').map(([i]) => i);
+    assert.deepEqual(looked, [1, 0, 2, 3], 'the player right after the look under way');
+});
+
 test('a seed comes with a ticket of its class that expires; a run holding a ticket is judged by it', async () => {
     const r = await send('POST', `/seeds/${TABLE_CLASS}`);
     assert.equal(r.status, 201, r.text);

@@ -371,11 +371,20 @@ TEST(Cursor, ArrowsMoveItFasterTheLongerTheyAreHeldItSnapsToACatAndItsTapsReSimu
                 ++snapped;
             p.press(SDLK_SPACE);
             p.frames(10);
+            if (i == 10) {  // a pause, its overlay's focus moved about, and back by Escape
+                p.press(SDLK_ESCAPE);
+                ASSERT_TRUE(h.e().paused());
+                p.press(SDLK_DOWN);
+                p.press(SDLK_DOWN);
+                EXPECT_TRUE(in.ringShown());
+                p.press(SDLK_ESCAPE);
+                ASSERT_FALSE(h.e().paused());
+            }
         }
         EXPECT_GT(snapped, 5) << "a stopped cursor sits on a cat";
 
         for (int i = 0; i < 60 * 900 && !shown(h, "Results"); ++i) p.frames(1);
-        ASSERT_TRUE(shown(h, "Results")) << "paused " << h.e().paused() << " run " << shown(h, "Run") << " clock " << h.e().clock.time;
+        ASSERT_TRUE(shown(h, "Results"));
         p.run(4);
         score = GameManager::Instance()->Score;
         EXPECT_GT(score, 0) << "the cursor's taps absorbed cats";
@@ -386,8 +395,9 @@ TEST(Cursor, ArrowsMoveItFasterTheLongerTheyAreHeldItSnapsToACatAndItsTapsReSimu
     EXPECT_EQ(kept->score, score);
     for (auto& f : kept->frames)
         for (auto& ev : f.events)
-            EXPECT_TRUE(ev.kind == Input::Event::Move || ev.kind == Input::Event::Down || ev.kind == Input::Event::Up)
-                << "the keys reach the run as touches, kind " << (int)ev.kind;
+            EXPECT_TRUE(ev.kind == Input::Event::Move || ev.kind == Input::Event::Down || ev.kind == Input::Event::Up ||
+                        ev.kind == Input::Event::Esc)
+                << "the keys reach the run as touches (and Escape as itself), kind " << (int)ev.kind;
     h.load("Game");
     grimpaw::ReplayDriver d(*kept, false, false);
     for (int i = 0; i < 60 * 600 && d.state() != grimpaw::ReplayDriver::State::Finished &&
