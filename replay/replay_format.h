@@ -14,8 +14,9 @@
 // repeats are counted, not stored).
 //
 // File: "GPRP", the format's version, the game's version and the build identity (a replay of
-// another build or version is refused: it could step differently), the run's start, what it came
-// to (mode, score, play time), the frames, and a checksum over all of it.
+// another build or version is refused: it could step differently), the run's start, who played
+// it (the player's name, the board's seed ticket, the autoplay flag), what it came to (mode,
+// score, play time), the pauses, the frames, and a checksum over all of it.
 #pragma once
 #include <cstdint>
 #include <functional>
