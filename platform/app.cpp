@@ -214,6 +214,7 @@ void setupHeadlessEngine(Engine& e, const std::string& dataDir, uint64_t seed) {
     o.seed = seed;
     o.seedGiven = true;
     setupEngine(e, o);
+    e.device->picturesFolderOverride = dataDir + "/pictures";  // never the player's own folder
 }
 
 static void dumpSave(Engine& e) {

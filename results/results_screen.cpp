@@ -38,10 +38,10 @@ constexpr std::array<Row, 3> kPlace{{
 
 // Rank titles and comments, by ending number (the rank: 0 C, 1 B, 2 A, 3 S).
 constexpr std::array<Row, 4> kRankTitle{{
-    {"ランクＣ\nGrimpaw 失敗", "Rank C\nMajor failure", "C評價\n失敗", "C评价\n失败", "랭크 C\n대실패"},
-    {"ランクＢ\nGrimpaw 失敗", "Rank B\nFailure", "B評價\n失敗", "B评价\n失败", "랭크 B\n실패"},
-    {"ランクＡ\nGrimpaw 成功", "Rank A\nSuccess!", "A評價\n成功", "A评价\n成功", "랭크 A\n성공"},
-    {"ランクＳ\nGrimpaw 成功", "Rank S\nSuccess!", "S評價\n成功", "S评价\n成功", "랭크 S\n성공"},
+    {"ランクＣ\nGrimpaw 失敗", "Rank C\nMajor failure", "C評價\n失敗", "C评价\n失败", "순위 C\n대실패"},
+    {"ランクＢ\nGrimpaw 失敗", "Rank B\nFailure", "B評價\n失敗", "B评价\n失败", "순위 B\n실패"},
+    {"ランクＡ\nGrimpaw 成功", "Rank A\nSuccess!", "A評價\n成功", "A评价\n成功", "순위 A\n성공"},
+    {"ランクＳ\nGrimpaw 成功", "Rank S\nSuccess!", "S評價\n成功", "S评价\n成功", "순위 S\n성공"},
 }};
 constexpr std::array<Row, 4> kRankComment{{
     {"自分で集めたGrimpawに\nしっぺ返しを食らった！", "I was attacked by my own [Grimpaw].",

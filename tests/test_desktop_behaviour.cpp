@@ -12,6 +12,7 @@
 #include "frontend/desktop_keys.h"
 #include "harness.h"
 #include "platform/audio.h"
+#include "platform/device.h"
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "results/results_screen.h"
@@ -405,4 +406,41 @@ TEST(AdsFlavours, WithoutAdsThereIsNoBannerNoStripAndNoVideoAndTheCounterIsLeftA
         EXPECT_NE(GameManager::Instance(), before);  // back on the title
         grimpaw::ads::Advertisement::SetTestResult({});
     }
+}
+
+// ---------------------------------------------------------------- system language
+
+namespace {
+std::map<std::string, std::string> gLocaleEnv;
+const char* localeEnv(const char* name) {
+    auto it = gLocaleEnv.find(name);
+    return it == gLocaleEnv.end() ? nullptr : it->second.c_str();
+}
+}  // namespace
+
+TEST(SystemLanguage, FollowsLanguageThenLcAllLcMessagesAndLangAndFallsBackOnlyWhenNoneIsOfTheFive) {
+    const struct {
+        std::map<std::string, std::string> env;
+        const char* expected;
+    } cases[] = {
+        {{{"LANG", "ja_JP.UTF-8"}}, "Japanese"},
+        {{{"LANG", "en_US.UTF-8"}, {"LC_ALL", "ko_KR.UTF-8"}}, "Korean"},                   // LC_ALL over LANG
+        {{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "zh_TW.UTF-8"}}, "ChineseTraditional"},  // LC_MESSAGES over LANG
+        {{{"LC_ALL", "ja_JP"}, {"LC_MESSAGES", "ko_KR"}}, "Japanese"},                      // LC_ALL over LC_MESSAGES
+        {{{"LANGUAGE", "zh_CN:en"}, {"LANG", "ja_JP.UTF-8"}}, "ChineseSimplified"},        // LANGUAGE first
+        {{{"LANGUAGE", "fr:de:ko:ja"}, {"LANG", "en_US"}}, "Korean"},                      // the first of the five in its list
+        {{{"LANGUAGE", "fr_FR"}, {"LANG", "ja_JP.UTF-8"}}, "Japanese"},                    // none in LANGUAGE: on to LANG
+        {{{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "ko_KR.UTF-8"}}, "Korean"},                  // an unknown one does not stop the search
+        {{{"LANGUAGE", "fr:de"}, {"LC_ALL", "C"}}, "French"},                              // none of the five: the first, for the fallback
+        {{{"LANGUAGE", ""}, {"LC_ALL", ""}, {"LANG", "zh_HK.UTF-8"}}, "ChineseTraditional"},  // empty means unset
+        {{}, ""},
+    };
+    for (auto& c : cases) {
+        gLocaleEnv = c.env;
+        std::string trace;
+        for (auto& [k, v] : c.env) trace += k + "=" + v + " ";
+        SCOPED_TRACE(trace);
+        EXPECT_EQ(languageFromEnvironment(localeEnv), c.expected);
+    }
+    gLocaleEnv = {};
 }
