@@ -39,7 +39,7 @@ const char* kVersion = GRIMPAW_VERSION;
 std::string usage() {
     return "usage: grimpaw [--windowed | --fullscreen] [--data-dir DIR] [--config FILE] [--seed N]\n"
            "               [--headless] [--autoplay] [--runs N] [--mode M] [--shots DIR]\n"
-           "               [--quit-after SECONDS] [--dump-save] [--version] [--help]\n"
+           "               [--quit-after SECONDS] [--dump-save] [--verbose] [--version] [--help]\n"
            "               [--replays DIR] [--replay FILE [--windowed]]\n"
            "\n"
            "  --windowed        play in a window (the default)\n"
@@ -57,6 +57,7 @@ std::string usage() {
            "  --replay FILE     re-simulate a replay headless and print its run as --autoplay does;\n"
            "                    with --windowed, play it back in a window at real speed\n"
            "  --dump-save       print the saved keys and values as JSON and exit\n"
+           "  --verbose         print the log's information lines on the terminal too (errors always are)\n"
            "  --version         print the version and exit\n"
            "  --help            print this help and exit\n";
 }
@@ -88,6 +89,7 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
         else if (a == "--headless") { o.headless = true; }
         else if (a == "--autoplay") { o.autoplay = true; }
         else if (a == "--dump-save") { o.dumpSave = true; }
+        else if (a == "--verbose") { o.verbose = true; }
         else if (a == "--help" || a == "-h") { o.help = true; }
         else if (a == "--version") { o.version = true; }
         else if (a == "--data-dir") { auto v = need("a folder"); if (!v) return std::nullopt; o.dataDir = *v; }
@@ -172,6 +174,7 @@ DataDirs findDataDirs(const std::string& exeDir) {
 
 void setupEngine(Engine& e, const AppOptions& o) {
     e.headless = o.headless;
+    e.log.verbose = o.verbose;
     DataDirs data = findDataDirs(executableDir());
     if (data.assets.empty())
         throw std::runtime_error("cannot find the game's data (scenes/Game.json) beside the program in " +

@@ -39,7 +39,7 @@ public:
     std::vector<std::string> openedURLs;
     std::string languageOverride;  // tests: pretend the system has this locale
     // Programs that drive the game (tests, tools) keep pictures here instead of the player's
-    // folder.
+    // folder (the share card names the file as under ~/Pictures).
     std::string picturesFolderOverride;
 };
 

@@ -96,6 +96,9 @@ std::string TweetManager::savePicture(gp::Engine& e) {
         return {};
     }
     e.log.info("share: picture saved as " + path);
+    // A tool's own folder is named as a player's would be, so its screenshots show what a
+    // player sees.
+    if (!e.device->picturesFolderOverride.empty()) return "~/Pictures/" + std::filesystem::path(path).filename().string();
     // Shown as the player knows the folder: under the home folder as "~".
     std::string home = gp::homeDir();
     if (!home.empty() && path.compare(0, home.size() + 1, home + "/") == 0) return "~" + path.substr(home.size());

@@ -558,3 +558,16 @@ TEST(DesktopWindow, OpensWhereItWasLeftAcrossLaunchesAndWhollyOnTheScreenWithAnd
         EXPECT_EQ(launchAndLook(o), r) << "and stays there";
     }
 }
+
+// ---------------------------------------------------------------- the terminal
+
+TEST(Terminal, TheLogsInformationLinesReachItOnlyWithVerbose) {
+    test::GameRun quiet = test::runGame("--headless --autoplay --seed 3");
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(test::nonEmptyLines(quiet.out).size(), 1u) << "the run's line alone";
+    test::GameRun verbose = test::runGame("--headless --autoplay --seed 3 --verbose");
+    ASSERT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_NE(verbose.err.find("Get_ModeTextSTR: Results/ModeText"), std::string::npos) << verbose.err;
+    EXPECT_EQ(verbose.out, quiet.out);
+}
