@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math.h"
@@ -78,6 +79,9 @@ public:
     // Replays: queue a recorded event as it was, and drop what the window queued meanwhile.
     void inject(const Event& ev) { queue_.push_back(ev); }
     void discardQueued() { queue_.clear(); }
+    // Watching a replay: the events the window queued, taken out of the queue (the player's own,
+    // answered apart from the recorded ones).
+    std::vector<Event> takeQueued() { return std::exchange(queue_, {}); }
 
 private:
     Engine& engine_;
