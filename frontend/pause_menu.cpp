@@ -43,11 +43,11 @@ std::vector<std::string> PauseMenu::texts(int sub) {
 
 std::vector<std::string> PauseMenu::replayTexts(int sub) {
     switch (sub) {
-        case 0: return {"リプレイ一時停止中", "再開", "リプレイを終える", "リプレイは何も記録されません"};
-        case 1: return {"Replay paused", "Resume", "Leave the replay", "Nothing of a replay is filed"};
+        case 0: return {"リプレイ一時停止中", "再開", "リプレイを終える", "リプレイでは何も記録されません"};
+        case 1: return {"Replay paused", "Resume", "Leave the replay", "Nothing is saved from a replay"};
         case 2: return {"重播暫停中", "繼續", "結束重播", "重播不會留下任何紀錄"};
         case 3: return {"回放暂停中", "继续", "结束回放", "回放不会留下任何记录"};
-        case 4: return {"리플레이 일시 정지", "계속하기", "리플레이 종료", "리플레이는 아무것도 기록되지 않습니다"};
+        case 4: return {"리플레이 일시 정지", "계속하기", "리플레이 종료", "리플레이에서는 아무것도 기록되지 않습니다"};
         default: return {};
     }
 }

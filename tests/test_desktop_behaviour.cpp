@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,14 +17,19 @@
 #include <vector>
 
 #include "ads/ad_sdk.h"
+#include "app/autoplay_player.h"
 #include "ads/banner_ad.h"
 #include "frontend/desktop_keys.h"
 #include "harness.h"
 #include "platform/audio.h"
 #include "platform/device.h"
+#include "platform/render.h"
 #include "platform/settings.h"
 #include "platform/store.h"
+#include "frontend/pause_menu.h"
 #include "results/results_screen.h"
+#include "replay/best_runs.h"
+#include "replay/replay_watch.h"
 #include "run/run_controller.h"
 #include "state/game_manager.h"
 
@@ -266,6 +272,176 @@ TEST(Pause, BackToTitleReloadsTheSceneWithoutFilingTheRun) {
     EXPECT_FALSE(shown(h, "Results"));
 }
 
+TEST(Pause, TheOverlayReachesTheSettingsAndQuit) {
+    Harness h;
+    playing(h);
+    escape(h);
+    ASSERT_TRUE(shown(h, "Pause/Overlay"));
+    RunState before = runState(h);
+    EXPECT_EQ(h.find("Pause/Overlay/Settings/Label")->get<Label>()->text, "Settings");
+    EXPECT_EQ(h.find("Pause/Overlay/Quit/Label")->get<Label>()->text, "Quit game");
+    h.tap(h.find("Pause/Overlay/Settings"));
+    h.frames(2);
+    EXPECT_TRUE(shown(h, "Settings"));
+    EXPECT_FALSE(shown(h, "Pause/Overlay")) << "the overlay gives way to them";
+    EXPECT_TRUE(h.e().paused());
+    GameObject* music = h.find("Settings/MusicTrack");
+    h.e().input->tapAt(music->worldPos() + Vec2{-music->t.size.x / 4, 0});
+    h.frames(2);
+    EXPECT_EQ(h.e().settings->musicVolume, 25) << "they work over the pause";
+    // Escape (and P) close them back to the overlay; then their close button does.
+    escape(h);
+    EXPECT_FALSE(shown(h, "Settings"));
+    EXPECT_TRUE(shown(h, "Pause/Overlay"));
+    EXPECT_TRUE(h.e().paused());
+    h.tap(h.find("Pause/Overlay/Settings"));
+    h.frames(2);
+    h.e().input->keyPause();
+    h.frames(2);
+    EXPECT_TRUE(shown(h, "Pause/Overlay"));
+    h.tap(h.find("Pause/Overlay/Settings"));
+    h.frames(2);
+    h.tap(h.find("Settings/Close"));
+    h.frames(2);
+    EXPECT_TRUE(shown(h, "Pause/Overlay"));
+    EXPECT_TRUE(runState(h) == before) << "nothing of the run moved meanwhile";
+    EXPECT_FALSE(h.e().quitRequested());
+    h.tap(h.find("Pause/Overlay/Quit"));
+    h.frames(1);
+    EXPECT_TRUE(h.e().quitRequested());
+}
+
+// ---------------------------------------------------------------- watching a replay
+
+namespace {
+
+// A player's save with mode 0's best run in it (played by the autoplay player for a few
+// seconds), on the title.
+struct Watcher {
+    Harness h{test::savedDir({{"STORY", 1}, {"STARTSUB", 1}, {"SUB", 1}, {"MODE", 0}}), 5};
+    int score = -1;
+    std::map<std::string, Store::Value> saved;
+    Watcher() {
+        h.load("Game");
+        grimpaw::AutoPlayer::Settings s;
+        s.out = nullptr;
+        s.playSeconds = 6;
+        grimpaw::AutoPlayer player(s);
+        for (int i = 0; i < 60 * 600 && player.frame(h.e()); ++i) h.e().frame(1.f / 60.f);
+        score = player.records().at(0).score;
+        saved = h.e().store->committed();
+    }
+    // Opens the own records and presses Watch on the mode's best.
+    void watch() {
+        h.tap(h.find("Title/Buttons/Ranking"));
+        h.frames(1);
+        h.tap(h.find("Ranking/Tabs/Btn5"));
+        h.frames(2);
+        for (auto& row : h.find("Ranking/Board/List/Box")->children())
+            if (GameObject* w = row->find("WatchRun")) h.tap(w);
+        h.frames(1);
+        ASSERT_TRUE(h.e().frameSource);
+    }
+    // One shown frame of the playback, as the frame loop runs it.
+    void frame() { h.e().frame(std::function<float(Engine&)>(h.e().frameSource)(h.e())); }
+    void framesUntil(const std::function<bool()>& done, int most = 60 * 600) {
+        for (int i = 0; i < most && h.e().frameSource && !done(); ++i) frame();
+    }
+    bool playing() { return shown(h, "Run") && shown(h, "Pause/Replay") && !h.e().paused(); }
+    double clockOver(int frames) {
+        double t0 = h.e().clock.time;
+        for (int i = 0; i < frames; ++i) frame();
+        return h.e().clock.time - t0;
+    }
+};
+
+}  // namespace
+
+TEST(ReplayWatch, ShowsItIsOnePausesChangesSpeedIgnoresThePlayerAndShowsItsResultsFilingNothing) {
+    Watcher w;
+    w.watch();
+    w.framesUntil([&] { return w.playing(); });
+    ASSERT_TRUE(w.playing());
+    EXPECT_EQ(w.h.find("Pause/Replay/Badge/Label")->get<Label>()->text, "Replay");
+    EXPECT_EQ(w.h.find("Pause/Replay/Speed/Label")->get<Label>()->text, "1x");
+    Input& in = *w.h.e().input;
+
+    // The player's taps on the jar reach nothing of the replayed run (it still ends as recorded).
+    for (auto& [serial, p] : grimpaws(w.h)) in.tapAt(p);
+    w.frame();
+
+    // Escape pauses under the overlay, with Leave; nothing moves; Escape resumes.
+    in.keyEscape();
+    w.frame();
+    ASSERT_TRUE(shown(w.h, "Pause/Overlay"));
+    EXPECT_TRUE(w.h.e().paused());
+    EXPECT_EQ(w.h.find("Pause/Overlay/Back/Label")->get<Label>()->text, "Leave the replay");
+    RunState still = runState(w.h);
+    EXPECT_EQ(w.clockOver(30), 0.0);
+    EXPECT_TRUE(runState(w.h) == still);
+    in.keyEscape();
+    w.frame();
+    EXPECT_FALSE(shown(w.h, "Pause/Overlay"));
+    EXPECT_TRUE(w.playing());
+    // P pauses too, and the overlay's Resume goes on.
+    in.keyPause();
+    w.frame();
+    EXPECT_TRUE(shown(w.h, "Pause/Overlay"));
+    w.h.e().input->tap(w.h.find("Pause/Overlay/Resume"));
+    w.frame();
+    EXPECT_TRUE(w.playing());
+
+    // The speed control: 1x, 2x, 4x and round again, in recorded frames to a shown one.
+    double at1 = w.clockOver(30);
+    for (const char* next : {"2x", "4x", "1x"}) {
+        SCOPED_TRACE(next);
+        in.tap(w.h.find("Pause/Replay/Speed"));
+        w.frame();
+        EXPECT_EQ(w.h.find("Pause/Replay/Speed/Label")->get<Label>()->text, next);
+        if (std::string(next) != "1x") EXPECT_NEAR(w.clockOver(30), at1 * (next[0] - '0'), 0.05);
+    }
+    EXPECT_NEAR(w.clockOver(30), at1, 0.02);
+
+    // Its results: the replayed score, nothing filed; their return goes back to the own records.
+    w.framesUntil([&] { return shown(w.h, "Results/Buttons"); });
+    ASSERT_TRUE(shown(w.h, "Results"));
+    EXPECT_EQ(GameManager::Instance()->Score, w.score);
+    EXPECT_EQ(w.h.find("Results")->get<grimpaw::Clear>()->place, 0) << "no place among the best";
+    for (int i = 0; i < 150; ++i) w.frame();
+    EXPECT_TRUE(shown(w.h, "Pause/Replay/Badge"));
+    EXPECT_FALSE(shown(w.h, "Pause/Replay/Speed"));
+    w.h.e().input->tap(w.h.find("Results/Buttons/Return"));
+    w.framesUntil([] { return false; }, 10);
+    EXPECT_FALSE(w.h.e().frameSource);
+    w.h.frames(2);
+    EXPECT_TRUE(shown(w.h, "Ranking/Board/List")) << "back at the own records";
+    EXPECT_FALSE(shown(w.h, "Pause/Replay"));
+    EXPECT_TRUE(w.h.e().store->committed() == w.saved) << "the save is as it was";
+    EXPECT_TRUE(w.h.e().store->Records(Store::RecordTable::ScoreQueue).empty()) << "nothing for the board";
+}
+
+TEST(ReplayWatch, LeaveFromTheOverlayGoesBackWithNothingFiledAndAPlayerCanWatchAgain) {
+    Watcher w;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        w.watch();
+        w.framesUntil([&] { return w.playing() && GameManager::Instance()->Score > 0; });
+        ASSERT_TRUE(w.playing());
+        w.h.e().input->focusLost();  // the window losing focus pauses it as Escape does
+        w.frame();
+        ASSERT_TRUE(shown(w.h, "Pause/Overlay"));
+        w.h.e().input->tap(w.h.find("Pause/Overlay/Back"));
+        w.framesUntil([] { return false; }, 10);
+        EXPECT_FALSE(w.h.e().frameSource);
+        EXPECT_FALSE(grimpaw::watchingReplay());
+        w.h.frames(2);
+        EXPECT_FALSE(w.h.e().paused());
+        EXPECT_FALSE(shown(w.h, "Run"));
+        EXPECT_TRUE(shown(w.h, "Ranking/Board/List"));
+        EXPECT_TRUE(w.h.e().store->committed() == w.saved);
+        w.h.find("Ranking")->SetActive(false);
+    }
+}
 // ---------------------------------------------------------------- settings
 
 TEST(Settings, VolumesMutesAndFullscreenAreSavedAndAppliedAtTheNextLaunch) {
@@ -570,4 +746,49 @@ TEST(Terminal, TheLogsInformationLinesReachItOnlyWithVerbose) {
     ASSERT_EQ(verbose.status, 0) << verbose.err;
     EXPECT_NE(verbose.err.find("Get_ModeTextSTR: Results/ModeText"), std::string::npos) << verbose.err;
     EXPECT_EQ(verbose.out, quiet.out);
+}
+
+// Pictures of the pause overlay over a run and over a replay, and of the replay's badge and
+// speed control, in the five languages (GRIMPAW_SHOTS_DIR=DIR, --gtest_also_run_disabled_tests).
+TEST(ReplayWatch, DISABLED_Screenshots) {
+    const char* out = std::getenv("GRIMPAW_SHOTS_DIR");
+    ASSERT_NE(out, nullptr);
+    std::string dir = out;
+    for (int sub = 0; sub < 5; ++sub) {
+        Harness h(test::savedDir({{"STARTSUB", 1}, {"SUB", sub}, {"STORY", 1}}), 7, true);
+        h.launchGame(sub);
+        h.startRun();
+        h.run(6);
+        escape(h);
+        EXPECT_TRUE(h.e().renderer->savePNG(dir + "/pause_" + std::to_string(sub) + ".png"));
+    }
+    Watcher w;
+    for (int sub = 0; sub < 5; ++sub) {
+        std::string lang = std::to_string(sub);
+        // The replay keeps the language it was played in: watched here in each of the five.
+        w.h.e().renderer = makeSdlRenderer(w.h.e(), nullptr, 750, 1334);
+        w.h.e().setDrawEnabled(true);
+        w.watch();
+        w.framesUntil([&] { return w.playing() && w.h.e().clock.time > 0; });
+        GameManager::Instance()->sub = sub;
+        w.h.find("Pause/Replay")->get<grimpaw::ReplayControls>()->Show(sub == 4 ? 4 : 2);
+        for (int i = 0; i < 90; ++i) w.frame();
+        EXPECT_TRUE(w.h.e().renderer->savePNG(dir + "/replay_" + lang + ".png"));
+        w.h.e().input->keyEscape();
+        w.frame();
+        w.frame();
+        EXPECT_TRUE(w.h.e().renderer->savePNG(dir + "/replay_pause_" + lang + ".png"));
+        if (sub == 1) {
+            w.h.e().input->keyEscape();
+            w.framesUntil([&] { return shown(w.h, "Results/Buttons"); });
+            for (int i = 0; i < 150; ++i) w.frame();
+            EXPECT_TRUE(w.h.e().renderer->savePNG(dir + "/replay_results_" + lang + ".png"));
+            w.h.e().input->tap(w.h.find("Results/Buttons/Return"));
+        } else {
+            w.h.e().input->tap(w.h.find("Pause/Overlay/Back"));
+        }
+        w.framesUntil([] { return false; }, 10);
+        w.h.frames(2);
+        w.h.find("Ranking")->SetActive(false);
+    }
 }
