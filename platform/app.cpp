@@ -1,8 +1,11 @@
 // The program: command line, directories, engine set-up and the frame loop.
 #include "app.h"
 
+#include <CLI/CLI.hpp>
 #include <SDL2/SDL.h>
 
+#include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,11 +24,15 @@
 #include "config.h"
 #include "device.h"
 #include "engine.h"
+#include "files.h"
 #include "render.h"
 #include "scene.h"
 #include "settings.h"
 #include "store.h"
 #include "window.h"
+#ifdef __EMSCRIPTEN__
+#include "web/main_loop.h"
+#endif
 
 #ifndef GRIMPAW_VERSION
 #define GRIMPAW_VERSION "0.1.0"
@@ -36,90 +43,169 @@ namespace gp {
 namespace fs = std::filesystem;
 const char* kVersion = GRIMPAW_VERSION;
 
+namespace {
+
+// The longest --quit-after: a little over eleven days of game time.
+constexpr double kMaxQuitAfterSeconds = 1e6;
+constexpr uint64_t kMaxSeed = uint64_t{1} << 62;
+constexpr long long kMaxRuns = 100000;
+
+// The ways the game is started, one a line ("or:" as help2man reads a synopsis).
+const char* kSynopsis =
+    "Usage: grimpaw [OPTION]...\n"
+    "  or:  grimpaw --replay FILE [--windowed] [--data-dir DIR]\n"
+    "  or:  grimpaw --replay-info FILE\n"
+    "  or:  grimpaw --dump-save [--data-dir DIR]\n";
+
+// The help as it has always looked (help2man makes the manual page from it): the synopsis, then
+// one line per option, names joined by ", ".
+class HelpFormat : public CLI::Formatter {
+public:
+    HelpFormat() { column_width(24); }
+    std::string make_usage(const CLI::App*, std::string) const override { return kSynopsis; }
+    std::string make_option_name(const CLI::Option* opt, bool positional) const override {
+        if (positional) return opt->get_name(true, false);
+        std::string names;
+        for (const std::string& n : opt->get_lnames()) names += (names.empty() ? "--" : ", --") + n;
+        for (const std::string& n : opt->get_snames()) names += (names.empty() ? "-" : ", -") + n;
+        return names;
+    }
+    // Only what the option takes ("DIR", "N"): no type names, defaults or exclusions.
+    std::string make_option_opts(const CLI::Option* opt) const override {
+        return opt->get_type_size() == 0 ? std::string() : " " + opt->get_type_name();
+    }
+};
+
+// The numbers of the command line, as typed: each is checked and converted after parsing, so a
+// message names the option and what it takes.
+struct NumberTexts {
+    std::string seed, runs, mode, quitAfter;
+};
+
+// The parser over `o` and `n`; the same one makes the help.
+void describeOptions(CLI::App& app, AppOptions& o, NumberTexts& n) {
+    app.formatter(std::make_shared<HelpFormat>());
+    app.set_help_flag();  // --help is an option like the others: main prints the help
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    auto* windowed = app.add_flag_callback("--windowed", [&o] {
+        o.windowed = true;
+        o.fullscreen = false;
+        o.screenModeGiven = true;
+    }, "play in a window (the default)");
+    auto* fullscreen = app.add_flag_callback("--fullscreen", [&o] {
+        o.fullscreen = true;
+        o.screenModeGiven = true;
+    }, "play fullscreen (F11 or Alt+Enter toggles)");
+    windowed->excludes(fullscreen);
+    app.add_option("--data-dir", o.dataDir, "keep save data in DIR\n(default: $XDG_DATA_HOME/grimpaw)")->type_name("DIR");
+    app.add_option("--config", o.configFile, "read configuration from FILE\n(default: $XDG_CONFIG_HOME/grimpaw/config.json)")
+        ->type_name("FILE");
+    app.add_option("--seed", n.seed, "seed the random generator, so a run can be\nreplayed exactly")->type_name("N");
+    app.add_flag("--headless", o.headless, "no window and no sound, on a virtual clock");
+    app.add_flag("--autoplay", o.autoplay, "play by itself from the title through runs and\nresults");
+    app.add_option("--runs", n.runs, "with --autoplay: how many runs (default 1)")->type_name("N");
+    app.add_option("--mode", n.mode, "with --autoplay: the mode 0..3 to play")->type_name("M");
+    app.add_option("--shots", o.shotsDir, "save a PNG of each screen as it opens into DIR")->type_name("DIR");
+    app.add_option("--quit-after", n.quitAfter, "quit after SECONDS of game time")->type_name("SECONDS");
+    app.add_option("--replays", o.replaysDir, "write the replay of every run into DIR")->type_name("DIR");
+    app.add_option("--replay", o.replayFile,
+                   "re-simulate a replay headless and print its run\n"
+                   "as --autoplay does; with --windowed, play it back\n"
+                   "in a window at real speed")
+        ->type_name("FILE");
+    app.add_option_function<std::string>("--replay-info", [&o](const std::string& file) {
+           o.replayFile = file;
+           o.replayInfo = true;
+       }, "print a replay's line as --replay does, without\nre-simulating it (no score check)")
+        ->type_name("FILE");
+    app.add_option("--scene", o.scene, "start in the scene NAME instead of the boot scene\n(Boot)")->type_name("NAME");
+    app.add_flag("--dump-save", o.dumpSave, "print the saved keys and values as JSON and exit");
+    app.add_flag("--verbose", o.verbose, "print the log's information lines on the terminal\ntoo (errors always are)");
+    app.add_flag("--version", o.version, "print the version and exit");
+    app.add_flag("-h,--help", o.help, "print this help and exit");
+}
+
+std::string refusal(const std::string& what) { return "grimpaw: " + what + ". See 'grimpaw --help'."; }
+
+// A whole number in [lo, hi] written in decimal digits, nothing else.
+bool wholeNumber(const char* option, const std::string& s, uint64_t lo, uint64_t hi, uint64_t& out, std::string& error) {
+    uint64_t v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) {
+        error = refusal(std::string(option) + " takes a whole number from " + std::to_string(lo) + " to " +
+                        std::to_string(hi) + ", not '" + s + "'");
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+// Seconds: a finite decimal number in [lo, hi] (not nan, inf or one beyond a double's range).
+bool seconds(const char* option, const std::string& s, double lo, double hi, double& out, std::string& error) {
+    char* end = nullptr;
+    double v = s.empty() || std::isspace((unsigned char)s[0]) ? NAN : std::strtod(s.c_str(), &end);
+    if (!std::isfinite(v) || (end && *end) || v < lo || v > hi) {
+        char range[64];
+        std::snprintf(range, sizeof range, "from %.15g to %.15g", lo, hi);
+        error = refusal(std::string(option) + " takes seconds " + range + ", not '" + s + "'");
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+}  // namespace
+
 std::string usage() {
-    return "usage: grimpaw [--windowed | --fullscreen] [--data-dir DIR] [--config FILE] [--seed N]\n"
-           "               [--headless] [--autoplay] [--runs N] [--mode M] [--shots DIR]\n"
-           "               [--quit-after SECONDS] [--dump-save] [--verbose] [--version] [--help]\n"
-           "               [--replays DIR] [--replay FILE [--windowed]]\n"
-           "\n"
-           "  --windowed        play in a window (the default)\n"
-           "  --fullscreen      play fullscreen (F11 or Alt+Enter toggles)\n"
-           "  --data-dir DIR    keep save data in DIR (default: $XDG_DATA_HOME/grimpaw)\n"
-           "  --config FILE     read configuration from FILE (default: $XDG_CONFIG_HOME/grimpaw/config.json)\n"
-           "  --seed N          seed the random generator, so a run can be replayed exactly\n"
-           "  --headless        no window and no sound, on a virtual clock\n"
-           "  --autoplay        play by itself from the title through runs and results\n"
-           "  --runs N          with --autoplay: how many runs (default 1)\n"
-           "  --mode M          with --autoplay: the mode 0..3 to play\n"
-           "  --shots DIR       save a PNG of each screen as it opens into DIR\n"
-           "  --quit-after S    quit after S seconds of game time\n"
-           "  --replays DIR     write the replay of every run into DIR\n"
-           "  --replay FILE     re-simulate a replay headless and print its run as --autoplay does;\n"
-           "                    with --windowed, play it back in a window at real speed\n"
-           "  --dump-save       print the saved keys and values as JSON and exit\n"
-           "  --verbose         print the log's information lines on the terminal too (errors always are)\n"
-           "  --version         print the version and exit\n"
-           "  --help            print this help and exit\n";
+    AppOptions o;
+    NumberTexts n;
+    CLI::App app("", "grimpaw");
+    describeOptions(app, o, n);
+    return app.help();
+}
+
+std::vector<std::string> optionNames() {
+    AppOptions o;
+    NumberTexts n;
+    CLI::App app("", "grimpaw");
+    describeOptions(app, o, n);
+    std::vector<std::string> names;
+    for (const CLI::Option* opt : app.get_options())
+        for (const std::string& l : opt->get_lnames()) names.push_back("--" + l);
+    return names;
 }
 
 std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::string& error) {
     AppOptions o;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto need = [&](const char* what) -> std::optional<std::string> {
-            if (i + 1 >= args.size()) {
-                error = "grimpaw: " + a + " needs " + what + ". See 'grimpaw --help'.";
-                return std::nullopt;
-            }
-            return args[++i];
-        };
-        auto number = [&](const std::string& s, long long lo, long long hi, long long& out) {
-            char* end = nullptr;
-            long long v = std::strtoll(s.c_str(), &end, 10);
-            if (s.empty() || *end || v < lo || v > hi) {
-                error = "grimpaw: " + a + " takes a whole number from " + std::to_string(lo) + " to " +
-                        std::to_string(hi) + ", not '" + s + "'. See 'grimpaw --help'.";
-                return false;
-            }
-            out = v;
-            return true;
-        };
-        if (a == "--windowed") { o.windowed = true; o.fullscreen = false; o.screenModeGiven = true; }
-        else if (a == "--fullscreen") { o.fullscreen = true; o.screenModeGiven = true; }
-        else if (a == "--headless") { o.headless = true; }
-        else if (a == "--autoplay") { o.autoplay = true; }
-        else if (a == "--dump-save") { o.dumpSave = true; }
-        else if (a == "--verbose") { o.verbose = true; }
-        else if (a == "--help" || a == "-h") { o.help = true; }
-        else if (a == "--version") { o.version = true; }
-        else if (a == "--data-dir") { auto v = need("a folder"); if (!v) return std::nullopt; o.dataDir = *v; }
-        else if (a == "--config") { auto v = need("a file"); if (!v) return std::nullopt; o.configFile = *v; }
-        else if (a == "--shots") { auto v = need("a folder"); if (!v) return std::nullopt; o.shotsDir = *v; }
-        else if (a == "--replay") { auto v = need("a replay file"); if (!v) return std::nullopt; o.replayFile = *v; }
-        else if (a == "--replays") { auto v = need("a folder"); if (!v) return std::nullopt; o.replaysDir = *v; }
-        else if (a == "--scene") { auto v = need("a scene name"); if (!v) return std::nullopt; o.scene = *v; }
-        else if (a == "--seed") {
-            auto v = need("a number"); if (!v) return std::nullopt;
-            long long n; if (!number(*v, 0, (1ll << 62), n)) return std::nullopt;
-            o.seed = (uint64_t)n; o.seedGiven = true;
-        } else if (a == "--runs") {
-            auto v = need("a number"); if (!v) return std::nullopt;
-            long long n; if (!number(*v, 1, 100000, n)) return std::nullopt;
-            o.runs = (int)n;
-        } else if (a == "--mode") {
-            auto v = need("a number"); if (!v) return std::nullopt;
-            long long n; if (!number(*v, 0, 3, n)) return std::nullopt;
-            o.mode = (int)n;
-        } else if (a == "--quit-after") {
-            auto v = need("seconds"); if (!v) return std::nullopt;
-            char* end = nullptr;
-            double s = std::strtod(v->c_str(), &end);
-            if (v->empty() || *end || s < 0) { error = "grimpaw: --quit-after takes seconds, not '" + *v + "'. See 'grimpaw --help'."; return std::nullopt; }
-            o.quitAfter = (float)s;
-        } else {
-            error = "grimpaw: unknown option '" + a + "'. See 'grimpaw --help'.";
-            return std::nullopt;
-        }
+    NumberTexts n;
+    CLI::App app("", "grimpaw");
+    describeOptions(app, o, n);
+    try {
+        // CLI11 takes the arguments last first.
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+    } catch (const CLI::ParseError& ex) {
+        error = refusal(ex.what());
+        return std::nullopt;
+    }
+    uint64_t v = 0;
+    if (!n.seed.empty()) {
+        if (!wholeNumber("--seed", n.seed, 0, kMaxSeed, v, error)) return std::nullopt;
+        o.seed = v;
+        o.seedGiven = true;
+    }
+    if (!n.runs.empty()) {
+        if (!wholeNumber("--runs", n.runs, 1, kMaxRuns, v, error)) return std::nullopt;
+        o.runs = (int)v;
+    }
+    if (!n.mode.empty()) {
+        if (!wholeNumber("--mode", n.mode, 0, 3, v, error)) return std::nullopt;
+        o.mode = (int)v;
+    }
+    if (!n.quitAfter.empty()) {
+        double s = 0;
+        if (!seconds("--quit-after", n.quitAfter, 0, kMaxQuitAfterSeconds, s, error)) return std::nullopt;
+        o.quitAfter = (float)s;
     }
     return o;
 }
@@ -199,8 +285,14 @@ void setupEngine(Engine& e, const AppOptions& o) {
     if (!o.headless || !o.stateDir.empty() || !o.dataDir.empty()) {
         std::error_code ec;
         fs::create_directories(stateDir, ec);
-        auto file = std::make_shared<std::ofstream>(stateDir + "/grimpaw.log", std::ios::app);
-        if (*file) e.log.sink = [file](const std::string& s) { *file << s << '\n'; file->flush(); };
+        std::string logPath = stateDir + "/grimpaw.log";
+        // A named pipe there would hold the game up until something read it.
+        if (std::string kind = notARegularFile(logPath); !kind.empty()) {
+            std::fprintf(stderr, "grimpaw: %s is %s, not a file; the log is not kept\n", logPath.c_str(), kind.c_str());
+        } else {
+            auto file = std::make_shared<std::ofstream>(logPath, std::ios::app);
+            if (*file) e.log.sink = [file](const std::string& s) { *file << s << '\n'; file->flush(); };
+        }
     }
     e.config->load(configFile, e.log);
     e.store = std::make_unique<Store>(dataDir + "/save.db", e.log);
@@ -239,7 +331,7 @@ static void cannotGoOn(bool windowed, const std::string& what) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Grimpaw", text.c_str(), nullptr);
 }
 
-int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
+int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) GRIMPAW_APP_NOEXCEPT {
     Engine e;
     try {
         setupEngine(e, o);
@@ -285,17 +377,20 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
     int rc = 0;
     bool windowWasPaused = false;
     auto last = std::chrono::steady_clock::now();
-    for (;;) {
+    // One turn of the frame loop; false ends the program.
+    auto oneFrame = [&]() -> bool {
         if (window) {
-            if (!window->pump(e)) break;
+            if (!window->pump(e)) return false;
             if (window->paused()) {
                 // The first paused moment gets one frame that takes no time: the game answers
                 // the focus loss there (in a run, the pause overlay opens and is drawn).
                 if (!windowWasPaused && !e.frameSource) e.frame(0);
                 windowWasPaused = true;
+#ifndef __EMSCRIPTEN__  // a browser calls again at its next frame; nothing may block there
                 window->waitEvent(100);
+#endif
                 last = std::chrono::steady_clock::now();  // the clocks stand still while paused
-                continue;
+                return true;
             }
             windowWasPaused = false;
             auto now = std::chrono::steady_clock::now();
@@ -309,22 +404,31 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
         if (!e.pendingSceneError.empty()) {
             cannotGoOn(window != nullptr, e.pendingSceneError);
             rc = 1;
-            break;
+            return false;
         }
         bool go = true;
         for (auto& h : hooks)
             if (!h(e)) go = false;
-        if (!go) break;
-        if (o.quitAfter >= 0 && e.clock.time >= o.quitAfter) break;
-        if (e.quitRequested()) break;
+        if (!go) return false;
+        if (o.quitAfter >= 0 && e.clock.time >= o.quitAfter) return false;
+        return !e.quitRequested();
+    };
+    auto finish = [&] {
+        if (window) window->rememberPlace();
+        e.window = nullptr;
+        e.clearAll();
+        e.renderer.reset();
+        e.audio.reset();
+        window.reset();
+        SDL_Quit();
+    };
+#ifdef __EMSCRIPTEN__
+    runFramesInBrowser(oneFrame, finish, window == nullptr || o.fixedStep > 0);
+#else
+    while (oneFrame()) {
     }
-    if (window) window->rememberPlace();
-    e.window = nullptr;
-    e.clearAll();
-    e.renderer.reset();
-    e.audio.reset();
-    window.reset();
-    SDL_Quit();
+    finish();
+#endif
     return rc;
 }
 

@@ -31,11 +31,17 @@ struct AppOptions {
     std::string dataDir, configFile, shotsDir, stateDir, scene = "Boot";
     std::string replaysDir;  // --replays: every run's replay is written there
     std::string replayFile;  // --replay: re-simulate (or, --windowed given, play back) this replay
+    bool replayInfo = false;  // --replay-info: only decode replayFile and print its line
 };
 
-// Parses the command line. On a bad option returns nullopt and writes the message to `error`.
+// Parses the command line (`--seed 3` and `--seed=3` alike). On a bad option or a number out of
+// its range (nan, inf or too large included) returns nullopt and writes the message, which names
+// the option, to `error`.
 std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::string& error);
+// The help (--help), made from the same description as the parser.
 std::string usage();
+// Every long option the parser takes ("--seed", ...).
+std::vector<std::string> optionNames();
 extern const char* kVersion;
 
 // The account's home folder: $HOME when it is an absolute path, otherwise the one the system
@@ -71,6 +77,14 @@ using FrameHook = std::function<bool(Engine&)>;
 // Runs the game to the end: sets the engine up, loads the boot scene and loops, calling each hook
 // once a frame. Returns the process's exit status. (The component classes registered themselves
 // by name before main, from their tables: surface.h.)
-int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks);
+// In a browser the program's frame loop goes on after main has handed the frames to the browser
+// (platform/web/main_loop.h), on the stack frames of main and runApp as they were: a call to
+// runApp that may throw would be wrapped in a way that frees those frames, so there it never throws.
+#ifdef __EMSCRIPTEN__
+#define GRIMPAW_APP_NOEXCEPT noexcept
+#else
+#define GRIMPAW_APP_NOEXCEPT
+#endif
+int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) GRIMPAW_APP_NOEXCEPT;
 
 }  // namespace gp

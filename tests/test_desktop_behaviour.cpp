@@ -1,4 +1,5 @@
-// The desktop behaviour of the game, headless: Escape closes the panel on top, the pause overlay
+// The desktop behaviour of the game, headless: Escape closes the panel on top (on the title it
+// asks whether to quit), the pause overlay
 // stops the run, the settings stay from one launch to the next, the title plays its music, and
 // a build without ads has none.
 #include <gtest/gtest.h>
@@ -125,6 +126,7 @@ TEST(EscapeKey, ClosesThePanelOnTopAsItsCloseButtonDoes) {
     } cases[] = {
         {"menu", {"Title/Buttons/Menu"}, "Menu", "Title/Buttons"},
         {"settings over the menu", {"Title/Buttons/Menu", "Menu/Settings"}, "Settings", "Menu"},
+        {"controls over the menu", {"Title/Buttons/Menu", "Menu/Controls"}, "Controls", "Menu"},
         {"gallery", {"Title/Buttons/Collect"}, "Gallery", "Title/Buttons"},
         {"the gallery's picture", {"Title/Buttons/Collect", "Gallery/List/Btn1"}, "Gallery/Pict", "Gallery/List"},
         {"ranking", {"Title/Buttons/Ranking"}, "Ranking", "Title/Buttons"},
@@ -149,13 +151,18 @@ TEST(EscapeKey, ClosesThePanelOnTopAsItsCloseButtonDoes) {
     }
 }
 
-TEST(EscapeKey, ClosesTheShareCardOverTheResultsAndDoesNothingOnTheTitle) {
+TEST(EscapeKey, ClosesTheShareCardOverTheResultsAndAsksWhetherToQuitOnTheTitle) {
     Harness h;
     h.launchGame(1);
     auto before = rootsShown(h);
     escape(h);
-    EXPECT_EQ(rootsShown(h), before);  // the title with nothing open: nothing happens
+    auto asking = before;
+    asking["QuitConfirm"] = true;
+    EXPECT_EQ(rootsShown(h), asking);  // the title with nothing open: quit, or stay?
+    escape(h);
+    EXPECT_EQ(rootsShown(h), before);  // Escape again: stay
     EXPECT_FALSE(h.e().paused());
+    EXPECT_FALSE(h.e().quitRequested());
 
     showResults(h, 1200);
     h.tap(h.find("Results/Buttons/Share"));
@@ -668,10 +675,12 @@ SDL_Window* theWindow() {
 }
 
 // One launch in a real window: where the window's own area is once it has settled.
-ScreenRect launchAndLook(const AppOptions& o) {
+ScreenRect launchAndLook(const AppOptions& o, bool again = true) {
     ScreenRect seen{-1, -1, -1, -1};
     auto since = std::chrono::steady_clock::now();
+    bool opened = false;
     auto hook = [&](Engine&) {
+        opened = true;
         if (std::chrono::steady_clock::now() - since < std::chrono::milliseconds(1300)) return true;
         if (SDL_Window* w = theWindow()) {
             SDL_GetWindowPosition(w, &seen.x, &seen.y);
@@ -679,7 +688,13 @@ ScreenRect launchAndLook(const AppOptions& o) {
         }
         return false;
     };
-    EXPECT_EQ(runApp(o, {hook}), 0);
+    int rc = runApp(o, {hook});
+    // On a machine under load the X server now and then refuses a connection at once: once more.
+    if (rc != 0 && !opened && again) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return launchAndLook(o, false);
+    }
+    EXPECT_EQ(rc, 0);
     return seen;
 }
 
