@@ -1,6 +1,8 @@
 // Pointer input in canvas coordinates. Events are queued by the window (or by tests) and reach
 // objects in the input phase of the frame. The topmost interactive object under the pointer gets
 // the tap: pieces of play (PressTarget) fire on press; buttons fire on release over the button.
+// The keyboard and game controllers drive a focus ring over the controls and a cursor over the
+// pieces of play; what they press reaches the game as pointer events too (Input::action).
 #pragma once
 #include <array>
 #include <cstdint>
