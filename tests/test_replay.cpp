@@ -416,7 +416,8 @@ TEST(Replay, ARunInARealWindowWithAFocusLossReSimulatesHeadlessToItsResults) {
 }
 
 // The results keep the run of a new best with it, in the one save; the own records offer it, and
-// Watch plays it back from a fresh main scene and returns to the title with nothing filed.
+// Watch plays it back from a fresh main scene, shows its results with nothing filed and goes
+// back to the own records.
 TEST(Replay, TheBestRunIsKeptWithTheBestScoreAndTheOwnRecordsPlayItBack) {
     test::Harness h(saveFor(0), 5);
     Engine& e = h.e();
@@ -444,25 +445,32 @@ TEST(Replay, TheBestRunIsKeptWithTheBestScoreAndTheOwnRecordsPlayItBack) {
     ASSERT_NE(watch, nullptr) << "the mode's best offers its run";
     EXPECT_EQ(watch->get<grimpaw::ReplayWatch>()->mode, 0);
     size_t sent = grimpaw::RegisteredHighScores().size();
+    auto saved = e.store->committed();
     h.tap(watch);
     h.frames(1);
     ASSERT_TRUE(e.frameSource) << "the playback drives the frames";
     int shownScore = -1;
     bool tapShown = false;
-    for (int i = 0; i < 60 * 600 && e.frameSource; ++i) {
-        e.frame(std::function<float(Engine&)>(e.frameSource)(e));
+    auto frame = [&] { e.frame(std::function<float(Engine&)>(e.frameSource)(e)); };
+    for (int i = 0; i < 60 * 600 && e.frameSource && !shown(e, "Results/Buttons"); ++i) {
+        frame();
         if (shown(e, "Run"))
             if (auto* gm = grimpaw::GameManager::Instance()) shownScore = gm->Score;
         tapShown = tapShown || e.find("ReplayTap");
     }
     EXPECT_TRUE(tapShown) << "the presses are shown where they happened";
-    EXPECT_FALSE(e.frameSource) << "the playback ended";
     EXPECT_EQ(shownScore, score) << "the run played back comes to the best score";
+    ASSERT_TRUE(shown(e, "Results")) << "its results show";
+    for (int i = 0; i < 120; ++i) frame();
+    e.input->tap(e.find("Results/Buttons/Return"));
+    for (int i = 0; i < 10 && e.frameSource; ++i) frame();
+    EXPECT_FALSE(e.frameSource) << "the playback ended";
     h.frames(2);
-    EXPECT_TRUE(shown(e, "Title/Buttons/Start")) << "back at the title";
+    EXPECT_TRUE(shown(e, "Ranking/Board/List")) << "back at the own records";
     EXPECT_FALSE(shown(e, "Results"));
     EXPECT_EQ(e.store->GetInt("HIS12"), 0) << "the playback filed nothing";
     EXPECT_EQ(grimpaw::RegisteredHighScores().size(), sent) << "and sent nothing";
+    EXPECT_TRUE(e.store->committed() == saved) << "and changed nothing in the save";
 }
 
 // Pointer positions are stored as steps from the last one: every step and every sum is checked,
