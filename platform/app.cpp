@@ -110,7 +110,7 @@ void describeOptions(CLI::App& app, AppOptions& o, NumberTexts& n) {
     app.add_option("--replays", o.replaysDir, "write the replay of every run into DIR")->type_name("DIR");
     app.add_option("--replay", o.replayFile,
                    "re-simulate a replay headless and print its run\n"
-                   "as --autoplay does; with --windowed, play it back\n"
+                   "as a JSON line; with --windowed, play it back\n"
                    "in a window at real speed")
         ->type_name("FILE");
     app.add_option_function<std::string>("--replay-info", [&o](const std::string& file) {

@@ -277,7 +277,8 @@ Store::Trouble Store::troubleFor(const Attempt& a) const {
     fs::path dir = fs::path(path_).parent_path();
     if (dir.empty()) dir = ".";
     struct stat st {};
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Trouble::NoFolder;
+    if (stat(dir.c_str(), &st) != 0) return errno == EACCES ? Trouble::ReadOnly : Trouble::NoFolder;
+    if (!S_ISDIR(st.st_mode)) return Trouble::NoFolder;
     if (!notARegularFile(path_).empty()) return Trouble::NotAFile;
     Trouble t = troubleOf(a.rc, a.sysErrno);
     if (t != Trouble::DiskError) return t;
@@ -399,7 +400,6 @@ Store::Attempt Store::readTable(void* handle, std::map<std::string, Value>& out)
     ok.remakeKv = !sound;
     return ok;
 }
-
 
 Store::Attempt Store::openWritable() {
     closeDb();
@@ -735,9 +735,15 @@ void Store::readRecords(void* handle, RecordRows (&out)[kRecordTables]) const {
             unusable("the table " + name + " cannot be read (" + lastError(db, rc).msg + ")");
             continue;
         }
-        rc = sqlite3_prepare_v2(db, ("SELECT id, grp, label, num FROM \"" + name + "\" ORDER BY id LIMIT ?1;").c_str(), -1,
-                                &st, nullptr);
-        if (rc == SQLITE_OK) sqlite3_bind_int64(st, 1, (sqlite3_int64)kMaxRecordsRead + 1);
+        // A group or text longer than any the game writes reads as NULL: an odd row, never copied out.
+        rc = sqlite3_prepare_v2(db,
+                                ("SELECT id, CASE WHEN length(grp) <= ?2 THEN grp END, CASE WHEN length(label) <= ?2 THEN label END, "
+                                 "num FROM \"" + name + "\" ORDER BY id LIMIT ?1;").c_str(),
+                                -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_int64(st, 1, (sqlite3_int64)kMaxRecordsRead + 1);
+            sqlite3_bind_int64(st, 2, (sqlite3_int64)kMaxValueBytes);
+        }
         size_t odd = 0, over = 0;
         for (rc = rc == SQLITE_OK ? sqlite3_step(st) : rc; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
             // A row is read only when each column holds what the store writes there.

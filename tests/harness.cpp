@@ -133,12 +133,21 @@ std::string tempDir(const std::string& tag) {
     }
 }
 
-std::vector<std::pair<int, std::string>> recordedRuns(int runs, int seed, int mode) {
+std::vector<std::pair<int, std::string>> recordedRuns(int runs, int seed, int mode, const std::string& name) {
     std::vector<std::pair<int, std::string>> out;
     const char* game = std::getenv("GRIMPAW_SCORE_GAME");
     if (!game || !*game) return out;
-    std::string dir = tempDir("recorded-runs");
-    std::string cmd = std::string("'") + game + "' --headless --autoplay --runs " + std::to_string(runs) + " --seed " +
+    std::string dir = tempDir("recorded-runs"), save;
+    if (!name.empty()) {  // the runs' replays name the player the save names
+        save = " --data-dir '" + dir + "/data'";
+        std::filesystem::create_directories(dir + "/data");
+        Log quiet;
+        quiet.quiet = true;
+        Store s(dir + "/data/save.db", quiet);
+        s.SetString("NAME", name);
+        EXPECT_TRUE(s.Flush());
+    }
+    std::string cmd = std::string("'") + game + "' --headless --autoplay" + save + " --runs " + std::to_string(runs) + " --seed " +
                       std::to_string(seed) + " --mode " + std::to_string(mode) + " --replays '" + dir + "/replays' > '" +
                       dir + "/lines' 2>/dev/null";
     if (std::system(cmd.c_str()) == 0) {

@@ -202,13 +202,16 @@ TEST(ScoreBoard, ABrokenOrRefusedReplyIsAFailedQuery) {
 TEST(ScoreBoardLive, DISABLED_NewBestsAreListedHighestFirstFromTheServer) {
     const char* url = std::getenv("GRIMPAW_SCORE_URL");
     ASSERT_TRUE(url && *url) << "run through tests/live_score_board.sh";
-    auto runs = recordedRuns(3, 7, 0);
+    // Each run played under the name its record is sent with (a replay names its player).
+    const std::string names[3] = {"ね\"<size=9>", "Mio", "Rei"};  // the first of 10 characters, as the name field allows
+    std::vector<std::pair<int, std::string>> runs;
+    for (int i = 0; i < 3; ++i)
+        for (auto& run : recordedRuns(1, 7 + i, 0, names[i])) runs.push_back(run);
     ASSERT_EQ(runs.size(), 3u) << "the runs of GRIMPAW_SCORE_GAME";
     RankingView v;
     v.h->e().config->scoreServerUrl = url;  // the keys came from the environment with the configuration
     ASSERT_FALSE(v.h->e().config->scoreAppId.empty());
     // Each new best goes with its run, as the results keep it just before.
-    const std::string names[3] = {"ね\"<size=9>", "Mio", "Rei"};  // the first of 10 characters, as the name field allows
     for (int i = 0; i < 3; ++i) {
         v.h->e().store->SetString(grimpaw::kBestRunKeys[0], runs[(size_t)i].second);
         grimpaw::RegisterHighScore(0, names[i], runs[(size_t)i].first);

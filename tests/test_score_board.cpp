@@ -489,7 +489,7 @@ TEST(ScoreBoardLive, DISABLED_ABestMadeWhileTheServerIsDownArrivesOnce) {
         Launch a(dir, loopbackUrl(down.port));
         ASSERT_FALSE(a.h.e().config->scoreAppId.empty());
         // A real run of the second mode, kept as its best run, so the board takes it.
-        auto runs = recordedRuns(1, 4, 1);
+        auto runs = recordedRuns(1, 4, 1, name);  // played under the name it is sent with
         ASSERT_EQ(runs.size(), 1u) << "a run of GRIMPAW_SCORE_GAME";
         a.h.e().store->SetString(grimpaw::kBestRunKeys[1], runs[0].second);
         a.runEnds(1, runs[0].first, name);  // HighScore2: classes 1 and 2 are the game's own live tests

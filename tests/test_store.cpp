@@ -703,6 +703,19 @@ TEST(WrongSave, EachOddRowOrTableIsHandledWithALogLine) {
         EXPECT_EQ(reopened.GetInt("STORY"), 1);
         EXPECT_FALSE(loggedIn(again, "made afresh")) << "a table made afresh is made once";
     }
+    // A record whose text is longer than any the game files is an odd row, never read.
+    {
+        std::string dir = tempDir("wrongrecord");
+        sqlOn(dir + "/save.db",
+              "CREATE TABLE score_queue (id INTEGER PRIMARY KEY, grp TEXT NOT NULL, label TEXT NOT NULL, num INTEGER NOT NULL);"
+              "INSERT INTO score_queue VALUES (1, 'HighScore1', hex(zeroblob(524289)), 900), (2, 'HighScore1', 'Rei', 800);");
+        QuietLog log;
+        Store s(dir + "/save.db", log);
+        auto rows = s.Records(Store::RecordTable::ScoreQueue);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].text, "Rei");
+        EXPECT_TRUE(loggedIn(log, "1 odd rows of score_queue"));
+    }
     // The game itself on such files: it starts and shows the read scores.
     std::string dir = tempDir("wronggame");
     sqlOn(dir + "/save.db",
