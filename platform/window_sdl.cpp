@@ -124,7 +124,10 @@ private:
             return;
         }
         if (in.focused) {  // typing in a text field
-            if (!down) return;
+            if (!down) {  // a key held from before the field took the focus is let go
+                if (int a = in.controls.actionOfKey((int)code); a >= 0) in.action((Action)a, false);
+                return;
+            }
             if (code == SDLK_v && (mod & (KMOD_CTRL | KMOD_GUI))) {
                 if (char* clip = SDL_GetClipboardText()) {
                     if (*clip) in.textInput(clip);
