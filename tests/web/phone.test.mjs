@@ -41,9 +41,12 @@ async function startStatics() {
         statics.once("exit", () => reject(new Error("the static server stopped")));
     });
 }
-function forward(req, res, target) {
+// The deployment example's content security policy, sent with the game's files: the game must
+// play under it.
+const csp = fs.readFileSync(path.join(repo, "server/service/nginx-web.conf.example"), "utf8").match(/set \$csp "([^"]+)"/)[1];
+function forward(req, res, target, extra = {}) {
     const up = http.request(target, { method: req.method, headers: { ...req.headers, host: target.host } }, (r) => {
-        res.writeHead(r.statusCode, r.headers);
+        res.writeHead(r.statusCode, { ...r.headers, ...extra });
         r.pipe(res);
     });
     up.on("error", () => { res.writeHead(502).end(); });
@@ -83,7 +86,7 @@ before(async () => {
             forward(req, res, target);
             return;
         }
-        forward(req, res, new URL(req.url, s));
+        forward(req, res, new URL(req.url, s), { "content-security-policy": csp });
     });
     await new Promise((r) => front.listen(0, "127.0.0.1", r));
     base = `http://127.0.0.1:${front.address().port}/`;
@@ -100,6 +103,7 @@ async function open(browser, query = "", options = devices.phone) {
     const log = [];
     page.on("console", (m) => log.push(m.text()));
     page.on("pageerror", (e) => log.push("pageerror: " + e.message));
+    page.on("console", (m) => { if (/Content Security Policy/.test(m.text())) log.push("pageerror: " + m.text()); });
     await page.goto(base + (query ? "?" + query : ""));
     return { ctx, page, log };
 }
@@ -302,6 +306,7 @@ test("a run on a phone: the back gesture pauses it and stays on the page; the sh
         const log = [];
         page.on("console", (m) => log.push(m.text()));
         page.on("pageerror", (e) => log.push("pageerror: " + e.message));
+        page.on("console", (m) => { if (/Content Security Policy/.test(m.text())) log.push("pageerror: " + m.text()); });
         const opened = [];
         await page.exposeFunction("grimpawTestOpened", (u) => opened.push(u));
         await page.addInitScript(() => { window.open = (u) => { window.grimpawTestOpened(String(u)); return null; }; });
