@@ -26,6 +26,9 @@ const gp::Surface<SettingsPanel> SettingsPanel::kSurface{
     gp::required("fullscreenValue", &SettingsPanel::fullscreenValue),
     gp::required("colourCueCaption", &SettingsPanel::colourCueCaption),
     gp::required("colourCueValue", &SettingsPanel::colourCueValue),
+    gp::required("vibrationRow", &SettingsPanel::vibrationRow),
+    gp::required("vibrationCaption", &SettingsPanel::vibrationCaption),
+    gp::required("vibrationValue", &SettingsPanel::vibrationValue),
     gp::required("quit", &SettingsPanel::quit),
     gp::required("musicTrack", &SettingsPanel::musicTrack),
     gp::required("musicFill", &SettingsPanel::musicFill),
@@ -47,17 +50,18 @@ const gp::Surface<SettingsPanel> SettingsPanel::kSurface{
     gp::method("EffectsMute", &SettingsPanel::EffectsMute),
     gp::method("Fullscreen", &SettingsPanel::Fullscreen),
     gp::method("ColourCue", &SettingsPanel::ColourCue),
+    gp::method("Vibration", &SettingsPanel::Vibration),
     gp::method("Quit", &SettingsPanel::Quit),
 };
 
 std::vector<std::string> SettingsPanel::texts(int sub) {
     switch (sub) {
-        case 0: return {"設定", "音楽", "効果音", "フルスクリーン", "オン", "オフ", "ゲームを終了", "色覚サポート（種類ごとの形）"};
+        case 0: return {"設定", "音楽", "効果音", "フルスクリーン", "オン", "オフ", "ゲームを終了", "色覚サポート（種類ごとの形）", "連鎖で振動"};
         case 1: return {"Settings", "Music", "Sound effects", "Fullscreen", "On", "Off", "Quit game",
-                "Colour-blind shapes"};
-        case 2: return {"遊戲設定", "音樂", "音效", "全螢幕", "開", "關", "結束遊戲", "色覺輔助（各種類的形狀）"};
-        case 3: return {"游戏设置", "音乐", "音效", "全屏", "开", "关", "退出游戏", "色觉辅助（各种类的形状）"};
-        case 4: return {"설정", "음악", "효과음", "전체 화면", "켜짐", "꺼짐", "게임 종료", "색각 보조 (종류별 모양)"};
+                "Colour-blind shapes", "Vibrate on a chain"};
+        case 2: return {"遊戲設定", "音樂", "音效", "全螢幕", "開", "關", "結束遊戲", "色覺輔助（各種類的形狀）", "連鎖時震動"};
+        case 3: return {"游戏设置", "音乐", "音效", "全屏", "开", "关", "退出游戏", "色觉辅助（各种类的形状）", "连锁时振动"};
+        case 4: return {"설정", "음악", "효과음", "전체 화면", "켜짐", "꺼짐", "게임 종료", "색각 보조 (종류별 모양)", "연쇄 때 진동"};
         default: return {};
     }
 }
@@ -74,6 +78,14 @@ void SettingsPanel::TextChange() {
     putText(quit, s[6], f);
     putText(colourCueCaption, s[7], f);
     putText(colourCueValue, E().settings->colourCue ? s[4] : s[5], f);
+    putText(vibrationCaption, s[8], f);
+    putText(vibrationValue, E().settings->vibration ? s[4] : s[5], f);
+    // Only a phone's browser buzzes; elsewhere the switch would do nothing.
+#ifdef __EMSCRIPTEN__
+    if (vibrationRow) vibrationRow->SetActive(true);
+#else
+    if (vibrationRow) vibrationRow->SetActive(false);
+#endif
     shownFullscreen_ = fullscreenNow();
     putText(fullscreenValue, shownFullscreen_ ? s[4] : s[5], f);
 }
@@ -182,6 +194,13 @@ void SettingsPanel::ColourCue() {
         for (gp::GameObject* o : pieces)
             if (auto* g = o->get<Grimpaw>()) g->showCue();
     }
+    Refresh();
+}
+
+void SettingsPanel::Vibration() {
+    buttonSound();
+    E().settings->vibration = !E().settings->vibration;
+    E().settings->save(*E().store);
     Refresh();
 }
 

@@ -20,6 +20,10 @@ public:
     gp::Label* fullscreenValue = nullptr;  // on the fullscreen button: on or off
     gp::Label* colourCueCaption = nullptr;
     gp::Label* colourCueValue = nullptr;   // on the colour-blind cue's button: on or off
+    // The vibration on a chain on or off: shown where the device can buzz (a phone's browser).
+    gp::GameObject* vibrationRow = nullptr;
+    gp::Label* vibrationCaption = nullptr;
+    gp::Label* vibrationValue = nullptr;
     gp::Label* quit = nullptr;             // caption of the Quit button
     // Each volume: the track (its rectangle is the slider's range and touch area), the fill
     // (scaled in x from its left edge), the knob, the percentage and the mute button's picture.
@@ -45,13 +49,14 @@ public:
     void EffectsMute();
     void Fullscreen();    // fullscreen on or off
     void ColourCue();     // the pieces' shape per kind on or off (those in play follow at once)
+    void Vibration();     // the buzz on a chain on or off
     void Quit();          // ends the game
     void TextChange();
     // Shows the settings as they stand (volumes, mutes, fullscreen).
     void Refresh();
 
     // The panel's texts in language `sub` (0..4): heading, music, effects, fullscreen, on, off,
-    // quit, colour-blind cue.
+    // quit, colour-blind cue, vibration.
     static std::vector<std::string> texts(int sub);
 
 private:

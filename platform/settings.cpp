@@ -30,6 +30,7 @@ void Settings::load(const Store& s, Log& log) {
     effectsMuted = s.GetInt(kEffectsMute, 0) != 0;
     fullscreen = s.GetInt(kFullscreen, 0) != 0;
     colourCue = s.GetInt(kColourCue, 0) != 0;
+    vibration = s.GetInt(kVibration, 1) != 0;
     window.reset();
     if (s.HasKey(kWindowX) && s.HasKey(kWindowY) && s.HasKey(kWindowW) && s.HasKey(kWindowH)) {
         ScreenRect r{s.GetInt(kWindowX), s.GetInt(kWindowY), s.GetInt(kWindowW), s.GetInt(kWindowH)};
@@ -48,6 +49,7 @@ bool Settings::save(Store& s) const {
     s.SetInt(kEffectsMute, effectsMuted ? 1 : 0);
     s.SetInt(kFullscreen, fullscreen ? 1 : 0);
     s.SetInt(kColourCue, colourCue ? 1 : 0);
+    s.SetInt(kVibration, vibration ? 1 : 0);
     if (window) {
         s.SetInt(kWindowX, window->x);
         s.SetInt(kWindowY, window->y);

@@ -24,6 +24,7 @@ struct Settings {
     static constexpr const char* kEffectsMute = "EFFECTSMUTE";      // 1 = muted
     static constexpr const char* kFullscreen = "FULLSCREEN";        // 1 = fullscreen
     static constexpr const char* kColourCue = "COLOURCUE";          // 1 = each kind shows its shape
+    static constexpr const char* kVibration = "VIBRATION";          // 0 = no buzz on a chain (phones)
     // The windowed window's place and size, in points; absent until the window first moved,
     // changed size or closed.
     static constexpr const char* kWindowX = "WINDOWX";
@@ -43,6 +44,7 @@ struct Settings {
     bool effectsMuted = false;
     bool fullscreen = false;
     bool colourCue = false;  // the pieces carry a shape per kind, for players who cannot tell the colours apart
+    bool vibration = true;   // a short buzz on a chain, where the device has one (a phone's browser)
     std::optional<ScreenRect> window;  // the windowed window's last place, if known
 
     // Reads every key; a volume outside 0..kMaxVolume is brought into it, and a remembered window

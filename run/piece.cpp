@@ -202,7 +202,7 @@ void Grimpaw::Pos_Add() {
     if (Add_time >= 0.1f) CashGameMode->Addtime(Add_time);
     if (conbo >= 2) {
         if (Game2* g = Game2::Instance()) g->Se_com(conbo, gameObject);
-        gp::E().device->chainBuzz(conbo);
+        if (gp::E().settings->vibration) gp::E().device->chainBuzz(conbo);
     }
     int score = chainScore();
     Add_Score = score;

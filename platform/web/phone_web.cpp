@@ -52,9 +52,6 @@ EM_JS(void, grimpaw_run_active, (int on), {
 EM_JS(void, grimpaw_chain_buzz, (int n), {
     if (Module.grimpawChain) Module.grimpawChain(n);
 });
-EM_JS(void, grimpaw_set_vibration, (int on), {
-    if (Module.grimpawSetVibration) Module.grimpawSetVibration(!!on);
-});
 
 bool gInstalled = false;
 bool gShown = false;
@@ -124,7 +121,6 @@ void webShareFiles(const std::vector<uint8_t>& jpeg, const std::string& text) {
 
 void webRunActive(bool on) { grimpaw_run_active(on ? 1 : 0); }
 void webChainBuzz(int n) { grimpaw_chain_buzz(n); }
-void webSetVibration(bool on) { grimpaw_set_vibration(on ? 1 : 0); }
 void webOnOnline(std::function<void()> f) { gOnline = std::move(f); }
 
 }  // namespace gp

@@ -24,8 +24,6 @@ void webShareFiles(const std::vector<uint8_t>& jpeg, const std::string& text);
 void webRunActive(bool on);
 // A chain of n Grimpaws ran: a short buzz where the phone has one and the player wants it.
 void webChainBuzz(int n);
-// The player's vibration setting.
-void webSetVibration(bool on);
 // Called when the page is back online (the score board sends what waits in its queue).
 void webOnOnline(std::function<void()> f);
 

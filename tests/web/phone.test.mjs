@@ -218,7 +218,7 @@ test("with the network cut the game starts and plays a whole run; its best goes 
         await cachedFiles(page);
         await ctx.setOffline(true);
         // A fresh start with no network: a seeded run played by the autoplay player to its results.
-        await page.goto(base + "?seed=4&mode=0&autoplay&holdresults");
+        await page.goto(base + "?seed=7&mode=2&autoplay&holdresults");
         const line = await jsonLine(page);
         assert.ok(line.score > 0, JSON.stringify(line));
         await page.waitForTimeout(1500);

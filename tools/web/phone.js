@@ -56,10 +56,17 @@
     // keeps free of inline handlers).
     M.canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
 
+    // Once the program has ended, nothing of the page calls into it.
+    var ended = M.grimpawEnded;
+    M.grimpawEnded = function () {
+        M.grimpawPhone = null;
+        if (ended) ended();
+    };
+
     // ---- the game's hooks into the page ----
     var phone = {
         runOn: false,
-        vibrate: true,
+        buzzes: 0,  // chains that buzzed (the settings' switch decides in the game)
     };
     M.grimpawPhoneState = phone;
 
@@ -85,10 +92,10 @@
 
     // A chain of n Grimpaws: a short buzz, longer for longer chains.
     M.grimpawChain = function (n) {
-        if (!phone.vibrate || !navigator.vibrate) return;
+        phone.buzzes++;
+        if (!navigator.vibrate) return;
         try { navigator.vibrate(Math.min(80, 20 + 6 * n)); } catch (e) { /* not allowed yet */ }
     };
-    M.grimpawSetVibration = function (on) { phone.vibrate = !!on; };
 
     // ---- sharing ----
     function cardFile(bytes) {
