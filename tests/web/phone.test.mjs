@@ -198,7 +198,8 @@ test("with the network cut the game starts and plays a whole run; its best goes 
     const state = fs.mkdtempSync(path.join(os.tmpdir(), "grimpaw-phone-board-"));
     try {
         const lines = execFileSync(path.join(repo, "server/start"), ["--workers", "0"], {
-            encoding: "utf8", stdio: ["ignore", "pipe", "pipe"],
+            // (stderr to nowhere: the board's processes keep it open after the start returns.)
+            encoding: "utf8", stdio: ["ignore", "pipe", "ignore"],
             env: { ...process.env, GRIMPAW_SCORE_STATE: state, GRIMPAW_SCORE_GAME: desktop, GRIMPAW_SCORE_ADMIT_AUTOPLAY: "1" },
         });
         const v = (k) => (lines.match(new RegExp(`${k}=([^;\\s]+)`)) || [])[1];
@@ -207,7 +208,7 @@ test("with the network cut the game starts and plays a whole run; its best goes 
     } catch (e) {
         fs.rmSync(state, { recursive: true, force: true });
         if (process.env.CI) throw e;
-        t.skip(`no score board here: ${String(e.stderr || e.message).split("\n").slice(-3).join(" ")}`);
+        t.skip(`no score board here: ${e.message.split("\n")[0]}`);
         return;
     }
     const { browser, close } = await launch();
@@ -217,12 +218,16 @@ test("with the network cut the game starts and plays a whole run; its best goes 
         await waitForTitle(page);
         await cachedFiles(page);
         await ctx.setOffline(true);
-        // A fresh start with no network: a seeded run played by the autoplay player to its results.
-        await page.goto(base + "?seed=7&mode=2&autoplay&holdresults");
-        const line = await jsonLine(page);
+        // Fresh starts with no network: a seeded run played whole by the autoplay player (drawn as
+        // fast as it goes), whose best waits in the save's queue; then the game as a player opens it.
+        await page.goto(base + "?seed=4&mode=0&autoplay&headless");
+        const line = await jsonLine(page, 90000).catch((e) => { throw new Error(e.message + "\n" + log.slice(-30).join("\n")); });
         assert.ok(line.score > 0, JSON.stringify(line));
+        await page.waitForFunction(() => window.grimpawEnded === true, null, { timeout: 60000 });
+        await page.goto(base);
+        await waitForTitle(page);
         await page.waitForTimeout(1500);
-        await shot(page, "phone_offline_results");
+        await shot(page, "phone_offline_title");
         assert.equal(boardPosts.length, 0);
         assert.ok(await page.evaluate(() => !navigator.onLine));
         // The network is back: the queued best goes out without another start.
