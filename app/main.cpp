@@ -5,6 +5,7 @@
 
 #include "app/tool_hooks.h"
 #include "platform/app.h"
+#include "ranking/score_board.h"
 #include "replay/recorder.h"
 #include "replay/replay_tool.h"
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     }
     if (!opts->replayFile.empty()) return grimpaw::replayTool(*opts);
     grimpaw::Replays::get().dir = opts->replaysDir;
+    // A run of a given seed is replayed as it is: the board's seed tickets are never asked for.
+    if (opts->seedGiven) grimpaw::SetSeedTicketsWanted(false);
     grimpaw::prepareTools(*opts);
     int rc = gp::runApp(*opts, grimpaw::toolHooks(*opts));
     return rc != 0 ? rc : grimpaw::toolExitCode();

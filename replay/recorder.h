@@ -15,6 +15,9 @@ namespace grimpaw {
 // Called by the run controller first thing as a run starts: reseeds the one generator (with a
 // new seed drawn from it, or with the replay's while re-simulating) and starts the recording.
 void replayRunStarting(int mode, int sub);
+// The seed the next recorded run plays instead of one drawn from the generator (the score
+// board's ticket); that run takes it.
+void setNextRunSeed(uint64_t seed);
 
 // The process's replays: the recording of the run in progress and the newest finished one.
 class Replays {
@@ -30,6 +33,7 @@ public:
     const Replay* playing() const { return playing_; }
 
     void runStarting(gp::Engine& e, int mode, int sub);
+    std::optional<uint64_t> nextSeed;  // setNextRunSeed
 
 private:
     void onFrameInput(gp::Engine& e, float dt, const std::vector<gp::Input::Event>& events);

@@ -86,13 +86,16 @@ public:
         std::lock_guard<std::mutex> lock(m_);
         return requests_;
     }
-    // The requests whose first line starts with `method`.
-    std::vector<std::string> requests(const std::string& method) {
+    // The requests whose first line starts with `start` ("POST /parse/classes/", "GET ").
+    std::vector<std::string> requests(const std::string& start) {
         std::vector<std::string> out;
         for (auto& r : requests())
-            if (r.rfind(method + " ", 0) == 0) out.push_back(r);
+            if (r.rfind(start, 0) == 0) out.push_back(r);
         return out;
     }
+    // The new bests the game sent (creates of records).
+    std::vector<std::string> creates() { return requests(kCreate); }
+    static constexpr const char* kCreate = "POST /parse/classes/";
     int port = 0;
 
 private:
@@ -233,7 +236,8 @@ struct Launch {
 nlohmann::json bodyOf(const std::string& request) { return nlohmann::json::parse(request.substr(request.find("\r\n\r\n") + 4)); }
 
 BoardServer::Reply listReply() { return {"200 OK", R"({"results":[{"Name":"Mio","Score":900}]})"}; }
-bool isPost(const std::string& req) { return req.rfind("POST ", 0) == 0; }
+// A new best sent (seed tickets are asked with a POST too).
+bool isPost(const std::string& req) { return req.rfind(BoardServer::kCreate, 0) == 0; }
 
 }  // namespace
 
@@ -295,7 +299,7 @@ TEST(ServerQueue, ABestMadeWhileTheServerIsDownArrivesOnceWhenItIsUp) {
     {
         Launch b(dir, port);  // the server is up: the next start sends it
         b.settle();
-        auto posts = server.requests("POST");
+        auto posts = server.creates();
         ASSERT_EQ(posts.size(), 1u);
         EXPECT_EQ(posts[0].rfind("POST /parse/classes/HighScore3 HTTP/1.1\r\n", 0), 0u);
         EXPECT_EQ(bodyOf(posts[0]), (nlohmann::json{{"Name", "Mio"}, {"Score", 4321}}));
@@ -306,7 +310,7 @@ TEST(ServerQueue, ABestMadeWhileTheServerIsDownArrivesOnceWhenItIsUp) {
     Launch c(dir, port);
     c.settle();
     EXPECT_TRUE(c.queue().empty());
-    EXPECT_EQ(server.requests("POST").size(), 1u) << "arrived once";
+    EXPECT_EQ(server.creates().size(), 1u) << "arrived once";
 }
 
 TEST(ServerQueue, ARefusedOrStalledBestWaitsForTheNextSuccessfulReplyAndIsNeverSentTwiceAtOnce) {
@@ -325,18 +329,18 @@ TEST(ServerQueue, ARefusedOrStalledBestWaitsForTheNextSuccessfulReplyAndIsNeverS
     ASSERT_EQ(a.queue().size(), 1u);
 
     a.list(1);  // a successful reply: the waiting best goes again, once
-    ASSERT_TRUE(a.stepUntil([&] { return server.requests("POST").size() == 2; }));
+    ASSERT_TRUE(a.stepUntil([&] { return server.creates().size() == 2; }));
     a.h.tap(a.h.find("Ranking/Back"));
     a.list(2);  // another success while that send is on its way: not sent again
     a.h.frames(10);
-    EXPECT_EQ(server.requests("POST").size(), 2u);
+    EXPECT_EQ(server.creates().size(), 2u);
     EXPECT_EQ(a.queue().size(), 1u);
 
     server.release();
     a.settle();
     EXPECT_TRUE(a.queue().empty());
-    EXPECT_EQ(server.requests("POST").size(), 2u);
-    EXPECT_EQ(bodyOf(server.requests("POST")[1]), (nlohmann::json{{"Name", "Mio"}, {"Score", 900}}));
+    EXPECT_EQ(server.creates().size(), 2u);
+    EXPECT_EQ(bodyOf(server.creates()[1]), (nlohmann::json{{"Name", "Mio"}, {"Score", 900}}));
 }
 
 TEST(ServerQueue, ARefusalOfTheRecordDropsItWithALogLineAndOtherRefusalsKeepIt) {
@@ -371,7 +375,7 @@ TEST(ServerQueue, ARefusalOfTheRecordDropsItWithALogLineAndOtherRefusalsKeepIt) 
         }
         Launch b(dir, server.port);
         b.settle();
-        EXPECT_EQ(server.requests("POST").size(), c.dropped ? 1u : 2u) << "sent again at the next start only if kept";
+        EXPECT_EQ(server.creates().size(), c.dropped ? 1u : 2u) << "sent again at the next start only if kept";
     }
 }
 
@@ -397,9 +401,9 @@ TEST(ServerQueue, AGameKilledBetweenTheResultsAndTheReplyLosesNothing) {
             _exit(3);
         }
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (stalled.requests().empty() && std::chrono::steady_clock::now() < until)
+        while (stalled.creates().empty() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        size_t onItsWay = stalled.requests("POST").size();
+        size_t onItsWay = stalled.creates().size();
         // Killed before anything is asserted, so a failure never leaves the child running.
         kill(child, SIGKILL);
         int status = 0;
@@ -410,7 +414,7 @@ TEST(ServerQueue, AGameKilledBetweenTheResultsAndTheReplyLosesNothing) {
     BoardServer server([](const std::string&, int) { return BoardServer::Reply{}; });
     Launch b(dir, server.port);  // the next start
     b.settle();
-    auto posts = server.requests("POST");
+    auto posts = server.creates();
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(bodyOf(posts[0]), (nlohmann::json{{"Name", "Kuro"}, {"Score", 777}}));
     EXPECT_TRUE(b.queue().empty());
