@@ -41,7 +41,10 @@ struct RankingView {
         h->frames(1);
         press("Title/Buttons/Ranking");
     }
-    ~RankingView() { grimpaw::SetScoreQueryAnswer({}); }
+    ~RankingView() {
+        grimpaw::SetScoreQueryAnswer({});
+        grimpaw::SetSeedTicketsWanted(true);
+    }
     void press(const std::string& path) {
         h->tap(h->find(path));
         h->frames(1);
@@ -63,7 +66,9 @@ struct RankingView {
         }
         h->frames(1);
     }
+    // The board at `port` (a server of one request: the view asks no seed tickets of it).
     void useServer(int port) {
+        grimpaw::SetSeedTicketsWanted(false);
         auto& c = *h->e().config;
         c.scoreServerUrl = "http://127.0.0.1:" + std::to_string(port) + "/parse/";
         c.scoreAppId = "grimpaw-app";

@@ -20,7 +20,10 @@
 
 #include "harness.h"
 #include "loopback_server.h"
+#include "ranking/board_name.h"
 #include "replay/best_runs.h"
+#include "replay/recorder.h"
+#include "replay/replay_format.h"
 #include "platform/config.h"
 #include "platform/http.h"
 #include "platform/render.h"
@@ -236,6 +239,27 @@ struct Launch {
 nlohmann::json bodyOf(const std::string& request) { return nlohmann::json::parse(request.substr(request.find("\r\n\r\n") + 4)); }
 
 BoardServer::Reply listReply() { return {"200 OK", R"({"results":[{"Name":"Mio","Score":900}]})"}; }
+
+// The first line of an HTTP request.
+std::string firstLine(const std::string& request) { return request.substr(0, request.find("\r\n")); }
+
+// A replay of mode `mode` that recorded `score`, as the save keeps a best run (base64): what a
+// new best of that mode and score is sent with.
+std::string keptRun(int mode, int score, uint64_t seed = 1) {
+    grimpaw::Replay r;
+    r.mode = mode;
+    r.score = score;
+    r.seed = seed;
+    return grimpaw::toBase64(grimpaw::encodeReplay(r));
+}
+
+// A seed ticket as the board issues it, expiring in an hour.
+std::string ticketReply(const std::string& seed, const std::string& ticket) {
+    auto at = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + std::chrono::hours(1));
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S.000Z", std::gmtime(&at));
+    return nlohmann::json{{"seed", seed}, {"ticket", ticket}, {"expiresAt", when}}.dump();
+}
 // A new best sent (seed tickets are asked with a POST too).
 bool isPost(const std::string& req) { return req.rfind(BoardServer::kCreate, 0) == 0; }
 
@@ -421,6 +445,241 @@ TEST(ServerQueue, AGameKilledBetweenTheResultsAndTheReplyLosesNothing) {
     EXPECT_EQ(std::get<int>(b.h.e().store->committed().at("HIS21")), 777) << "the best's table was saved with it";
 }
 
+TEST(ServerQueue, AQueuedBestKeepsItsOwnRunWhenALaterBestReplacesTheModesKeptRun) {
+    std::string dir = freshSave();
+    RefusingPort down;
+    const int port = down.port;
+    {
+        Launch a(dir, port);  // offline: both bests wait
+        a.h.e().store->SetString(grimpaw::kBestRunKeys[0], keptRun(0, 900));
+        a.runEnds(0, 900, "Mio");
+        a.h.e().store->SetString(grimpaw::kBestRunKeys[0], keptRun(0, 1200));  // the next best's run replaces it
+        a.runEnds(0, 1200, "Mio");
+        a.settle();
+        ASSERT_EQ(a.queue().size(), 2u);
+    }
+    BoardServer server([](const std::string& req, int) { return isPost(req) ? BoardServer::Reply{} : listReply(); }, down);
+    Launch b(dir, port);
+    b.settle();
+    std::map<int, std::string> sentRuns;
+    for (auto& req : server.creates()) sentRuns[bodyOf(req)["Score"].get<int>()] = bodyOf(req).value("Replay", "");
+    EXPECT_EQ(sentRuns, (std::map<int, std::string>{{900, keptRun(0, 900)}, {1200, keptRun(0, 1200)}}));
+    EXPECT_TRUE(b.queue().empty());
+}
+
+TEST(ServerQueue, ServerErrorsKeepABestForAFewTriesOnlyAndServiceUnavailableNeverCounts) {
+    for (const char* status : {"500 Internal Server Error", "503 Service Unavailable"}) {
+        SCOPED_TRACE(status);
+        BoardServer server([&](const std::string& req, int) {
+            return isPost(req) ? BoardServer::Reply{status, R"({"code":1,"error":"internal"})"} : listReply();
+        });
+        std::string dir = freshSave();
+        {
+            Launch a(dir, server.port);
+            a.runEnds(0, 900, "Mio");
+            a.settle();
+        }
+        for (int start = 0; start < grimpaw::kScoreServerErrorsMax + 1; ++start) {
+            Launch b(dir, server.port);
+            b.settle();
+        }
+        const bool counts = std::string(status).rfind("500", 0) == 0;
+        EXPECT_EQ(server.creates().size(), counts ? (size_t)grimpaw::kScoreServerErrorsMax : (size_t)grimpaw::kScoreServerErrorsMax + 2)
+            << "sent once at the results and once at each start while it is kept";
+        Launch c(dir, server.port);
+        EXPECT_EQ(c.queue().size(), counts ? 0u : 1u);
+        if (counts) EXPECT_EQ(bodyOf(server.creates().back()), bodyOf(server.creates().front())) << "the same record each time";
+    }
+}
+
+// ---- names -------------------------------------------------------------------------------------
+
+TEST(BoardNames, TheBoardsRuleAndTheNameSentForAStoredOne) {
+    const struct {
+        std::string name;
+        bool fits;
+    } cases[] = {
+        {"", true},
+        {"Mio", true},
+        {"ねこ <b>\"x\"", true},
+        {"0123456789", true},
+        {"01234567890", false},              // 11 code points
+        {"ねこねこねこねこねこ", true},        // 10 code points, 30 bytes
+        {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9", true},  // a ZWJ among visible characters
+        {std::string("a\0b", 3), false},      // NUL
+        {"a\nb", false},
+        {"a\x7F", false},                     // DEL
+        {"a\xC2\x85", false},                // U+0085, a C1 control
+        {"a\xff", false},                     // not UTF-8
+        {"\xED\xA0\x80", false},             // a lone surrogate
+        {"\xC0\xAF", false},                  // an overlong form
+        {" ", false},
+        {"\xE3\x80\x80", false},             // U+3000 only
+        {"\xE2\x80\x8B\xE2\x80\x8B", false},  // U+200B only
+        {"\xCC\x81", false},                  // a combining mark alone
+        {" a ", true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.name));
+        EXPECT_EQ(grimpaw::NameFitsBoard(c.name), c.fits);
+        EXPECT_EQ(grimpaw::BoardName(c.name), c.fits ? c.name : std::string());
+    }
+    EXPECT_EQ(grimpaw::BoardName(GameManager::kDefaultName), "") << "the name never set is the empty name";
+    const char* noName[] = {"名無し", "No Name", "無名氏", "无名氏", "이름 없음"};
+    for (int sub = 0; sub < 5; ++sub) {
+        EXPECT_EQ(grimpaw::ShownName("", sub), noName[sub]);
+        EXPECT_EQ(grimpaw::ShownName("No Name", sub), noName[sub]) << "as older versions sent it";
+        EXPECT_EQ(grimpaw::ShownName("Mio", sub), "Mio");
+    }
+}
+
+TEST(BoardNames, AnEmptyOrBrokenNameGoesAsTheEmptyNameAndListsAsNoNameInTheViewersLanguage) {
+    BoardServer server([](const std::string& req, int) {
+        if (isPost(req)) return BoardServer::Reply{};
+        return BoardServer::Reply{"200 OK", R"({"results":[{"Name":"","Score":900},{"Name":"Mio","Score":800}]})"};
+    });
+    std::string dir = savedDir({{"SUB", 4}, {"STARTSUB", 1}, {"STORY", 1}});
+    Launch a(dir, server.port);
+    a.runEnds(0, 900, "");
+    a.runEnds(0, 1000, std::string("Mi\0o", 4));  // what got HTTP 500 at every start
+    a.runEnds(0, 1100, "Rei\r\n");
+    a.settle();
+    std::vector<std::string> names;
+    for (auto& req : server.creates()) names.push_back(bodyOf(req)["Name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"", "", ""}));
+    EXPECT_TRUE(a.queue().empty());
+    auto rows = a.list(1);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "No.1　<noparse>이름 없음</noparse>\n<color=#FFC7C7><size=50>900</size></color>");
+    EXPECT_EQ(rows[1], "No.2　<noparse>Mio</noparse>\n<color=#fdffd9><size=50>800</size></color>");
+}
+
+// ---- the board's check, told on the results screen ---------------------------------------------
+
+TEST(BoardCheck, TheResultsSayWhatBecameOfTheNewBestOnTheBoard) {
+    const struct {
+        const char* name;
+        BoardServer::Reply create;
+        std::vector<std::string> checks;  // the replies to GET /records/..., in order (the last repeats)
+        std::string finally;              // the label at the end
+        bool polled;
+    } cases[] = {
+        {"ListedAfterItsCheck", {"201 Created", R"({"objectId":"r1","status":"pending"})"},
+         {R"({"status":"pending"})", R"({"status":"proven","list":"online"})"}, "On the board!", true},
+        {"ListedOffline", {"201 Created", R"({"objectId":"r1","status":"pending"})"},
+         {R"({"status":"proven","list":"offline"})"}, "Listed among the offline runs", true},
+        {"RefusedByItsCheck", {"201 Created", R"({"objectId":"r1","status":"pending"})"},
+         {R"({"status":"refused","reason":"the run does not re-simulate to its score\n<b>"})"},
+         "The board refused it: <noparse>the run does not re-simulate to its score <b></noparse>", true},
+        {"RefusedAtOnce", {"400 Bad Request", R"({"code":142,"error":"Name differs from the replay's"})"}, {},
+         "The board refused it: <noparse>Name differs from the replay's</noparse>", false},
+        {"Offline", {"503 Service Unavailable", R"({"error":"busy"})"}, {}, "Not sent yet: it goes once the board answers", false},
+        {"StillBeingChecked", {"201 Created", R"({"objectId":"r1","status":"pending"})"}, {R"({"status":"pending"})"},
+         "Being checked by the board…", true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> checks{0};
+        BoardServer server([&](const std::string& req, int) {
+            if (isPost(req)) return c.create;
+            if (req.rfind("GET /parse/records/HighScore1/r1 ", 0) == 0) {
+                int n = checks++;
+                return BoardServer::Reply{"200 OK", c.checks[std::min((size_t)n, c.checks.size() - 1)]};
+            }
+            if (req.rfind("POST /parse/seeds/", 0) == 0) return BoardServer::Reply{"503 Service Unavailable", "{}"};
+            return listReply();
+        });
+        Launch a(freshSave(), server.port);
+        a.h.e().store->SetString(grimpaw::kBestRunKeys[0], keptRun(0, 900));
+        a.runEnds(0, 900, "Mio");
+        Label* label = a.h.find("Results/BoardStatus")->get<Label>();
+        std::set<std::string> seen;
+        a.stepUntil([&] {
+            seen.insert(label->text);
+            return label->text == c.finally && a.h.e().http->pending() == 0;
+        }, 40);
+        EXPECT_EQ(label->text, c.finally);
+        if (c.polled) EXPECT_TRUE(seen.count("Being checked by the board…"));
+        // The asks are bounded and spaced: a few over a minute at most, however long the results stay.
+        a.h.run(120);
+        a.settle();
+        EXPECT_EQ(label->text, c.finally);
+        EXPECT_LE(checks.load(), 6);
+        if (c.polled) EXPECT_GE(checks.load(), 1);
+        else EXPECT_EQ(checks.load(), 0);
+    }
+}
+
+// ---- seed tickets ------------------------------------------------------------------------------
+
+TEST(SeedTickets, ARunStartsOnTheBoardsTicketOrOnASeedOfItsOwnAndAsksAgainAfter) {
+    const struct {
+        const char* name;
+        BoardServer::Reply seeds;
+        bool onTicket;
+    } cases[] = {
+        {"Issued", {"201 Created", ticketReply("18446744073709551557", "tkt_0123456789abcdefXYZ")}, true},
+        {"Refused", {"429 Too Many Requests", R"({"error":"slow down"})"}, false},
+        {"NotATicket", {"201 Created", R"({"seed":"-1","ticket":"short","expiresAt":"soon"})"}, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardServer server([&](const std::string& req, int) {
+            return req.rfind("POST /parse/seeds/HighScore2 ", 0) == 0 ? c.seeds : BoardServer::Reply{"404 Not Found", "{}"};
+        });
+        std::string dir = savedDir({{"SUB", 1}, {"STARTSUB", 1}, {"STORY", 1}, {"MODE", 1}});
+        Launch a(dir, server.port);
+        a.stepUntil([&] { return a.h.e().http->pending() == 0 && !server.requests().empty(); });
+        a.h.frames(2);
+        ASSERT_EQ(server.requests().size(), 1u) << "one ask while the title shows";
+        EXPECT_EQ(firstLine(server.requests()[0]), "POST /parse/seeds/HighScore2 HTTP/1.1");
+        a.h.startRun();
+        a.h.run(60);  // the run plays to its time-out and hands over to its results
+        ASSERT_TRUE(a.h.find("Results")->activeSelf());
+        const auto& run = grimpaw::Replays::get().lastRun();
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->seed == 18446744073709551557ull, c.onTicket);
+        EXPECT_EQ(a.h.logged("the run plays the board's seed ticket"), c.onTicket);
+        a.settle();
+        // A refused or broken ask is repeated after a pause, not every frame.
+        EXPECT_LE(server.requests("POST /parse/seeds/").size(), c.onTicket ? 2u : 4u);
+        if (c.onTicket) EXPECT_EQ(server.requests("POST /parse/seeds/").size(), 2u) << "another for the next run";
+    }
+}
+
+TEST(SeedTickets, AReadTicketIsUsableUntilShortlyBeforeItExpires) {
+    using namespace std::chrono;
+    const auto now = system_clock::from_time_t(1800000000);  // 2027-01-15T08:00:00Z
+    grimpaw::SeedTicket t;
+    ASSERT_TRUE(grimpaw::ReadSeedTicket(R"({"seed":"18446744073709551615","ticket":"abcdefghij_-012345","expiresAt":"2027-01-15T09:00:00.000Z"})",
+                                        now, &t));
+    EXPECT_EQ(t.seed, 18446744073709551615ull);
+    EXPECT_EQ(t.ticket, "abcdefghij_-012345");
+    EXPECT_EQ(t.usableUntil, now + minutes(50));
+    ASSERT_TRUE(grimpaw::ReadSeedTicket(R"({"seed":"7","ticket":"abcdefghij_-012345","expiresAt":"2027-01-15T08:04:00Z"})", now, &t));
+    EXPECT_EQ(t.usableUntil, now + minutes(2)) << "half of what is left, when that is less than ten minutes";
+    for (const char* bad : {
+             R"({"seed":"18446744073709551616","ticket":"abcdefghij_-012345","expiresAt":"2027-01-15T09:00:00Z"})",  // past 64 bits
+             R"({"seed":7,"ticket":"abcdefghij_-012345","expiresAt":"2027-01-15T09:00:00Z"})",
+             R"({"seed":"7","ticket":"abc","expiresAt":"2027-01-15T09:00:00Z"})",
+             R"({"seed":"7","ticket":"abcdefghij
+X: 12345","expiresAt":"2027-01-15T09:00:00Z"})",
+             R"({"seed":"7","ticket":"abcdefghij_-012345","expiresAt":"2027-01-15T07:59:00Z"})",  // expired
+             R"({"seed":"7","ticket":"abcdefghij_-012345","expiresAt":"2027-01-15 09:00"})",
+             "[]"})
+        EXPECT_FALSE(grimpaw::ReadSeedTicket(bad, now, &t)) << bad;
+}
+
+TEST(SeedTickets, AGameStartedWithASeedNeverAsksForOne) {
+    BoardServer server([](const std::string&, int) { return BoardServer::Reply{"201 Created", ticketReply("5", "abcdefghij_-012345")}; });
+    EnvVar url("GRIMPAW_SCORE_SERVER_URL", loopbackUrl(server.port).c_str());
+    EnvVar app("GRIMPAW_SCORE_APP_ID", kAppId);
+    std::string data = tempDir("seeded");
+    GameRun r = runGame("--headless --autoplay --seed 3 --mode 1 --data-dir '" + data + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(server.requests("POST /parse/seeds/").empty());
+}
+
 // ---- the save's record tables ------------------------------------------------------------------
 
 TEST(SaveRecords, CommitWithTheSavesKeysAndAnOddTableIsLeftAloneWhileSavesGoOn) {
@@ -478,6 +737,43 @@ TEST(SaveRecords, CommitWithTheSavesKeysAndAnOddTableIsLeftAloneWhileSavesGoOn) 
     int said = 0;
     for (auto& l : log.lines) said += l.find("the table score_board has no id column") != std::string::npos;
     EXPECT_EQ(said, 2) << "once for each of the two opens";
+}
+
+// A queue an older version wrote has no payload column: its rows read and go with the mode's kept
+// run, and the table gains the column when a new best is filed.
+TEST(SaveRecords, AnOlderQueueWithoutPayloadsReadsAndGainsTheColumn) {
+    std::string dir = freshSave();
+    {
+        Log log;
+        log.quiet = true;
+        Store st(dir + "/save.db", log);
+        st.SetString(grimpaw::kBestRunKeys[0], keptRun(0, 900));
+        ASSERT_TRUE(st.Flush());
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/save.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE score_queue (id INTEGER PRIMARY KEY, grp TEXT NOT NULL, label TEXT NOT NULL, num INTEGER NOT NULL);"
+                           "INSERT INTO score_queue VALUES (1, 'HighScore1', 'Mio', 900);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    BoardServer server([](const std::string& req, int) { return isPost(req) ? BoardServer::Reply{} : listReply(); });
+    {
+        Launch a(dir, server.port);
+        a.settle();
+        auto creates = server.creates();
+        ASSERT_EQ(creates.size(), 1u);
+        EXPECT_EQ(bodyOf(creates[0]), (nlohmann::json{{"Name", "Mio"}, {"Score", 900}, {"Replay", keptRun(0, 900)}}));
+        EXPECT_TRUE(a.queue().empty());
+    }
+    ASSERT_EQ(sqlite3_open((dir + "/save.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM pragma_table_info('score_queue') WHERE name = 'payload';", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
 }
 
 // Against a real Parse Server (run by ScoreBoard.AgainstARealParseServer through
