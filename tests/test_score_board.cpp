@@ -233,6 +233,8 @@ struct Launch {
         return out;
     }
     std::vector<Store::Record> queue() { return h.e().store->Records(Table::ScoreQueue); }
+    // Rows and lines on the ranking view's list now.
+    size_t list1Rows() { return h.find("Ranking/Board/List/Box")->get<grimpaw::ScrollController>()->NodeList.size(); }
 };
 
 // The JSON body of an HTTP request.
@@ -607,6 +609,56 @@ TEST(BoardCheck, TheResultsSayWhatBecameOfTheNewBestOnTheBoard) {
         EXPECT_LE(checks.load(), 6);
         if (c.polled) EXPECT_GE(checks.load(), 1);
         else EXPECT_EQ(checks.load(), 0);
+    }
+}
+
+// ---- the offline runs --------------------------------------------------------------------------
+
+// A mode's list, then its proven offline runs apart under their header, in each language. With
+// GRIMPAW_TEST_SHOTS set to a folder, the list and a results screen with its board label are
+// saved there (ranking_offline_<sub>.png, results_board_<sub>.png) to look at.
+TEST(OfflineRuns, AreListedApartUnderTheirHeaderBelowTheModesList) {
+    const char* shots = std::getenv("GRIMPAW_TEST_SHOTS");
+    const char* header[] = {"オフラインの記録", "Offline runs", "離線紀錄", "离线纪录", "오프라인 기록"};
+    const char* refused[] = {"ランキングに載せられません：", "The board refused it: ", "排行榜拒絕了：", "排行榜拒绝了：", "랭킹이 거절했습니다: "};
+    for (int sub = 0; sub < 5; ++sub) {
+        SCOPED_TRACE(sub);
+        BoardServer server([](const std::string& req, int) {
+            if (req.rfind("GET /parse/classes/HighScore1?order=-Score&limit=60&list=offline ", 0) == 0)
+                return BoardServer::Reply{"200 OK", R"({"results":[{"objectId":"o1","Name":"","Score":700},{"objectId":"o2","Name":"Rei","Score":600}]})"};
+            if (req.rfind("GET /parse/classes/HighScore1?order=-Score&limit=60 ", 0) == 0)
+                return BoardServer::Reply{"200 OK", R"({"results":[{"objectId":"m1","Name":"Mio","Score":900},{"objectId":"m2","Name":"ねこ","Score":800}]})"};
+            if (isPost(req)) return BoardServer::Reply{"400 Bad Request", R"({"code":142,"error":"the play is on the board already"})"};
+            return BoardServer::Reply{"503 Service Unavailable", "{}"};
+        });
+        Launch a(savedDir({{"SUB", sub}, {"STARTSUB", 1}, {"STORY", 1}}), server.port, shots != nullptr);
+        if (shots) {
+            // The results of a best the board refused, with its label.
+            a.runEnds(0, 900, "Mio");
+            a.settle();
+            a.h.run(2);
+            EXPECT_EQ(a.h.find("Results/BoardStatus")->get<Label>()->text,
+                      std::string(refused[sub]) + "<noparse>the play is on the board already</noparse>");
+            std::filesystem::create_directories(shots);
+            a.h.e().renderer->drawFrame(a.h.e());
+            EXPECT_TRUE(a.h.e().renderer->savePNG(std::string(shots) + "/results_board_" + std::to_string(sub) + ".png"));
+        }
+        auto rows = a.list(1);
+        a.stepUntil([&] { return a.h.e().http->pending() == 0 && a.list1Rows() >= 7; });
+        rows.clear();
+        for (GameObject* o : a.h.find("Ranking/Board/List/Box")->get<grimpaw::ScrollController>()->NodeList)
+            if (auto t = o->find("Text")->get<Label>()->text; !t.empty()) rows.push_back(t);
+        const std::string grey = std::string("<color=") + grimpaw::ScrollController::kOfflineColor + ">";
+        EXPECT_EQ(rows, (std::vector<std::string>{
+                            "No.1　<noparse>Mio</noparse>\n<color=#FFC7C7><size=50>900</size></color>",
+                            "No.2　<noparse>ねこ</noparse>\n<color=#fdffd9><size=50>800</size></color>",
+                            std::string("<size=40>") + header[sub] + "</size>",
+                            grey + "No.1　<noparse>" + grimpaw::NoNameText(sub) + "</noparse>\n<size=50>700</size></color>",
+                            grey + "No.2　<noparse>Rei</noparse>\n<size=50>600</size></color>"}));
+        if (shots) {
+            a.h.e().renderer->drawFrame(a.h.e());
+            EXPECT_TRUE(a.h.e().renderer->savePNG(std::string(shots) + "/ranking_offline_" + std::to_string(sub) + ".png"));
+        }
     }
 }
 
