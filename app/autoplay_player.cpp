@@ -16,6 +16,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/ui.h"
+#include "replay/recorder.h"
 #include "run/rank.h"
 #include "state/game_manager.h"
 
@@ -79,8 +80,13 @@ std::string toJson(const RunRecord& r) {
 
 // ---------------------------------------------------------------- the player
 
-AutoPlayer::AutoPlayer(Settings s) : s_(std::move(s)), shots_(s_.shotsDir) {}
-AutoPlayer::~AutoPlayer() = default;
+// A player that plays (not one that watches a replay) has its runs recorded as autoplay runs.
+AutoPlayer::AutoPlayer(Settings s) : s_(std::move(s)), shots_(s_.shotsDir) {
+    if (!s_.watch) Replays::get().autoplayerStarted();
+}
+AutoPlayer::~AutoPlayer() {
+    if (!s_.watch) Replays::get().autoplayerStopped();
+}
 
 void AutoPlayer::fail(const std::string& msg) {
     std::fprintf(stderr, "grimpaw: autoplay: %s\n", msg.c_str());

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     grimpaw::Replays::get().dir = opts->replaysDir;
     // A run of a given seed is replayed as it is: the board's seed tickets are never asked for.
     if (opts->seedGiven) grimpaw::SetSeedTicketsWanted(false);
-    grimpaw::prepareTools(*opts);
+    if (!grimpaw::prepareTools(*opts)) return 1;
     int rc = gp::runApp(*opts, grimpaw::toolHooks(*opts));
     return rc != 0 ? rc : grimpaw::toolExitCode();
 }

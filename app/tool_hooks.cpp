@@ -1,15 +1,15 @@
 // The headless tools on the command line.
 #include "app/tool_hooks.h"
 
-#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "app/autoplay_player.h"
 #include "app/screenshot_tour.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 
 namespace grimpaw {
 
@@ -29,17 +29,20 @@ struct ScratchCleanup {
 bool wantsTour(const gp::AppOptions& o) { return !o.shotsDir.empty() && !o.autoplay; }
 }  // namespace
 
-void prepareTools(gp::AppOptions& o) {
+bool prepareTools(gp::AppOptions& o) {
     if ((o.autoplay || wantsTour(o)) && o.dataDir.empty()) {
-        std::random_device rd;
-        auto dir = std::filesystem::temp_directory_path() /
-                   ("grimpaw-autoplay-" + std::to_string(((uint64_t)rd() << 32) ^ rd()));
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        gScratchDir = dir.string();
+        std::string warning, error;
+        gp::tempFolder(&warning);
+        if (!warning.empty()) std::fprintf(stderr, "grimpaw: %s\n", warning.c_str());
+        gScratchDir = gp::makeScratchFolder("grimpaw-autoplay", error);
+        if (gScratchDir.empty()) {
+            std::fprintf(stderr, "grimpaw: %s; start with --data-dir DIR\n", error.c_str());
+            return false;
+        }
         o.dataDir = gScratchDir;
         if (o.configFile.empty()) o.configFile = gScratchDir + "/no-config.json";
     }
+    return true;
 }
 
 int toolExitCode() { return gExitCode; }

@@ -11,8 +11,9 @@ namespace grimpaw {
 std::vector<gp::FrameHook> toolHooks(const gp::AppOptions& o);
 // Adjusts the options before the engine starts: autoplay and the tour play in a fresh scratch
 // save folder (removed at exit) unless --data-dir names one, so they never touch the player's
-// own saves and best scores, and every invocation starts from a first launch.
-void prepareTools(gp::AppOptions& o);
+// own saves and best scores, and every invocation starts from a first launch. False (with the
+// reason on stderr) when no scratch folder can be made.
+bool prepareTools(gp::AppOptions& o);
 // The exit status the tools ask for (0 when all went well).
 int toolExitCode();
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/scene.h"
 #include "platform/store.h"
@@ -30,7 +31,7 @@ const std::map<std::string, double>& figures() { return table(); }
 
 std::string scratchDir(const std::string& tag) {
     std::random_device rd;
-    auto p = std::filesystem::temp_directory_path() / ("grimpaw-bench-" + tag + "-" + std::to_string(rd()));
+    auto p = std::filesystem::path(gp::tempFolder()) / ("grimpaw-bench-" + tag + "-" + std::to_string(rd()));
     std::filesystem::create_directories(p);
     return p.string();
 }

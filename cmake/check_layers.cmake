@@ -1,8 +1,8 @@
 # Fails when a file in one of DIRS (folders under ROOT) includes a header of a library that only
-# the engine (platform/) may use: SDL2, Box2D, SQLite, curl, pugixml, turbojpeg, or the engine's
+# the engine (platform/) may use: SDL2, Box2D, SQLite, curl, pugixml, turbojpeg, OpenSSL, or the engine's
 # own Box2D shape helpers. Prints each such include as FILE:LINE: TEXT.
 #   cmake -DROOT=/src "-DDIRS=state;run" -P check_layers.cmake
-set(forbidden [[^[ 	]*#[ 	]*include[ 	]*[<"](SDL2?/|SDL[_A-Za-z]*\.h|box2d/|sqlite3|curl/|pugixml|pugiconfig|turbojpeg|jpeglib|platform/box2d_shapes\.h)]])
+set(forbidden [[^[ 	]*#[ 	]*include[ 	]*[<"](SDL2?/|SDL[_A-Za-z]*\.h|box2d/|sqlite3|curl/|pugixml|pugiconfig|turbojpeg|jpeglib|openssl/|platform/box2d_shapes\.h)]])
 set(files)
 foreach(dir IN LISTS DIRS)
   file(GLOB_RECURSE found ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.hpp ${ROOT}/${dir}/*.cpp ${ROOT}/${dir}/*.cc
@@ -27,6 +27,6 @@ foreach(f IN LISTS files)
   endforeach()
 endforeach()
 if(bad)
-  message(FATAL_ERROR "only platform/ may include SDL2, Box2D, SQLite, curl, pugixml or turbojpeg "
+  message(FATAL_ERROR "only platform/ may include SDL2, Box2D, SQLite, curl, pugixml, turbojpeg or OpenSSL "
                       "headers; put this use behind an engine interface:\n${bad}")
 endif()

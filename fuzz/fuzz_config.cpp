@@ -8,12 +8,13 @@
 
 #include "platform/config.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 
 namespace {
 // One file per fuzzing process, rewritten for every input and removed at exit.
 struct ScratchFile {
     std::string path =
-        (std::filesystem::temp_directory_path() / ("grimpaw-fuzz-config-" + std::to_string(getpid()) + ".json")).string();
+        (std::filesystem::path(gp::tempFolder()) / ("grimpaw-fuzz-config-" + std::to_string(getpid()) + ".json")).string();
     ~ScratchFile() { std::remove(path.c_str()); }
 };
 }  // namespace

@@ -40,7 +40,7 @@ std::string usage() {
     return "usage: grimpaw [--windowed | --fullscreen] [--data-dir DIR] [--config FILE] [--seed N]\n"
            "               [--headless] [--autoplay] [--runs N] [--mode M] [--shots DIR]\n"
            "               [--quit-after SECONDS] [--dump-save] [--version] [--help]\n"
-           "               [--replays DIR] [--replay FILE [--windowed]]\n"
+           "               [--replays DIR] [--replay FILE [--windowed]] [--replay-info FILE]\n"
            "\n"
            "  --windowed        play in a window (the default)\n"
            "  --fullscreen      play fullscreen (F11 or Alt+Enter toggles)\n"
@@ -54,8 +54,9 @@ std::string usage() {
            "  --shots DIR       save a PNG of each screen as it opens into DIR\n"
            "  --quit-after S    quit after S seconds of game time\n"
            "  --replays DIR     write the replay of every run into DIR\n"
-           "  --replay FILE     re-simulate a replay headless and print its run as --autoplay does;\n"
+           "  --replay FILE     re-simulate a replay headless and print its run as a JSON line;\n"
            "                    with --windowed, play it back in a window at real speed\n"
+           "  --replay-info FILE  print a replay's line as --replay does, without re-simulating it\n"
            "  --dump-save       print the saved keys and values as JSON and exit\n"
            "  --version         print the version and exit\n"
            "  --help            print this help and exit\n";
@@ -94,6 +95,7 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
         else if (a == "--config") { auto v = need("a file"); if (!v) return std::nullopt; o.configFile = *v; }
         else if (a == "--shots") { auto v = need("a folder"); if (!v) return std::nullopt; o.shotsDir = *v; }
         else if (a == "--replay") { auto v = need("a replay file"); if (!v) return std::nullopt; o.replayFile = *v; }
+        else if (a == "--replay-info") { auto v = need("a replay file"); if (!v) return std::nullopt; o.replayFile = *v; o.replayInfo = true; }
         else if (a == "--replays") { auto v = need("a folder"); if (!v) return std::nullopt; o.replaysDir = *v; }
         else if (a == "--scene") { auto v = need("a scene name"); if (!v) return std::nullopt; o.scene = *v; }
         else if (a == "--seed") {

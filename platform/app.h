@@ -30,6 +30,7 @@ struct AppOptions {
     std::string dataDir, configFile, shotsDir, stateDir, scene = "Boot";
     std::string replaysDir;  // --replays: every run's replay is written there
     std::string replayFile;  // --replay: re-simulate (or, --windowed given, play back) this replay
+    bool replayInfo = false;  // --replay-info: only decode replayFile and print its line
 };
 
 // Parses the command line. On a bad option returns nullopt and writes the message to `error`.

@@ -4,17 +4,20 @@
 #include <cstdlib>
 
 #include "engine.h"
+#include "files.h"
 #include "json_limits.h"
 
 namespace gp {
 
 void Config::load(const std::string& path, Log& log) {
     // Messages name the file and the key, never a value from the file: it holds secrets.
-    std::string text;
+    std::string text, error;
     nlohmann::json j;
     bool read = false;
     try {
-        if (readJsonFile(path, text)) {
+        ReadFile got = readRegularFile(path, kJsonMaxBytes, text, error);
+        if (got == ReadFile::Refused) log.error("config: " + error + "; using built-in defaults");
+        if (got == ReadFile::Ok) {
             JsonLimits limits;
             limits.comments = true;
             j = parseJson(text, limits);

@@ -2,7 +2,6 @@
 // callback as each array or object opens, so nothing deeper is ever built.
 #include "json_limits.h"
 
-#include <fstream>
 
 namespace gp {
 
@@ -81,18 +80,6 @@ nlohmann::json parseJson(std::string_view text, const JsonLimits& limits) {
         // The parser reports a number too large for its type this way (out_of_range.406).
         throw JsonError(plainParseError(ex.what()));
     }
-}
-
-bool readJsonFile(const std::string& path, std::string& text, size_t maxBytes) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    text.clear();
-    char buf[64 * 1024];
-    while (f.read(buf, sizeof buf) || f.gcount() > 0) {
-        text.append(buf, static_cast<size_t>(f.gcount()));
-        if (text.size() > maxBytes) throw JsonError("larger than " + std::to_string(maxBytes) + " bytes");
-    }
-    return true;
 }
 
 const char* jsonTypeName(const nlohmann::json& v) {

@@ -34,10 +34,6 @@ struct JsonError : std::runtime_error {
 // Parses `text` within `limits`. Throws JsonError.
 nlohmann::json parseJson(std::string_view text, const JsonLimits& limits = {});
 
-// Reads the whole file at `path` into `text`, refusing more than `maxBytes`. Returns false when
-// the file cannot be opened; throws JsonError ("larger than N bytes") when it is too big.
-bool readJsonFile(const std::string& path, std::string& text, size_t maxBytes = kJsonMaxBytes);
-
 // A JSON value's type in words, for messages: "a string", "a number", "a list", "an object"...
 const char* jsonTypeName(const nlohmann::json& v);
 

@@ -13,6 +13,7 @@
 #include "audio.h"
 #include "binder.h"
 #include "engine.h"
+#include "files.h"
 #include "json_limits.h"
 #include "physics.h"
 #include "render.h"
@@ -161,13 +162,10 @@ public:
     }
 
     const json& readFile(const std::string& rel, const Site& from) {
-        std::string text;
-        try {
-            if (!readJsonFile((fs::path(baseDir) / rel).string(), text))
-                fail(from, "cannot open included file '" + rel + "'");
-        } catch (const JsonError& ex) {
-            fail({rel, ""}, std::string("broken JSON: ") + ex.what());
-        }
+        std::string text, error;
+        ReadFile got = readRegularFile((fs::path(baseDir) / rel).string(), kJsonMaxBytes, text, error);
+        if (got == ReadFile::Missing) fail(from, "cannot open included file '" + rel + "'");
+        if (got != ReadFile::Ok) fail(from, "included file: " + error);
         return parse(text, rel);
     }
 
@@ -549,12 +547,10 @@ std::shared_ptr<LoadedScene> loadSceneText(Engine& e, const std::string& name, c
 }
 
 std::shared_ptr<LoadedScene> loadSceneData(Engine& e, const std::string& name) {
-    std::string path = e.assets->scenePath(name), text;
-    try {
-        if (!readJsonFile(path, text)) throw SceneError("scene " + name + ": cannot open " + path);
-    } catch (const JsonError& ex) {
-        throw SceneError("scene " + name + ": " + name + ".json: broken JSON: " + ex.what());
-    }
+    std::string path = e.assets->scenePath(name), text, error;
+    ReadFile got = readRegularFile(path, kJsonMaxBytes, text, error);
+    if (got == ReadFile::Missing) throw SceneError("scene " + name + ": cannot open " + path);
+    if (got != ReadFile::Ok) throw SceneError("scene " + name + ": " + error);
     return loadSceneText(e, name, text, fs::path(path).parent_path().string());
 }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <set>
 
 #include "engine.h"
+#include "files.h"
 
 namespace gp {
 
@@ -35,6 +37,11 @@ constexpr size_t kLoggedTextChars = 40;
 
 sqlite3* DB(void* p) { return static_cast<sqlite3*>(p); }
 
+// The table of keys as the store makes it, as SQLite keeps its statement in sqlite_master.
+constexpr const char* kKvTable = "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT)";
+// Bytes of a key the game could have written (its keys are a few letters and digits).
+constexpr int kMaxKeyBytes = 256;
+
 // The file's name of each record table, in the order of Store::RecordTable.
 constexpr const char* kRecordTableNames[] = {"score_board", "score_queue"};
 
@@ -47,6 +54,12 @@ Store::Trouble troubleOf(int rc, int sysErrno) {
         case SQLITE_READONLY:
         case SQLITE_PERM:
         case SQLITE_AUTH: return Store::Trouble::ReadOnly;
+        // What the file holds stops the write, not the disk.
+        case SQLITE_ERROR:
+        case SQLITE_SCHEMA:
+        case SQLITE_CONSTRAINT:
+        case SQLITE_MISMATCH:
+        case SQLITE_TOOBIG: return Store::Trouble::WrongFile;
         default: break;
     }
     switch (sysErrno) {
@@ -123,6 +136,21 @@ Result exec(sqlite3* db, const char* sql) {
     return rc == SQLITE_OK ? Result{} : lastError(db, rc);
 }
 
+// Makes `kv` afresh as the store makes it, keeping its rows, in one transaction: the rows go to
+// a temporary table and back. A key held by several rows keeps its last, as a read takes it.
+Result remakeKvTable(sqlite3* db) {
+    std::string sql = std::string("BEGIN IMMEDIATE;"
+                                  "CREATE TEMP TABLE kv_rows AS SELECT key, ival, sval FROM kv WHERE key IS NOT NULL;"
+                                  "DROP TABLE kv;") +
+                      kKvTable +
+                      ";INSERT OR REPLACE INTO kv (key, ival, sval) SELECT key, ival, sval FROM temp.kv_rows;"
+                      "DROP TABLE temp.kv_rows;"
+                      "COMMIT;";
+    Result r = exec(db, sql.c_str());
+    if (r.rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) exec(db, "ROLLBACK;");
+    return r;
+}
+
 Result openDb(const std::string& name, int flags, sqlite3** out) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
@@ -159,7 +187,7 @@ Store::Store(const std::string& path, Log& log) : path_(path), log_(log) {
         sqlite3* db = nullptr;
         openDb(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
         db_ = db;
-        if (db) exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);");
+        if (db) exec(db, kKvTable);
         return;
     }
     std::error_code ec;
@@ -183,8 +211,9 @@ Store::Store(const std::string& path, Log& log) : path_(path), log_(log) {
             } else {
                 values_.clear();
                 committed_.clear();
-                trouble_ = troubleOf(a.rc, a.sysErrno);
-                if (trouble_ == Trouble::DiskError && lockFd_ < 0) trouble_ = Trouble::ReadOnly;
+                trouble_ = troubleFor(a);
+                if ((trouble_ == Trouble::DiskError || trouble_ == Trouble::WrongFile) && lockFd_ < 0)
+                    trouble_ = Trouble::ReadOnly;
                 return;
             }
         } else {
@@ -209,9 +238,10 @@ void Store::closeDb() {
 
 void Store::takeLock() {
     std::string lockPath = path_ + ".lock";
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Non-blocking: a named pipe under the lock's name must not hold the game up.
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     // A read-only folder that holds a lock file can still be locked through it.
-    if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return;  // no lock file can be made here, so no copy of the game writes here
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) otherCopy_ = true;
@@ -227,9 +257,27 @@ void Store::noteFailure(const Attempt& a, const std::string& doing) {
                    "); the changes are kept and tried again at the next save");
         return;
     }
-    trouble_ = troubleOf(a.rc, a.sysErrno);
+    trouble_ = troubleFor(a);
     log_.error("save: " + doing + " " + path_ + " for writing failed (" + a.why +
                "); the game plays on what it read, keeps the changes and tries again at each save");
+}
+
+Store::Trouble Store::troubleFor(const Attempt& a) const {
+    // SQLite says what failed, not always why (a read-only folder reads as a missing file): the
+    // folder and the file are looked at for the cause the player can mend.
+    fs::path dir = fs::path(path_).parent_path();
+    if (dir.empty()) dir = ".";
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Trouble::NoFolder;
+    if (!notARegularFile(path_).empty()) return Trouble::NotAFile;
+    Trouble t = troubleOf(a.rc, a.sysErrno);
+    if (t != Trouble::DiskError) return t;
+    bool fileExists = stat(path_.c_str(), &st) == 0;
+    if (access(dir.c_str(), W_OK | X_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        return Trouble::ReadOnly;
+    if (fileExists && access(path_.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        return Trouble::ReadOnly;
+    return t;
 }
 
 Store::Attempt Store::readTable(void* handle, std::map<std::string, Value>& out) const {
@@ -260,17 +308,60 @@ Store::Attempt Store::readTable(void* handle, std::map<std::string, Value>& out)
     if (r.rc != SQLITE_OK) return failed(Outcome::Failed, r);
     for (const char* c : {"key", "ival", "sval"})
         if (!columns.count(c)) return {Outcome::WrongSchema, SQLITE_OK, 0, std::string("the kv table has no ") + c + " column"};
+    // The table as the store makes it, with nothing more on it (no other index, no trigger):
+    // else a write may be refused for good (a key that is not unique, a column that must be
+    // filled), so the table is made afresh before the first write (openWritable).
+    bool sound = true;
+    rc = sqlite3_prepare_v2(db, "SELECT type, sql FROM sqlite_master WHERE tbl_name = 'kv';", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return failed(Outcome::Failed, lastError(db, rc));
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::string rowType = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const unsigned char* sql = sqlite3_column_text(st, 1);
+        if (rowType == "table") sound = sound && sql && std::string(reinterpret_cast<const char*>(sql)) == kKvTable;
+        else sound = sound && rowType == "index" && !sql;  // only the key's own index
+    }
+    r = rc == SQLITE_DONE ? Result{} : lastError(db, rc);
+    sqlite3_finalize(st);
+    if (r.rc != SQLITE_OK) return failed(Outcome::Failed, r);
 
     // Every row; a row that holds nothing usable is skipped with a log line, never guessed at.
-    rc = sqlite3_prepare_v2(db, "SELECT key, ival, sval FROM kv;", -1, &st, nullptr);
+    // A value larger than the game ever writes is measured, not read.
+    rc = sqlite3_prepare_v2(db,
+                            "SELECT CASE WHEN length(key) <= ?1 THEN key END, "
+                            "CASE WHEN length(ival) <= ?2 THEN ival END, CASE WHEN length(sval) <= ?2 THEN sval END, "
+                            "length(key), length(ival), length(sval), typeof(ival), typeof(sval), substr(key, 1, 40) "
+                            "FROM kv;",
+                            -1, &st, nullptr);
     if (rc != SQLITE_OK) return failed(Outcome::Failed, lastError(db, rc));
+    sqlite3_bind_int(st, 1, kMaxKeyBytes);
+    sqlite3_bind_int64(st, 2, (sqlite3_int64)kMaxValueBytes);
     std::map<std::string, Value> vals;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+        if (sqlite3_column_type(st, 3) == SQLITE_NULL) {
             log_.error("save: a row without a key in " + path_ + " was skipped");
             continue;
         }
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+            log_.error("save: a key of " + std::to_string(sqlite3_column_int64(st, 3)) + " characters in " + path_ +
+                       " (" + quoted(reinterpret_cast<const char*>(sqlite3_column_text(st, 8))) +
+                       ") is longer than any the game writes and was skipped");
+            continue;
+        }
         std::string k(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+        bool oversized = false;
+        for (int col : {4, 5}) {
+            sqlite3_int64 len = sqlite3_column_int64(st, col);
+            if (sqlite3_column_type(st, col) != SQLITE_NULL && len > (sqlite3_int64)kMaxValueBytes) {
+                log_.error("save: " + k + " in " + path_ + " holds " + std::to_string(len) + " " +
+                           (std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, col + 2))) == "blob"
+                                ? "bytes"
+                                : "characters") +
+                           ", more than the game ever saves (" + std::to_string(kMaxValueBytes) + "), and was skipped");
+                oversized = true;
+                break;
+            }
+        }
+        if (oversized) continue;
         int stype = sqlite3_column_type(st, 2), itype = sqlite3_column_type(st, 1);
         if (stype == SQLITE_TEXT || stype == SQLITE_INTEGER || stype == SQLITE_FLOAT) {
             vals[k] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_bytes(st, 2));
@@ -291,7 +382,8 @@ Store::Attempt Store::readTable(void* handle, std::map<std::string, Value>& out)
             // Text in the number column (a table made without column types): GetInt reads it.
             vals[k] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1));
         } else {
-            log_.error("save: " + k + " in " + path_ + " holds " + (itype == SQLITE_NULL ? "no value" : "binary data") +
+            bool binary = itype == SQLITE_BLOB || stype == SQLITE_BLOB;
+            log_.error("save: " + k + " in " + path_ + " holds " + (binary ? "binary data" : "no value") +
                        " and was skipped");
         }
     }
@@ -299,11 +391,17 @@ Store::Attempt Store::readTable(void* handle, std::map<std::string, Value>& out)
     sqlite3_finalize(st);
     if (r.rc != SQLITE_OK) return failed(Outcome::Failed, r);
     out = std::move(vals);
-    return {};
+    Attempt ok;
+    ok.remakeKv = !sound;
+    return ok;
 }
+
 
 Store::Attempt Store::openWritable() {
     closeDb();
+    // SQLite would wait forever on a named pipe; anything but a file is refused before it looks.
+    if (std::string kind = notARegularFile(path_); !kind.empty())
+        return {Outcome::Failed, SQLITE_CANTOPEN, 0, "it is " + kind + ", not a regular file"};
     sqlite3* db = nullptr;
     Result r = openDb(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db);
     auto fail = [&](Result res) {
@@ -334,8 +432,16 @@ Store::Attempt Store::openWritable() {
     }
     if ((r = exec(db, "PRAGMA journal_mode=WAL;")).rc != SQLITE_OK) return fail(r);
     if ((r = exec(db, "PRAGMA synchronous=FULL;")).rc != SQLITE_OK) return fail(r);
-    // The read above found `kv` missing or of the right shape.
-    if ((r = exec(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);")).rc != SQLITE_OK)
+    // The read above found `kv` missing, of the right shape, or with the columns the store reads
+    // but not made as the store makes it (remade now, its rows kept).
+    if (a.remakeKv) {
+        if ((r = remakeKvTable(db)).rc != SQLITE_OK) return fail(r);
+        log_.error("save: the kv table in " + path_ +
+                   " was not as the game makes it (a key that is not unique, or other columns, indexes or triggers); "
+                   "its rows were copied into a table made afresh");
+    }
+    if ((r = exec(db, ("CREATE TABLE IF NOT EXISTS" + std::string(kKvTable).substr(std::strlen("CREATE TABLE")) + ";").c_str()))
+            .rc != SQLITE_OK)
         return fail(r);
     committed_ = vals;
     values_ = std::move(vals);
@@ -350,6 +456,10 @@ bool Store::readOnlyLoad() {
     // Plain read-only first; then as an unchanging file, which needs neither the write-ahead
     // log's index nor a writable folder (a read-only folder leaves no other way in).
     std::string why;
+    if (std::string kind = notARegularFile(path_); !kind.empty()) {
+        log_.error("save: " + path_ + " is " + kind + ", not a save file; the game starts from defaults");
+        return false;
+    }
     for (bool immutable : {false, true}) {
         sqlite3* db = nullptr;
         Result r = immutable ? openDb(fileUri(path_, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &db)

@@ -7,11 +7,15 @@
 // folder reads the save and plays on it, but never writes it (trouble() is OtherCopy).
 //
 // Only a file SQLite finds damaged (not a database, or corrupt, and `PRAGMA quick_check`
-// agrees), or one whose `kv` is not the table this store writes, is moved aside as
-// `<file>.damaged-<time>[-n]` (never over an earlier one), and only by the copy that holds the
-// lock; the game then starts from defaults. Any other failure (read-only folder, full disk, I/O
+// agrees), or one whose `kv` cannot be read as keys and values (not a table, or without the
+// store's columns), is moved aside as `<file>.damaged-<time>[-n]` (never over an earlier one),
+// and only by the copy that holds the lock; the game then starts from defaults. A `kv` that has
+// the columns but is not made as the store makes it (its key not unique, further columns,
+// indexes or triggers) is read, and made afresh with its rows before the first write. Any
+// other failure (read-only or missing folder, a save name that is not a file, full disk, I/O
 // error, a file locked by another program) leaves the file as it is: the store plays on what it
-// could read, keeps the writes pending and tries again at each Flush.
+// could read, keeps the writes pending and tries again at each Flush. No value longer than
+// kMaxValueBytes is read.
 //
 // Tables other than `kv` and the record tables below are left alone.
 //
@@ -40,7 +44,19 @@ class Store {
 public:
     using Value = std::variant<int, std::string>;
     // Why saves do not reach the disk at the moment.
-    enum class Trouble { None, ReadOnly, DiskFull, DiskError, OtherCopy };
+    enum class Trouble {
+        None,
+        ReadOnly,   // the folder or the file may not be written
+        DiskFull,
+        DiskError,  // the disk failed a read or a write
+        OtherCopy,
+        NoFolder,   // the save folder does not exist and cannot be made
+        NotAFile,   // the save's name is a folder, a named pipe, a device...
+        WrongFile,  // what the file holds refuses the write (not a table this store can write)
+    };
+    // The longest value read from the file: longer than any the game writes (the longest, a best
+    // run's replay text, is at most 256 KiB). A longer one is skipped with its key, never read.
+    static constexpr size_t kMaxValueBytes = size_t{1} << 20;
 
     // Opens (or creates) the store at `path`; ":memory:" keeps it in memory.
     Store(const std::string& path, Log& log);
@@ -100,7 +116,9 @@ private:
         int rc = 0;        // SQLite's extended result code of the failure
         int sysErrno = 0;  // the system's error number behind it, when there is one
         std::string why;
+        bool remakeKv = false;  // Ok, but `kv` is not as the store makes it: remade before a write
     };
+    Trouble troubleFor(const Attempt& a) const;
     void takeLock();
     Attempt openWritable();
     // Reads every row of `kv` into `out` (nothing when there is no `kv` yet); writes nothing.

@@ -113,10 +113,7 @@ bool NameFitsBoard(std::string_view name) {
     return count == 0 || visible;
 }
 
-std::string BoardName(const std::string& stored) {
-    if (stored == GameManager::kDefaultName) return {};
-    return NameFitsBoard(stored) ? stored : std::string();
-}
+std::string BoardName(const std::string& stored) { return NameFitsBoard(stored) ? stored : std::string(); }
 
 const char* NoNameText(int sub) {
     switch (sub) {

@@ -17,7 +17,7 @@ bool NameFitsBoard(std::string_view name);
 
 // The name a record of a player named `stored` goes (and its run is recorded) under: `stored`
 // when the board takes it, else the empty name, which every list shows as "No Name" in its
-// viewer's language. The game's never-set default name counts as the empty name.
+// viewer's language.
 std::string BoardName(const std::string& stored);
 
 // "No Name" in language `sub` (0..4; English otherwise): how a list shows the empty name.

@@ -22,6 +22,20 @@ Replays& Replays::get() {
 
 void replayRunStarting(int mode, int sub) { Replays::get().runStarting(gp::E(), mode, sub); }
 void setNextRunSeed(uint64_t seed) { Replays::get().nextSeed = seed; }
+void setRunIdentity(std::string name, std::string ticket) { Replays::get().setRunIdentity(std::move(name), std::move(ticket)); }
+
+void Replays::setRunIdentity(std::string name, std::string ticket) {
+    if (!validReplayName(name)) name.clear();
+    if (!validReplayTicket(ticket)) ticket.clear();
+    if (recording_) {
+        cur_.name = std::move(name);
+        cur_.ticket = std::move(ticket);
+        return;
+    }
+    identityGiven_ = true;
+    nextName_ = std::move(name);
+    nextTicket_ = std::move(ticket);
+}
 
 void Replays::runStarting(gp::Engine& e, int mode, int sub) {
     if (playing_) {
@@ -42,7 +56,15 @@ void Replays::runStarting(gp::Engine& e, int mode, int sub) {
     cur_.carried = e.physics->carriedTime();
     cur_.startPhase = (int)e.phase();
     cur_.startDt = e.clock.dt;
+    cur_.autoplay = autoplayers_ > 0;
     GameManager* gm = GameManager::Instance();
+    if (identityGiven_) {
+        cur_.name = std::move(nextName_);
+        cur_.ticket = std::move(nextTicket_);
+        identityGiven_ = false;
+    } else if (gm && validReplayName(gm->play_name)) {
+        cur_.name = gm->play_name;
+    }
     runPanel_ = gm && gm->Game_mode_ ? gm->Game_mode_->serial() : 0;
     recording_ = true;
     firstFrame_ = true;
@@ -79,7 +101,7 @@ void Replays::onFrameInput(gp::Engine& e, float dt, const std::vector<Event>& ev
             for (auto& r : sc->roots)
                 if (r->activeSelf()) cur_.shownPanels.push_back(r->name);
     }
-    if (cur_.frames.size() >= Replay::kMaxFrames) {
+    if (cur_.frames.size() >= RunBounds::maxFramesOfAnyRun()) {
         e.log.error("replay: the run is longer than a replay can hold; it is not recorded");
         stop(e);
         return;
@@ -97,6 +119,9 @@ void Replays::finish(gp::Engine& e) {
         cur_.playTime = gm->play_time;
     }
     lastBytes_ = encodeReplay(cur_);
+    // A run beyond what the reader takes of its score (RunBounds) is kept but would be refused.
+    std::string why;
+    if (!decodeReplay(lastBytes_, why)) e.log.error("replay: the run's replay will not be taken: " + why);
     last_ = std::move(cur_);
     cur_ = Replay{};
     if (!dir.empty()) {

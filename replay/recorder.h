@@ -1,6 +1,7 @@
 // The recorder: every run is recorded as it is played, from its start to its hand-over to the
 // results, and kept as the process's newest finished run (and written to --replays DIR).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,13 @@ void replayRunStarting(int mode, int sub);
 // board's ticket); that run takes it.
 void setNextRunSeed(uint64_t seed);
 
+// Who plays the run that starts next (or the one in progress, when called after its start): the
+// player's name it is played under and the score board's seed ticket it is played on ("" for a
+// run on a seed of its own). Without a call a run is recorded under the manager's play_name and
+// no ticket. A name that is not UTF-8 or too long, or a ticket not of [A-Za-z0-9_-] or too
+// long, is recorded as "".
+void setRunIdentity(std::string name, std::string ticket);
+
 // The process's replays: the recording of the run in progress and the newest finished one.
 class Replays {
 public:
@@ -34,6 +42,11 @@ public:
 
     void runStarting(gp::Engine& e, int mode, int sub);
     std::optional<uint64_t> nextSeed;  // setNextRunSeed
+    void setRunIdentity(std::string name, std::string ticket);
+    // The game's own autoplay player is playing (--autoplay, the screenshot tour): its runs are
+    // recorded as such. Each player that plays says so as it starts and as it goes.
+    void autoplayerStarted() { ++autoplayers_; }
+    void autoplayerStopped() { autoplayers_ = std::max(0, autoplayers_ - 1); }
 
 private:
     void onFrameInput(gp::Engine& e, float dt, const std::vector<gp::Input::Event>& events);
@@ -48,6 +61,9 @@ private:
     std::string lastBytes_;
     const Replay* playing_ = nullptr;
     int nextNumber_ = 0;  // the number of the next file in `dir`; 0 until the folder is read
+    int autoplayers_ = 0;
+    bool identityGiven_ = false;  // setRunIdentity was called for the next run
+    std::string nextName_, nextTicket_;
 };
 
 }  // namespace grimpaw

@@ -100,6 +100,9 @@ void ReplayDriver::check(gp::Engine& e) {
         return fail("the run re-simulates to mode " + std::to_string(gm->mode) + ", score " + std::to_string(gm->Score) +
                     ", and the replay says mode " + std::to_string(r_.mode) + ", score " + std::to_string(r_.score) +
                     ": the replay was changed");
+    if (gm->play_time != r_.playTime)
+        return fail("the run re-simulates to " + std::to_string(gm->play_time) + " seconds of play, and the replay says " +
+                    std::to_string(r_.playTime) + ": the replay was changed");
     state_ = State::Finished;
     if (onFinished) onFinished(e);
 }

@@ -1,7 +1,9 @@
-// grimpaw --replay FILE: re-simulates a recorded run headless and prints its JSON line, as
-// --autoplay prints it for the run; with --windowed it plays the run back in a window.
+// grimpaw --replay FILE: re-simulates a recorded run headless and prints its JSON line; with
+// --windowed it plays the run back in a window. grimpaw --replay-info FILE: the same line from
+// the file alone (the score board looks there before it spends a re-simulation).
 #include "replay/replay_tool.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,9 +11,13 @@
 
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/autoplay_player.h"
 #include "platform/app.h"
 #include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/sha256.h"
 #include "replay/replay_driver.h"
 
 namespace grimpaw {
@@ -19,7 +25,26 @@ namespace grimpaw {
 namespace {
 // Game seconds the results may take to show once the recorded frames are over.
 constexpr double kResultsWithin = 30;
+
+std::string jsonText(const std::string& s) { return nlohmann::json(s).dump(); }
+
+// The line's keys after "mode" and "score".
+std::string lineOf(const Replay& r, int mode, int score, float playTime) {
+    char head[96], tail[160];
+    std::snprintf(head, sizeof head, "{\"mode\":%d,\"score\":%d,\"playTime\":%.2f,\"name\":", mode, score, playTime);
+    std::snprintf(tail, sizeof tail, ",\"seed\":\"%" PRIu64 "\",\"autoplay\":%s,\"play\":\"%s\",\"frames\":%zu,\"seconds\":%.2f", r.seed,
+                  r.autoplay ? "true" : "false", playDigest(r).c_str(), r.frames.size(), r.seconds());
+    return head + jsonText(r.name) + ",\"ticket\":" + jsonText(r.ticket) + tail;
+}
 }  // namespace
+
+std::string playDigest(const Replay& r) {
+    gp::Sha256 h;
+    canonicalPlay(r, [&](std::string_view bytes) { h.add(bytes); });
+    return h.hex();
+}
+
+std::string replayInfoJson(const Replay& r) { return lineOf(r, r.mode, r.score, r.playTime) + "}"; }
 
 int replayTool(gp::AppOptions o) {
     std::string error;
@@ -29,6 +54,11 @@ int replayTool(gp::AppOptions o) {
         std::fprintf(stderr, "grimpaw: %s: %s\n", o.replayFile.c_str(), error.c_str());
         return kReplayUnreadable;
     }
+    if (o.replayInfo) {
+        std::printf("%s\n", replayInfoJson(*replay).c_str());
+        std::fflush(stdout);
+        return 0;
+    }
     bool windowed = o.screenModeGiven;
     o.headless = !windowed;
     o.autoplay = false;
@@ -37,7 +67,7 @@ int replayTool(gp::AppOptions o) {
     o.seed = 1;
     // A scratch save and no configuration: the run's results are filed there and sent nowhere.
     std::error_code ec;
-    auto scratch = std::filesystem::temp_directory_path() / ("grimpaw-replay-" + std::to_string(::getpid()));
+    auto scratch = std::filesystem::path(gp::tempFolder()) / ("grimpaw-replay-" + std::to_string(::getpid()));
     std::filesystem::create_directories(scratch, ec);
     if (o.dataDir.empty()) o.dataDir = scratch.string();
     o.configFile = (scratch / "no-config.json").string();
@@ -45,7 +75,7 @@ int replayTool(gp::AppOptions o) {
     AutoPlayer::Settings s;
     s.watch = true;
     s.runs = 1;
-    s.out = stdout;
+    s.out = nullptr;  // the line is printed here, once the run is checked
     auto player = std::make_shared<AutoPlayer>(s);
     auto driver = std::make_shared<ReplayDriver>(std::move(*replay), windowed, windowed);
     int rc = 0;
@@ -79,6 +109,14 @@ int replayTool(gp::AppOptions o) {
     int appRc = gp::runApp(o, hooks);
     std::filesystem::remove_all(scratch, ec);
     if (appRc != 0) return appRc;
+    if (rc == 0 && !player->records().empty()) {
+        const RunRecord& run = player->records()[0];
+        char watched[160];
+        std::snprintf(watched, sizeof watched, ",\"rank\":\"%s\",\"chains\":%d,\"misses\":%d,\"largest_chain\":%d}",
+                      run.rank.c_str(), run.chains, run.misses, run.largest_chain);
+        std::printf("%s%s\n", lineOf(driver->replay(), run.mode, run.score, run.play_time).c_str(), watched);
+        std::fflush(stdout);
+    }
     return rc;
 }
 

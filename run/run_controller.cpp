@@ -166,12 +166,6 @@ void Game_mode::shot(const gp::AudioClip& c) {
 
 // ---------------- start-up and countdown ----------------
 
-namespace {
-// Where the run's name and board ticket go to the recorder; the recorder keeps neither yet, so
-// this does nothing.
-void recordRunIdentity(const std::string& /*name*/, const std::string& /*ticket*/) {}
-}  // namespace
-
 void Game_mode::OnEnable() {
     if (startedUp_) return;
     startedUp_ = true;
@@ -184,14 +178,15 @@ void Game_mode::startUp() {
     int sub = gm ? gm->sub : 0;
     // The run plays the score board's ticket for its mode when the game holds one, else a seed of
     // its own (an offline run); the seed, name and ticket are recorded with its replay.
-    std::string ticket;
-    if (!Replays::get().playing())
+    if (!Replays::get().playing()) {
+        std::string ticket;
         if (auto t = TakeSeedTicket(gm ? gm->mode : 0)) {
             setNextRunSeed(t->seed);
             ticket = t->ticket;
         }
+        setRunIdentity(BoardName(gm ? gm->play_name : std::string()), ticket);
+    }
     replayRunStarting(gm ? gm->mode : 0, sub);
-    if (!Replays::get().playing()) recordRunIdentity(BoardName(gm ? gm->play_name : std::string()), ticket);
     gp::FontRef font = texts ? texts->font(sub) : gp::FontRef{"jp_font"};
 
     audioSource = gameObject->get<gp::AudioPlayer>();

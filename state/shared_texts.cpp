@@ -71,7 +71,7 @@ constexpr std::array<LanguageRow, 4> kComments{{
 constexpr LanguageRow kRankingHeading{"スコアランキング", "Score ranking", "排行榜", "排行榜", "랭킹"};
 constexpr std::array<LanguageRow, 5> kCategories{{
     {"普通", "Easy", "簡單", "简单", "이지"},
-    {"憤怒", "Norma", "普通", "普通", "노말"},
+    {"憤怒", "Normal", "普通", "普通", "노말"},
     {"殺意", "Difficult", "困難", "困难", "하드"},
     {"怨毒", "Curse", "詛咒", "诅咒", "저주"},
     {"マイスコア", "Self record", "自我記錄", "自我记录", "자신의 기록"},

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/assets.h"
+#include "platform/files.h"
 #include "platform/render.h"
 #include "platform/store.h"
 #include "replay/best_runs.h"
@@ -123,7 +124,7 @@ std::string tempDir(const std::string& tag) {
     static std::mt19937_64 rng{std::random_device{}()};
     TempDirs& dirs = tempDirs();
     for (;;) {
-        auto p = std::filesystem::temp_directory_path() /
+        auto p = std::filesystem::path(tempFolder()) /
                  ("grimpaw-test-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(rng()));
         if (std::filesystem::create_directories(p)) {
             dirs.made.emplace_back(getpid(), p);

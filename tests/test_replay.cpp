@@ -101,6 +101,23 @@ ReSim resimulate(const Replay& r, bool draw) {
     return out;
 }
 
+// The line --replay printed for the run the autoplay line `played` reports: the same run (mode,
+// score, play time and what the watch counted), with who played it and what the file holds.
+void expectSameRun(const std::string& replayLine, const std::string& played, const Replay& r) {
+    auto got = nlohmann::json::parse(replayLine), want = nlohmann::json::parse(played);
+    for (const char* k : {"mode", "score", "rank", "chains", "misses", "largest_chain"}) EXPECT_EQ(got[k], want[k]) << k;
+    EXPECT_EQ(got["playTime"], want["play_time"]);
+    EXPECT_EQ(got["name"], r.name);
+    EXPECT_EQ(got["ticket"], "");
+    EXPECT_EQ(got["seed"], std::to_string(r.seed));
+    EXPECT_EQ(got["autoplay"], true);
+    EXPECT_EQ(got["frames"], r.frames.size());
+    EXPECT_NEAR(got["seconds"].get<double>(), r.seconds(), 0.006);
+    std::string play = got["play"];
+    EXPECT_EQ(play.size(), 64u);
+    EXPECT_EQ(play.find_first_not_of("0123456789abcdef"), std::string::npos) << play;
+}
+
 }  // namespace
 
 // What --replays leaves re-simulates to the lines the runs printed, three times alike, in every
@@ -123,11 +140,25 @@ TEST(Replay, EveryModeReSimulatesToItsRunThreeTimesOverDrawnOrNot) {
         ASSERT_EQ(files.size(), (size_t)c.runs) << "a replay of every run";
         for (size_t i = 0; i < files.size(); ++i) {
             EXPECT_LT(fs::file_size(files[i]), 100u * 1024) << "a run of a few minutes is well under 100 KB";
+            std::string error;
+            auto recorded = grimpaw::readReplayFile(files[i], error);
+            ASSERT_TRUE(recorded) << error;
+            EXPECT_TRUE(recorded->autoplay) << "the autoplay player's runs say so";
+            EXPECT_EQ(recorded->name, grimpaw::GameManager::kDefaultName) << "the name the run was played under";
+            std::string first;
             for (int k = 0; k < (i == 0 ? 3 : 1); ++k) {
                 Result again = game("--replay '" + files[i] + "'");
                 EXPECT_EQ(again.status, 0) << again.err;
-                EXPECT_EQ(lines(again.out), std::vector<std::string>{played[i]}) << files[i];
+                auto out = lines(again.out);
+                ASSERT_EQ(out.size(), 1u) << again.out;
+                expectSameRun(out[0], played[i], *recorded);
+                if (k == 0) first = out[0];
+                EXPECT_EQ(out[0], first) << "the same line every time";
             }
+            // Without re-simulating: the same line, but for what only the watch counts.
+            Result info = game("--replay-info '" + files[i] + "'");
+            EXPECT_EQ(info.status, 0) << info.err;
+            EXPECT_EQ(lines(info.out), std::vector<std::string>{first.substr(0, first.find(",\"rank\"")) + "}"});
         }
         if (c.mode == 0 || c.mode == 3) {
             std::string error;
@@ -171,8 +202,9 @@ TEST(Replay, AChangedDamagedOrForeignReplayIsRefusedWithItsReasonAndExitCode) {
                     return;
                 }
     };
-    std::string other = bytes;
-    other[4] = 2;  // the format's version
+    std::string newer = bytes, older = bytes;
+    newer[4] = 3;  // the format's version
+    older[4] = 1;
     std::string random(600, '\0');
     for (size_t i = 0; i < random.size(); ++i) random[i] = (char)((i * 131 + 7) & 255);
     struct Case {
@@ -194,7 +226,8 @@ TEST(Replay, AChangedDamagedOrForeignReplayIsRefusedWithItsReasonAndExitCode) {
         {"truncated", bytes.substr(0, bytes.size() / 2), grimpaw::kReplayUnreadable, "checksum does not match"},
         {"a byte changed", [&] { std::string b = bytes; b[b.size() / 2] ^= 0x10; return b; }(), grimpaw::kReplayUnreadable,
          "checksum does not match"},
-        {"another format", other, grimpaw::kReplayUnreadable, "format 2"},
+        {"a newer format", newer, grimpaw::kReplayUnreadable, "a replay of format 3"},
+        {"an older format", older, grimpaw::kReplayUnreadable, "made by an older version of the game"},
         {"random bytes", random, grimpaw::kReplayUnreadable, "not a Grimpaw replay"},
         {"an empty file", "", grimpaw::kReplayUnreadable, "not a Grimpaw replay"},
     };
@@ -205,6 +238,11 @@ TEST(Replay, AChangedDamagedOrForeignReplayIsRefusedWithItsReasonAndExitCode) {
         EXPECT_EQ(r.status, c.code) << c.what << ": " << r.err;
         EXPECT_TRUE(r.out.empty()) << c.what << " printed " << r.out;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.what << ": " << r.err;
+        if (c.code == grimpaw::kReplayUnreadable) {
+            Result info = game("--replay-info '" + path + "'");
+            EXPECT_EQ(info.status, c.code) << c.what << " (--replay-info): " << info.err;
+            EXPECT_TRUE(info.out.empty()) << c.what << " (--replay-info) printed " << info.out;
+        }
     }
     Result missing = game("--replay '" + dir + "/none.replay'");
     EXPECT_EQ(missing.status, grimpaw::kReplayUnreadable);
@@ -282,6 +320,7 @@ TEST(Replay, ARunInARealWindowWithAFocusLossReSimulatesHeadlessToItsResults) {
     const auto& r = grimpaw::Replays::get().lastRun();
     ASSERT_TRUE(r);
     EXPECT_EQ(r->score, player->records()[0].score);
+    EXPECT_TRUE(r->autoplay);
     std::set<float> times;
     bool focusLost = false;
     int still = 0;

@@ -526,7 +526,6 @@ TEST(BoardNames, TheBoardsRuleAndTheNameSentForAStoredOne) {
         EXPECT_EQ(grimpaw::NameFitsBoard(c.name), c.fits);
         EXPECT_EQ(grimpaw::BoardName(c.name), c.fits ? c.name : std::string());
     }
-    EXPECT_EQ(grimpaw::BoardName(GameManager::kDefaultName), "") << "the name never set is the empty name";
     const char* noName[] = {"名無し", "No Name", "無名氏", "无名氏", "이름 없음"};
     for (int sub = 0; sub < 5; ++sub) {
         EXPECT_EQ(grimpaw::ShownName("", sub), noName[sub]);

@@ -299,7 +299,7 @@ TEST(SharedTexts, GalleryRankingAndComments) {
     t->RankingTitlle(5, 1);
     EXPECT_EQ(t->RankingTittle->text, "Self record");
     t->RankingTitlle(2, 7);
-    EXPECT_EQ(t->RankingBtn6->text, "Norma");
+    EXPECT_EQ(t->RankingBtn6->text, "Normal");
     t->RankingTitlle(9, 2);  // unknown category: the last caption again
-    EXPECT_EQ(t->RankingBtn1->text, "Norma");
+    EXPECT_EQ(t->RankingBtn1->text, "Normal");
 }
