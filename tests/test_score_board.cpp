@@ -668,10 +668,11 @@ TEST(SeedTickets, ARunStartsOnTheBoardsTicketOrOnASeedOfItsOwnAndAsksAgainAfter)
         const char* name;
         BoardServer::Reply seeds;
         bool onTicket;
+        std::string player, recorded;  // the player's name, and the name the run is recorded under
     } cases[] = {
-        {"Issued", {"201 Created", ticketReply("18446744073709551557", "tkt_0123456789abcdefXYZ")}, true},
-        {"Refused", {"429 Too Many Requests", R"({"error":"slow down"})"}, false},
-        {"NotATicket", {"201 Created", R"({"seed":"-1","ticket":"short","expiresAt":"soon"})"}, false},
+        {"Issued", {"201 Created", ticketReply("18446744073709551557", "tkt_0123456789abcdefXYZ")}, true, "Mio", "Mio"},
+        {"Refused", {"429 Too Many Requests", R"({"error":"slow down"})"}, false, std::string("Mi\0o", 4), ""},
+        {"NotATicket", {"201 Created", R"({"seed":"-1","ticket":"short","expiresAt":"soon"})"}, false, "No Name", "No Name"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -684,12 +685,15 @@ TEST(SeedTickets, ARunStartsOnTheBoardsTicketOrOnASeedOfItsOwnAndAsksAgainAfter)
         a.h.frames(2);
         ASSERT_EQ(server.requests().size(), 1u) << "one ask while the title shows";
         EXPECT_EQ(firstLine(server.requests()[0]), "POST /parse/seeds/HighScore2 HTTP/1.1");
+        GameManager::Instance()->play_name = c.player;
         a.h.startRun();
         a.h.run(60);  // the run plays to its time-out and hands over to its results
         ASSERT_TRUE(a.h.find("Results")->activeSelf());
         const auto& run = grimpaw::Replays::get().lastRun();
         ASSERT_TRUE(run);
         EXPECT_EQ(run->seed == 18446744073709551557ull, c.onTicket);
+        EXPECT_EQ(run->ticket, c.onTicket ? "tkt_0123456789abcdefXYZ" : "") << "an offline run has none";
+        EXPECT_EQ(run->name, c.recorded) << "the name a best of it is sent under";
         EXPECT_EQ(a.h.logged("the run plays the board's seed ticket"), c.onTicket);
         a.settle();
         // A refused or broken ask is repeated after a pause, not every frame.
