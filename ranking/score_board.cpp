@@ -68,6 +68,21 @@ gp::Store& save() { return *gp::E().store; }
 
 // ---- the score board server ----------------------------------------------------------------
 
+// Seconds between the asks about a best's check (the board re-simulates its run: seconds to a
+// minute), and how many asks at most.
+constexpr double kPollSpacing[] = {2, 3, 5, 8, 12, 20};
+constexpr int kPollsMax = (int)std::size(kPollSpacing);
+// The results screen counts as up while it said so this recently (game seconds).
+constexpr double kWatchedRecently = 0.5;
+// Bytes of the reply about a check, and of a seed ticket: a few short fields.
+constexpr size_t kCheckReplyMaxBytes = 4 * 1024;
+// Game seconds before a failed ticket ask is repeated.
+constexpr double kTicketRetrySeconds = 30;
+bool& ticketsWanted() {
+    static bool wanted = true;
+    return wanted;
+}
+
 // What became of a new best sent to the server.
 enum class Sent { Taken, Refused, NotTaken, ServerError };
 
@@ -81,7 +96,8 @@ constexpr int kShownReasonChars = 80;
 std::string shownReason(const std::string& words) {
     std::string out;
     int chars = 0;
-    for (size_t i = 0; i < words.size() && chars < kShownReasonChars; ++chars) {
+    size_t i = 0;
+    for (; i < words.size() && chars < kShownReasonChars; ++chars) {
         size_t len = gp::utf8WholeSequenceAt(words, i);
         if (len == 0) {
             out += "\xEF\xBF\xBD";  // a bad byte
@@ -94,7 +110,7 @@ std::string shownReason(const std::string& words) {
         else out.append(words, i, len);
         i += len;
     }
-    if (chars >= kShownReasonChars && out.size() < words.size()) out += "\xE2\x80\xA6";
+    if (i < words.size()) out += "\xE2\x80\xA6";  // cut short
     return out;
 }
 
@@ -112,7 +128,8 @@ QueuedExtra readPayload(const std::string& payload) {
         nlohmann::json j = nlohmann::json::parse(payload);
         if (!j.is_object()) return x;
         if (auto r = j.find("replay"); r != j.end() && r->is_string()) x.replay = r->get<std::string>();
-        if (auto n = j.find("serverErrors"); n != j.end() && n->is_number_integer()) x.serverErrors = n->get<int>();
+        if (auto n = j.find("serverErrors"); n != j.end() && n->is_number_integer())
+            x.serverErrors = (int)std::clamp<int64_t>(n->get<int64_t>(), 0, kScoreServerErrorsMax);
         x.read = true;
     } catch (const nlohmann::json::exception&) {
     }
@@ -217,7 +234,6 @@ private:
         for (size_t i = 0; i < rows.size() && rows.size() - i > kScoreQueueMaxRows; ++i) {
             if (inFlight_->count(rows[i].id)) continue;  // its reply decides
             save().RemoveRecord(gp::Store::RecordTable::ScoreQueue, rows[i].id);
-            reportFor(rows[i].id, BestOnBoard::State::Refused, "too many bests waiting");
             gp::E().log.error("score board: a new best for " + rows[i].group + " waiting for the server was dropped: at most " +
                               std::to_string(kScoreQueueMaxRows) + " wait");
         }
@@ -277,8 +293,10 @@ private:
                     b->newest.state = BestOnBoard::State::Checking;
                     b->newestObjectId = objectId;
                     b->newestClass = cls;
-                    b->pollsDone = 0;
-                    b->nextPollAt = e.clock.time + 2;
+                    // A record the board had already (sent again after a lost reply) names no id
+                    // to ask about.
+                    b->pollsDone = objectId.empty() ? kPollsMax : 0;
+                    b->nextPollAt = e.clock.time + kPollSpacing[0];
                 }
             } else if (outcome == Sent::ServerError) {
                 e.log.error("score board: " + why + "; after " + std::to_string(kScoreServerErrorsMax) +
@@ -429,22 +447,6 @@ const BestOnBoard& NewestBestOnBoard() { return newestBest(); }
 
 // ---- how the board's check of the newest best went -------------------------------------------
 
-namespace {
-// Seconds between the asks about a best's check (the board re-simulates its run: seconds to a
-// minute), and how many asks at most.
-constexpr double kPollSpacing[] = {2, 3, 5, 8, 12, 20};
-constexpr int kPollsMax = (int)std::size(kPollSpacing);
-// The results screen counts as up while it said so this recently (game seconds).
-constexpr double kWatchedRecently = 0.5;
-// Bytes of the reply about a check, and of a seed ticket: a few short fields.
-constexpr size_t kCheckReplyMaxBytes = 4 * 1024;
-// Game seconds before a failed ticket ask is repeated.
-constexpr double kTicketRetrySeconds = 30;
-bool& ticketsWanted() {
-    static bool wanted = true;
-    return wanted;
-}
-}  // namespace
 
 void ScoreBoard::pollNewest() {
     auto& e = gp::E();
