@@ -1,8 +1,11 @@
 // The program: command line, directories, engine set-up and the frame loop.
 #include "app.h"
 
+#include <CLI/CLI.hpp>
 #include <SDL2/SDL.h>
 
+#include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -36,90 +39,168 @@ namespace gp {
 namespace fs = std::filesystem;
 const char* kVersion = GRIMPAW_VERSION;
 
+namespace {
+
+// The longest --quit-after: a little over eleven days of game time.
+constexpr double kMaxQuitAfterSeconds = 1e6;
+constexpr uint64_t kMaxSeed = uint64_t{1} << 62;
+constexpr long long kMaxRuns = 100000;
+
+// The ways the game is started, one a line ("or:" as help2man reads a synopsis).
+const char* kSynopsis =
+    "Usage: grimpaw [OPTION]...\n"
+    "  or:  grimpaw --replay FILE [--windowed] [--data-dir DIR]\n"
+    "  or:  grimpaw --replay-info FILE\n"
+    "  or:  grimpaw --dump-save [--data-dir DIR]\n";
+
+// The help as it has always looked (help2man makes the manual page from it): the synopsis, then
+// one line per option, names joined by ", ".
+class HelpFormat : public CLI::Formatter {
+public:
+    HelpFormat() { column_width(24); }
+    std::string make_usage(const CLI::App*, std::string) const override { return kSynopsis; }
+    std::string make_option_name(const CLI::Option* opt, bool positional) const override {
+        if (positional) return opt->get_name(true, false);
+        std::string names;
+        for (const std::string& n : opt->get_lnames()) names += (names.empty() ? "--" : ", --") + n;
+        for (const std::string& n : opt->get_snames()) names += (names.empty() ? "-" : ", -") + n;
+        return names;
+    }
+    // Only what the option takes ("DIR", "N"): no type names, defaults or exclusions.
+    std::string make_option_opts(const CLI::Option* opt) const override {
+        return opt->get_type_size() == 0 ? std::string() : " " + opt->get_type_name();
+    }
+};
+
+// The numbers of the command line, as typed: each is checked and converted after parsing, so a
+// message names the option and what it takes.
+struct NumberTexts {
+    std::string seed, runs, mode, quitAfter;
+};
+
+// The parser over `o` and `n`; the same one makes the help.
+void describeOptions(CLI::App& app, AppOptions& o, NumberTexts& n) {
+    app.formatter(std::make_shared<HelpFormat>());
+    app.set_help_flag();  // --help is an option like the others: main prints the help
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    auto* windowed = app.add_flag_callback("--windowed", [&o] {
+        o.windowed = true;
+        o.fullscreen = false;
+        o.screenModeGiven = true;
+    }, "play in a window (the default)");
+    auto* fullscreen = app.add_flag_callback("--fullscreen", [&o] {
+        o.fullscreen = true;
+        o.screenModeGiven = true;
+    }, "play fullscreen (F11 or Alt+Enter toggles)");
+    windowed->excludes(fullscreen);
+    app.add_option("--data-dir", o.dataDir, "keep save data in DIR\n(default: $XDG_DATA_HOME/grimpaw)")->type_name("DIR");
+    app.add_option("--config", o.configFile, "read configuration from FILE\n(default: $XDG_CONFIG_HOME/grimpaw/config.json)")
+        ->type_name("FILE");
+    app.add_option("--seed", n.seed, "seed the random generator, so a run can be\nreplayed exactly")->type_name("N");
+    app.add_flag("--headless", o.headless, "no window and no sound, on a virtual clock");
+    app.add_flag("--autoplay", o.autoplay, "play by itself from the title through runs and\nresults");
+    app.add_option("--runs", n.runs, "with --autoplay: how many runs (default 1)")->type_name("N");
+    app.add_option("--mode", n.mode, "with --autoplay: the mode 0..3 to play")->type_name("M");
+    app.add_option("--shots", o.shotsDir, "save a PNG of each screen as it opens into DIR")->type_name("DIR");
+    app.add_option("--quit-after", n.quitAfter, "quit after SECONDS of game time")->type_name("SECONDS");
+    app.add_option("--replays", o.replaysDir, "write the replay of every run into DIR")->type_name("DIR");
+    app.add_option("--replay", o.replayFile,
+                   "re-simulate a replay headless and print its run\n"
+                   "as --autoplay does; with --windowed, play it back\n"
+                   "in a window at real speed")
+        ->type_name("FILE");
+    app.add_option_function<std::string>("--replay-info", [&o](const std::string& file) {
+           o.replayFile = file;
+           o.replayInfo = true;
+       }, "print a replay's line as --replay does, without\nre-simulating it (no score check)")
+        ->type_name("FILE");
+    app.add_option("--scene", o.scene, "start in the scene NAME instead of the boot scene\n(Boot)")->type_name("NAME");
+    app.add_flag("--dump-save", o.dumpSave, "print the saved keys and values as JSON and exit");
+    app.add_flag("--version", o.version, "print the version and exit");
+    app.add_flag("-h,--help", o.help, "print this help and exit");
+}
+
+std::string refusal(const std::string& what) { return "grimpaw: " + what + ". See 'grimpaw --help'."; }
+
+// A whole number in [lo, hi] written in decimal digits, nothing else.
+bool wholeNumber(const char* option, const std::string& s, uint64_t lo, uint64_t hi, uint64_t& out, std::string& error) {
+    uint64_t v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) {
+        error = refusal(std::string(option) + " takes a whole number from " + std::to_string(lo) + " to " +
+                        std::to_string(hi) + ", not '" + s + "'");
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+// Seconds: a finite decimal number in [lo, hi] (not nan, inf or one beyond a double's range).
+bool seconds(const char* option, const std::string& s, double lo, double hi, double& out, std::string& error) {
+    char* end = nullptr;
+    double v = s.empty() || std::isspace((unsigned char)s[0]) ? NAN : std::strtod(s.c_str(), &end);
+    if (!std::isfinite(v) || (end && *end) || v < lo || v > hi) {
+        char range[64];
+        std::snprintf(range, sizeof range, "from %.15g to %.15g", lo, hi);
+        error = refusal(std::string(option) + " takes seconds " + range + ", not '" + s + "'");
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+}  // namespace
+
 std::string usage() {
-    return "usage: grimpaw [--windowed | --fullscreen] [--data-dir DIR] [--config FILE] [--seed N]\n"
-           "               [--headless] [--autoplay] [--runs N] [--mode M] [--shots DIR]\n"
-           "               [--quit-after SECONDS] [--dump-save] [--version] [--help]\n"
-           "               [--replays DIR] [--replay FILE [--windowed]] [--replay-info FILE]\n"
-           "\n"
-           "  --windowed        play in a window (the default)\n"
-           "  --fullscreen      play fullscreen (F11 or Alt+Enter toggles)\n"
-           "  --data-dir DIR    keep save data in DIR (default: $XDG_DATA_HOME/grimpaw)\n"
-           "  --config FILE     read configuration from FILE (default: $XDG_CONFIG_HOME/grimpaw/config.json)\n"
-           "  --seed N          seed the random generator, so a run can be replayed exactly\n"
-           "  --headless        no window and no sound, on a virtual clock\n"
-           "  --autoplay        play by itself from the title through runs and results\n"
-           "  --runs N          with --autoplay: how many runs (default 1)\n"
-           "  --mode M          with --autoplay: the mode 0..3 to play\n"
-           "  --shots DIR       save a PNG of each screen as it opens into DIR\n"
-           "  --quit-after S    quit after S seconds of game time\n"
-           "  --replays DIR     write the replay of every run into DIR\n"
-           "  --replay FILE     re-simulate a replay headless and print its run as a JSON line;\n"
-           "                    with --windowed, play it back in a window at real speed\n"
-           "  --replay-info FILE  print a replay's line as --replay does, without re-simulating it\n"
-           "  --dump-save       print the saved keys and values as JSON and exit\n"
-           "  --version         print the version and exit\n"
-           "  --help            print this help and exit\n";
+    AppOptions o;
+    NumberTexts n;
+    CLI::App app("", "grimpaw");
+    describeOptions(app, o, n);
+    return app.help();
+}
+
+std::vector<std::string> optionNames() {
+    AppOptions o;
+    NumberTexts n;
+    CLI::App app("", "grimpaw");
+    describeOptions(app, o, n);
+    std::vector<std::string> names;
+    for (const CLI::Option* opt : app.get_options())
+        for (const std::string& l : opt->get_lnames()) names.push_back("--" + l);
+    return names;
 }
 
 std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::string& error) {
     AppOptions o;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto need = [&](const char* what) -> std::optional<std::string> {
-            if (i + 1 >= args.size()) {
-                error = "grimpaw: " + a + " needs " + what + ". See 'grimpaw --help'.";
-                return std::nullopt;
-            }
-            return args[++i];
-        };
-        auto number = [&](const std::string& s, long long lo, long long hi, long long& out) {
-            char* end = nullptr;
-            long long v = std::strtoll(s.c_str(), &end, 10);
-            if (s.empty() || *end || v < lo || v > hi) {
-                error = "grimpaw: " + a + " takes a whole number from " + std::to_string(lo) + " to " +
-                        std::to_string(hi) + ", not '" + s + "'. See 'grimpaw --help'.";
-                return false;
-            }
-            out = v;
-            return true;
-        };
-        if (a == "--windowed") { o.windowed = true; o.fullscreen = false; o.screenModeGiven = true; }
-        else if (a == "--fullscreen") { o.fullscreen = true; o.screenModeGiven = true; }
-        else if (a == "--headless") { o.headless = true; }
-        else if (a == "--autoplay") { o.autoplay = true; }
-        else if (a == "--dump-save") { o.dumpSave = true; }
-        else if (a == "--help" || a == "-h") { o.help = true; }
-        else if (a == "--version") { o.version = true; }
-        else if (a == "--data-dir") { auto v = need("a folder"); if (!v) return std::nullopt; o.dataDir = *v; }
-        else if (a == "--config") { auto v = need("a file"); if (!v) return std::nullopt; o.configFile = *v; }
-        else if (a == "--shots") { auto v = need("a folder"); if (!v) return std::nullopt; o.shotsDir = *v; }
-        else if (a == "--replay") { auto v = need("a replay file"); if (!v) return std::nullopt; o.replayFile = *v; }
-        else if (a == "--replay-info") { auto v = need("a replay file"); if (!v) return std::nullopt; o.replayFile = *v; o.replayInfo = true; }
-        else if (a == "--replays") { auto v = need("a folder"); if (!v) return std::nullopt; o.replaysDir = *v; }
-        else if (a == "--scene") { auto v = need("a scene name"); if (!v) return std::nullopt; o.scene = *v; }
-        else if (a == "--seed") {
-            auto v = need("a number"); if (!v) return std::nullopt;
-            long long n; if (!number(*v, 0, (1ll << 62), n)) return std::nullopt;
-            o.seed = (uint64_t)n; o.seedGiven = true;
-        } else if (a == "--runs") {
-            auto v = need("a number"); if (!v) return std::nullopt;
-            long long n; if (!number(*v, 1, 100000, n)) return std::nullopt;
-            o.runs = (int)n;
-        } else if (a == "--mode") {
-            auto v = need("a number"); if (!v) return std::nullopt;
-            long long n; if (!number(*v, 0, 3, n)) return std::nullopt;
-            o.mode = (int)n;
-        } else if (a == "--quit-after") {
-            auto v = need("seconds"); if (!v) return std::nullopt;
-            char* end = nullptr;
-            double s = std::strtod(v->c_str(), &end);
-            if (v->empty() || *end || s < 0) { error = "grimpaw: --quit-after takes seconds, not '" + *v + "'. See 'grimpaw --help'."; return std::nullopt; }
-            o.quitAfter = (float)s;
-        } else {
-            error = "grimpaw: unknown option '" + a + "'. See 'grimpaw --help'.";
-            return std::nullopt;
-        }
+    NumberTexts n;
+    CLI::App app("", "grimpaw");
+    describeOptions(app, o, n);
+    try {
+        // CLI11 takes the arguments last first.
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+    } catch (const CLI::ParseError& ex) {
+        error = refusal(ex.what());
+        return std::nullopt;
+    }
+    uint64_t v = 0;
+    if (!n.seed.empty()) {
+        if (!wholeNumber("--seed", n.seed, 0, kMaxSeed, v, error)) return std::nullopt;
+        o.seed = v;
+        o.seedGiven = true;
+    }
+    if (!n.runs.empty()) {
+        if (!wholeNumber("--runs", n.runs, 1, kMaxRuns, v, error)) return std::nullopt;
+        o.runs = (int)v;
+    }
+    if (!n.mode.empty()) {
+        if (!wholeNumber("--mode", n.mode, 0, 3, v, error)) return std::nullopt;
+        o.mode = (int)v;
+    }
+    if (!n.quitAfter.empty()) {
+        double s = 0;
+        if (!seconds("--quit-after", n.quitAfter, 0, kMaxQuitAfterSeconds, s, error)) return std::nullopt;
+        o.quitAfter = (float)s;
     }
     return o;
 }

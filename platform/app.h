@@ -33,9 +33,14 @@ struct AppOptions {
     bool replayInfo = false;  // --replay-info: only decode replayFile and print its line
 };
 
-// Parses the command line. On a bad option returns nullopt and writes the message to `error`.
+// Parses the command line (`--seed 3` and `--seed=3` alike). On a bad option or a number out of
+// its range (nan, inf or too large included) returns nullopt and writes the message, which names
+// the option, to `error`.
 std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::string& error);
+// The help (--help), made from the same description as the parser.
 std::string usage();
+// Every long option the parser takes ("--seed", ...).
+std::vector<std::string> optionNames();
 extern const char* kVersion;
 
 // The account's home folder: $HOME when it is an absolute path, otherwise the one the system

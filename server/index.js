@@ -1,7 +1,10 @@
 // The score board server: Parse Server over PostgreSQL, behind the gate of lib/gate.js, with
-// the four classes defined at start (fields, class-level permissions) and an index on Score.
-// Configuration: lib/config.js. Run by server/start for development and by the systemd unit
-// of service/ in production; several of these processes may share one database.
+// the four classes defined at start (fields, class-level permissions) and the board's own
+// tables and indexes (lib/store.js). Configuration: lib/config.js. Run by server/start for
+// development and by the systemd units of service/ in production; several of these processes
+// may share one database.
+//   index.js            a web process: the gate, the lists from memory, filing records
+//   index.js --worker   a worker: proves filed records (lib/worker.js), on any machine
 'use strict';
 const path = require('path');
 const express = require('express');
@@ -10,12 +13,13 @@ const express = require('express');
 // below) is the only one that writes files.
 if (!process.env.PARSE_SERVER_LOGS_FOLDER) process.env.PARSE_SERVER_LOGS_FOLDER = 'null';
 const { ParseServer } = require('parse-server');
-const { createClient } = require('parse-server/lib/Adapters/Storage/Postgres/PostgresClient');
 const PostgresStorageAdapter = require('parse-server/lib/Adapters/Storage/Postgres/PostgresStorageAdapter').default;
 const rules = require('./lib/rules');
 const { gate } = require('./lib/gate');
-
-const MINUTE_MS = 60 * 1000;
+const store = require('./lib/store');
+const { Lists } = require('./lib/lists');
+const { Looker } = require('./lib/replay_check');
+const worker = require('./lib/worker');
 
 // Players find and create; nobody but the master key does anything else. Parse Server's own
 // classes are closed to clients altogether (no sign-up, roles or installations; sessions come
@@ -33,7 +37,12 @@ const closed = { find: NOBODY, create: NOBODY, get: NOBODY, count: NOBODY, updat
 const definitions = [
     ...rules.CLASSES.map(className => ({
         className,
-        fields: { Name: { type: 'String', required: true }, Score: { type: 'Number', required: true }, Replay: { type: 'String', required: true } },
+        // Play: the game's digest of the run's play (one record per run). Status: pending,
+        // proven or refused (Reason: why). List: online (played on a ticket's seed) or offline.
+        fields: {
+            Name: { type: 'String', required: true }, Score: { type: 'Number', required: true }, Replay: { type: 'String' },
+            Play: { type: 'String' }, Status: { type: 'String' }, List: { type: 'String' }, Reason: { type: 'String' },
+        },
         classLevelPermissions: recordPermissions,
     })),
     ...['_User', '_Role', '_Installation'].map(className => ({ className, classLevelPermissions: closed })),
@@ -47,35 +56,9 @@ class NoFiles {
     getFileLocation() { return ''; }
 }
 
-// How to reach PostgreSQL: the URI, or its socket folder when one is configured.
-function connection(c) {
-    return c.databaseSocket ? { host: c.databaseSocket } : {};
-}
-
-// The sorted list reads the first rows of this index, however many records a class holds.
-async function createScoreIndexes(c) {
-    // A connection of its own, named apart from Parse Server's pool.
-    const { client } = createClient(c.databaseURI, { ...connection(c), application_name: 'grimpaw-score-index' });
-    try {
-        for (const cls of rules.CLASSES) {
-            await client.none('CREATE INDEX IF NOT EXISTS $1:name ON $2:name ("Score" DESC)', [`${cls}_Score_desc`, cls]);
-            // A record is stored once: a game whose reply was lost sends the same best again
-            // (same name, same run), and PostgreSQL refuses it, which Parse Server answers as a
-            // duplicate (code 137) that the game takes as "the board has it".
-            try {
-                await client.none('CREATE UNIQUE INDEX IF NOT EXISTS $1:name ON $2:name ("Name", md5("Replay"))', [`${cls}_record_once`, cls]);
-            } catch (err) {
-                // A database that already holds repeats keeps working, without the refusal.
-                console.error(`score board: ${cls} holds a record twice, so repeats are not refused: ${err.message}`);
-            }
-        }
-    } finally {
-        await client.$pool.end();  // this connection only: Parse Server keeps its own
-    }
-}
-
 async function main() {
     const c = require('./lib/config').load();
+    if (process.argv.includes('--worker')) return worker.runWorker(c);
     const internalHost = c.host === '0.0.0.0' || c.host === '::' ? '127.0.0.1' : c.host;
     const bracketed = internalHost.includes(':') ? `[${internalHost}]` : internalHost;
     const parse = new ParseServer({
@@ -85,7 +68,7 @@ async function main() {
         masterKeyIps: c.masterKeyIps,
         // The adapter made here, so that it can reach PostgreSQL through a socket. (Query
         // plans, "explain", are refused at the gate.)
-        databaseAdapter: new PostgresStorageAdapter({ uri: c.databaseURI, databaseOptions: connection(c) }),
+        databaseAdapter: new PostgresStorageAdapter({ uri: c.databaseURI, databaseOptions: c.databaseSocket ? { host: c.databaseSocket } : {} }),
         filesAdapter: new NoFiles(),
         serverURL: `http://${bracketed}:${c.port}${c.mountPath}`,
         cloud: path.join(__dirname, 'lib', 'cloud.js'),
@@ -97,14 +80,6 @@ async function main() {
         maxLimit: rules.LIST_MAX_ROWS,
         maxUploadSize: `${rules.RECORD_MAX_BYTES}b`,
         fileUpload: { enableForPublic: false, enableForAnonymousUser: false, enableForAuthenticatedUser: false },
-        rateLimit: [{
-            requestPath: '/classes/*',
-            requestMethods: ['POST'],
-            requestTimeWindow: MINUTE_MS,
-            requestCount: c.createsPerMinute,
-            includeInternalRequests: true,
-            errorResponseMessage: `at most ${c.createsPerMinute} new records a minute from one address`,
-        }],
         enableSanitizedErrorResponse: true,
         // One line per record would grow the log with the board; refusals are still logged.
         logLevels: { triggerBeforeSuccess: 'silly', triggerAfter: 'silly' },
@@ -113,12 +88,20 @@ async function main() {
         pages: { enableRouter: true },
     });
     await parse.start();
-    await createScoreIndexes(c);
+    const db = store.pool(c, 'grimpaw-score-board', 20);
+    await store.prepare(db);
+    // This process only files checks: the workers take them and keep the queue.
+    const boss = worker.boss(c, { supervise: false, schedule: false });
+    await boss.start();
+    await worker.prepareQueue(boss, c);
+    const lists = new Lists(c, db);
+    await lists.start();
+    const looker = new Looker(c);
 
     const app = express();
     app.disable('x-powered-by');
-    if (c.trustProxy) app.set('trust proxy', c.trustProxy);
-    app.use(c.mountPath, gate(c.masterKey, { serverURL: `http://${bracketed}:${c.port}${c.mountPath}`, appId: c.appId, masterKey: c.masterKey }), parse.app);
+    // No "trust proxy": the gate alone reads a proxy's header, and only from the proxy's socket.
+    app.use(c.mountPath, gate(c, { db, boss, looker, lists }), parse.app);
     const server = app.listen(c.port, c.host, () => {
         console.log(`score board: listening on ${c.host} port ${c.port}${c.mountPath}`);
     });
@@ -126,7 +109,8 @@ async function main() {
         console.error(`score board: cannot listen on ${c.host} port ${c.port}: ${e.message}`);
         process.exit(1);
     });
-    const stop = () => server.close(() => parse.handleShutdown().finally(() => process.exit(0)));
+    const stop = () => server.close(() => Promise.allSettled([lists.stop(), boss.stop({ graceful: false }), db.end(), parse.handleShutdown()])
+        .finally(() => process.exit(0)));
     process.on('SIGTERM', stop);
     process.on('SIGINT', stop);
 }

@@ -18,14 +18,12 @@ constexpr LanguageRow kDiskFull{"ディスクの空きがありません。", "t
                                 "디스크 공간이 부족합니다."};
 constexpr LanguageRow kDiskError{"ディスクの読み書きに失敗しました。", "the disk reported an error.", "磁碟讀寫失敗。",
                                  "磁盘读写失败。", "디스크 읽기/쓰기에 실패했습니다."};
-constexpr LanguageRow kNoFolder{"保存先のフォルダがなく、作ることもできません。", "the save folder does not exist and cannot be made.",
-                                "存檔資料夾不存在，也無法建立。", "存档文件夹不存在，也无法创建。",
-                                "저장 폴더가 없고 만들 수도 없습니다."};
-constexpr LanguageRow kNotAFile{"保存ファイルの名前が通常のファイルではありません。", "the save file is not a regular file.",
+constexpr LanguageRow kNoFolder{"保存先のフォルダがなく、作れません。", "the save folder cannot be made.",
+                                "存檔資料夾不存在且無法建立。", "存档文件夹不存在且无法创建。", "저장 폴더가 없고 만들 수 없습니다."};
+constexpr LanguageRow kNotAFile{"保存ファイルの種類が違います。", "the save file is not a regular file.",
                                 "存檔不是一般檔案。", "存档不是普通文件。", "저장 파일이 일반 파일이 아닙니다."};
-constexpr LanguageRow kWrongFile{"保存ファイルがこのゲームの書ける形式ではありません。",
-                                 "the save file is not in a form this game can write.", "存檔的格式無法由本遊戲寫入。",
-                                 "存档的格式无法由本游戏写入。", "저장 파일이 이 게임이 쓸 수 있는 형식이 아닙니다."};
+constexpr LanguageRow kWrongFile{"保存ファイルの形式が不明です。", "the save file is in an unknown form.", "存檔格式無法辨識。",
+                                 "存档格式无法识别。", "저장 파일의 형식을 알 수 없습니다."};
 constexpr LanguageRow kOtherCopy{"ゲームがすでに起動しています。", "the game is already running.", "遊戲已在執行中。",
                                  "游戏已在运行中。", "게임이 이미 실행 중입니다."};
 // Second line: what happens next.

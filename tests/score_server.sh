@@ -12,15 +12,24 @@ envfile=$2
 shift 2
 # Low enough to try in a moment, high enough for every test's own records.
 creates_per_minute=100
+# The board's settings for the tests: a proxy address to test the header with, an origin of the
+# web version, checks given to another worker 5 s after theirs died, replays dropped as soon as
+# their records can no longer be listed, and the autoplay player's runs taken, since a test has
+# no other player.
+settings="GRIMPAW_SCORE_CREATES_PER_MINUTE=$creates_per_minute GRIMPAW_SCORE_TRUST_PROXY=127.0.0.2
+GRIMPAW_SCORE_ALLOWED_ORIGINS=https://play.grimpaw.example GRIMPAW_SCORE_CHECK_EXPIRE_SECONDS=5
+GRIMPAW_SCORE_REPLAY_RETENTION_DAYS=0 GRIMPAW_SCORE_UPKEEP_SECONDS=2 GRIMPAW_SCORE_TICKET_SECONDS=3600
+GRIMPAW_SCORE_ADMIT_AUTOPLAY=1"
 
 start() {
     GRIMPAW_SCORE_STATE=$(mktemp -d /tmp/grimpaw-score-board.XXXXXX)
     export GRIMPAW_SCORE_STATE
-    lines=$(GRIMPAW_SCORE_CREATES_PER_MINUTE=$creates_per_minute "$here/server/start" --processes 2) || {
+    # shellcheck disable=SC2086
+    lines=$(env $settings "$here/server/start" --processes 2) || {
         "$here/server/stop"; exit 1; }
     umask 077
-    { echo "$lines"; echo "GRIMPAW_SCORE_STATE=$GRIMPAW_SCORE_STATE; GRIMPAW_SCORE_CREATES_PER_MINUTE=$creates_per_minute"
-      echo "export GRIMPAW_SCORE_STATE GRIMPAW_SCORE_CREATES_PER_MINUTE"; } >"$envfile"
+    { echo "$lines"; echo "GRIMPAW_SCORE_STATE=$GRIMPAW_SCORE_STATE; export GRIMPAW_SCORE_STATE"
+      for s in $settings; do echo "$s; export ${s%%=*}"; done; } >"$envfile"
 }
 
 stop() {

@@ -136,6 +136,51 @@ void makeWritable(const std::string& dir) {
     for (auto& f : fs::directory_iterator(dir)) chmod(f.path().c_str(), 0644);
 }
 
+// The game's data and program where a child without privileges can read them, wherever the
+// checkout and the build lie (a folder only root may enter, as `mktemp -d` makes): linked, or
+// copied where a link would not be readable, into a fresh folder of the temporary folder. Once
+// per test process.
+struct ReachableGame {
+    std::string assets, sound, binary;
+};
+const ReachableGame& reachableGame() {
+    static const ReachableGame game = [] {
+        // A link shares the file's modes, which are never changed: a file others may not use is copied.
+        auto place = [](const fs::path& from, const fs::path& to, fs::perms othersNeed = fs::perms::others_read) {
+            fs::create_directories(to.parent_path());
+            fs::permissions(to.parent_path(), fs::perms(0755));
+            std::error_code ec;
+            if ((fs::status(from).permissions() & othersNeed) == othersNeed && (fs::create_hard_link(from, to, ec), !ec))
+                return;
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+            fs::permissions(to, othersNeed, fs::perm_options::add);
+        };
+        auto placeTree = [&](const fs::path& from, const fs::path& to) {
+            for (auto it = fs::recursive_directory_iterator(from, fs::directory_options::follow_directory_symlink);
+                 it != fs::recursive_directory_iterator(); ++it)
+                if (fs::is_regular_file(it->path())) place(it->path(), to / fs::relative(it->path(), from));
+        };
+        DataDirs data = findDataDirs(executableDir());
+        ReachableGame g;
+        std::string dir = tempDir("reachable");
+        fs::permissions(dir, fs::perms(0755));
+        g.assets = dir + "/assets";
+        g.sound = dir + "/sound";
+        g.binary = dir + "/grimpaw";
+        placeTree(fs::path(data.assets) / "art", fs::path(g.assets) / "art");
+        placeTree(fs::path(data.assets) / "scenes", fs::path(g.assets) / "scenes");
+        placeTree(data.sound, g.sound);
+        place(GRIMPAW_BINARY, g.binary, fs::perms::others_read | fs::perms::others_exec);
+        return g;
+    }();
+    return game;
+}
+// Points this process (and what it starts) at reachableGame().
+void useReachableGame() {
+    setenv("GRIMPAW_ASSETS", reachableGame().assets.c_str(), 1);
+    setenv("GRIMPAW_SOUND_DIR", reachableGame().sound.c_str(), 1);
+}
+
 // A saved file in rollback-journal mode: opening it for the store's log mode needs a write.
 std::string journalSave(const std::string& dir) {
     std::string path = dir + "/save.db";
@@ -174,7 +219,7 @@ TEST(StoreOpen, OnlyAFileSQLiteFindsDamagedIsSetAside) {
         {"an I/O error", [](const std::string& d) { journalSave(d); }, test_disk::Fault::IoError, false,
          Trouble::DiskError, 500},
         {"save.db is a folder", [](const std::string& d) { fs::create_directories(d + "/save.db"); },
-         test_disk::Fault::None, false, Trouble::DiskError, 0},
+         test_disk::Fault::None, false, Trouble::NotAFile, 0},
     };
     TestDisk disk;
     for (const Case& c : cases) {
@@ -438,7 +483,9 @@ TEST(SaveFails, AReadOnlyRunShowsTheNoticeAndKeepsTheSave) {
     std::string dir = savedDir({{"STARTSUB", 1}, {"SUB", 1}, {"STORY", 1}, {"HIS11", 500}});
     std::string before = bytesOf(dir + "/save.db");
     makeReadOnly(dir);
+    reachableGame();
     EXPECT_TRUE(inChildWithoutPrivileges([&] {
+        useReachableGame();
         Harness h(dir);
         h.load("Game");
         h.frames(2);
@@ -468,6 +515,7 @@ TEST(SaveFails, DumpSaveReadsAReadOnlyFile) {
     }
     fs::remove(dir + "/save.db.lock");
     makeReadOnly(dir);
+    const ReachableGame& game = reachableGame();
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     std::fflush(nullptr);
@@ -476,7 +524,8 @@ TEST(SaveFails, DumpSaveReadsAReadOnlyFile) {
         dup2(out[1], 1);
         close(out[0]);
         if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(3);
-        execl(GRIMPAW_BINARY, GRIMPAW_BINARY, "--dump-save", "--data-dir", dir.c_str(), (char*)nullptr);
+        useReachableGame();
+        execl(game.binary.c_str(), game.binary.c_str(), "--dump-save", "--data-dir", dir.c_str(), (char*)nullptr);
         _exit(127);
     }
     close(out[1]);
@@ -490,6 +539,41 @@ TEST(SaveFails, DumpSaveReadsAReadOnlyFile) {
     EXPECT_EQ(printed, "{\"HIS11\":500,\"NAME\":\"ねこ\"}\n");
     EXPECT_TRUE(setAsideIn(dir).empty());
     makeWritable(dir);
+}
+
+// Each reason the save cannot be written is told as it is: the folder is read-only or missing
+// (SQLite reports both as a file it cannot open), or the save's name is not a file.
+TEST(SaveFails, TheReasonToldIsTheTrueOne) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string& dir)> make;  // returns the save's path
+        Trouble trouble;
+        const char* told;  // the English notice's reason
+    } cases[] = {
+        {"a read-only empty folder", [](const std::string& d) { chmod(d.c_str(), 0555); return d + "/save.db"; },
+         Trouble::ReadOnly, "the save folder is read-only."},
+        {"a missing folder in a read-only one", [](const std::string& d) { chmod(d.c_str(), 0555); return d + "/gone/save.db"; },
+         Trouble::NoFolder, "the save folder cannot be made."},
+        {"a missing folder under a file", [](const std::string& d) { writeFile(d + "/file", "x"); return d + "/file/sub/save.db"; },
+         Trouble::NoFolder, "the save folder cannot be made."},
+        {"save.db a named pipe", [](const std::string& d) { mkfifo((d + "/save.db").c_str(), 0666); return d + "/save.db"; },
+         Trouble::NotAFile, "the save file is not a regular file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = tempDir("reason");
+        std::string path = c.make(dir);
+        EXPECT_TRUE(inChildWithoutPrivileges([&] {
+            QuietLog log;
+            Store s(path, log);
+            s.SetInt("HIS11", 500);
+            EXPECT_FALSE(s.Flush());
+            EXPECT_EQ(s.trouble(), c.trouble);
+            EXPECT_EQ(grimpaw::saveNoticeText(1, s.trouble()), std::string("Your progress cannot be saved: ") + c.told +
+                                                                     "\nIt will be saved as soon as it can be.");
+        }));
+        chmod(dir.c_str(), 0755);
+    }
 }
 
 // The notice in each language: its font has every character, and it is drawn over the title
@@ -509,7 +593,8 @@ TEST(SaveFails, TheNoticeReadsInEveryLanguage) {
         ASSERT_NE(notice, nullptr);
         Label* label = notice->children().front()->get<Label>();
         EXPECT_EQ(label->text, grimpaw::saveNoticeText(sub, Trouble::DiskFull));
-        for (Trouble t : {Trouble::ReadOnly, Trouble::DiskFull, Trouble::DiskError, Trouble::OtherCopy}) {
+        for (Trouble t : {Trouble::ReadOnly, Trouble::DiskFull, Trouble::DiskError, Trouble::OtherCopy, Trouble::NoFolder,
+                          Trouble::NotAFile, Trouble::WrongFile}) {
             std::string missing;
             EXPECT_TRUE(h.e().renderer->fontCovers(label->font.name, grimpaw::saveNoticeText(sub, t), &missing))
                 << label->font.name << " lacks " << missing;
@@ -529,6 +614,7 @@ TEST(WrongSave, EachOddRowOrTableIsHandledWithALogLine) {
         bool setAside;  // the whole file moved aside as damaged (else the odd row is skipped or read)
         int his11;      // what GetInt("HIS11") gives
         const char* logged;
+        const char* unread;  // a key whose value is not read
     };
     const Case cases[] = {
         {"a row with a NULL key",
@@ -559,6 +645,38 @@ TEST(WrongSave, EachOddRowOrTableIsHandledWithALogLine) {
         {"a row with no value",
          "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT); INSERT INTO kv VALUES ('HIS11', NULL, NULL);",
          false, 0, "holds no value"},
+        {"kv that lost its primary key",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT); INSERT INTO kv VALUES ('HIS11', 500, NULL);"
+         "CREATE TABLE k2(key TEXT, ival INTEGER, sval TEXT); INSERT INTO k2 SELECT * FROM kv; DROP TABLE kv;"
+         "ALTER TABLE k2 RENAME TO kv;",
+         false, 500, "copied into a table made afresh"},
+        {"a key held twice in kv without its key",
+         "CREATE TABLE kv (key TEXT, ival INTEGER, sval TEXT); INSERT INTO kv VALUES ('HIS11', 400, NULL), ('HIS11', 500, NULL);",
+         false, 500, "copied into a table made afresh"},
+        {"kv with a column that must be filled",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT, stamp INTEGER NOT NULL);"
+         "INSERT INTO kv VALUES ('HIS11', 500, NULL, 1);",
+         false, 500, "copied into a table made afresh"},
+        {"a unique index on the numbers",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT); CREATE UNIQUE INDEX one ON kv (ival);"
+         "INSERT INTO kv VALUES ('HIS11', 500, NULL), ('MODE', 1, NULL);",
+         false, 500, "copied into a table made afresh"},
+        {"a value longer than any the game saves",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
+         "INSERT INTO kv VALUES ('HIS11', 500, NULL), ('REPLAY1', NULL, hex(zeroblob(524289)));",
+         false, 500, "REPLAY1 in", "REPLAY1"},
+        {"binary data longer than any the game saves",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
+         "INSERT INTO kv VALUES ('HIS11', 500, NULL), ('REPLAY1', NULL, zeroblob(1048577));",
+         false, 500, "holds 1048577 bytes, more than the game ever saves", "REPLAY1"},
+        {"binary data where a name belongs",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
+         "INSERT INTO kv VALUES ('HIS11', 500, NULL), ('NAME', NULL, x'00ff');",
+         false, 500, "NAME in", "NAME"},
+        {"a key longer than any the game writes",
+         "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
+         "INSERT INTO kv VALUES ('HIS11', 500, NULL), (hex(zeroblob(200)), 1, NULL);",
+         false, 500, "a key of 400 characters"},
         {"tables of later versions beside kv",
          "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT); INSERT INTO kv VALUES ('HIS11', 500, NULL);"
          "CREATE TABLE scores (mode INTEGER, score INTEGER); INSERT INTO scores VALUES (1, 99);",
@@ -573,10 +691,17 @@ TEST(WrongSave, EachOddRowOrTableIsHandledWithALogLine) {
         EXPECT_EQ(s.GetInt("HIS11"), c.his11);
         EXPECT_EQ(setAsideIn(dir).size(), c.setAside ? 1u : 0u);
         if (c.logged) EXPECT_TRUE(loggedIn(log, c.logged));
+        if (c.unread) EXPECT_FALSE(s.HasKey(c.unread));
         s.SetInt("STORY", 1);
+        s.SetInt("MODE", 1);
         EXPECT_TRUE(s.Flush()) << "the store saves after reading it";
         if (std::string(c.sql).find("scores") != std::string::npos)
             EXPECT_EQ(rowsOf(dir + "/save.db", "scores"), 1) << "a table the store does not know is left alone";
+        QuietLog again;
+        Store reopened(dir + "/save.db", again);
+        EXPECT_EQ(reopened.GetInt("HIS11"), c.his11);
+        EXPECT_EQ(reopened.GetInt("STORY"), 1);
+        EXPECT_FALSE(loggedIn(again, "made afresh")) << "a table made afresh is made once";
     }
     // The game itself on such files: it starts and shows the read scores.
     std::string dir = tempDir("wronggame");

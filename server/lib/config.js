@@ -18,11 +18,38 @@ const SETTINGS = {
     mountPath: ['GRIMPAW_SCORE_MOUNT_PATH', 'mountPath', '/parse'],
     // Addresses (or CIDR ranges), comma-separated, from which the master key is taken.
     masterKeyIps: ['GRIMPAW_SCORE_MASTER_KEY_IPS', 'masterKeyIps', '127.0.0.1,::1'],
-    // Express's "trust proxy": "loopback" behind a reverse proxy on the same machine, so that a
-    // client's address (rate limit, master key) is the one the proxy saw. Empty: trust none.
+    // The reverse proxy's own addresses (comma-separated, no ranges): a request whose socket
+    // comes from one of them is counted by the address the proxy names in X-Forwarded-For (its
+    // last entry). Every other request is counted by its socket's address, whatever it says.
+    // Empty: no proxy.
     trustProxy: ['GRIMPAW_SCORE_TRUST_PROXY', 'trustProxy', ''],
-    // New records an address may add per minute; beyond that it is told to wait.
+    // New records (create attempts) an address may send per minute, and seeds it may ask for,
+    // counted across every process of the board in PostgreSQL; beyond that it is told to wait.
     createsPerMinute: ['GRIMPAW_SCORE_CREATES_PER_MINUTE', 'createsPerMinute', '30'],
+    // How long a seed's ticket stays good, in seconds.
+    ticketSeconds: ['GRIMPAW_SCORE_TICKET_SECONDS', 'ticketSeconds', '3600'],
+    // Records a process looks at (grimpaw --replay-info) at once is one per processor; at most
+    // this many more wait, the rest are told to come back later.
+    lookQueueMax: ['GRIMPAW_SCORE_LOOK_QUEUE_MAX', 'lookQueueMax', '256'],
+    // Records waiting for their check, on the whole board; past it new ones are told to come
+    // back later.
+    checkQueueMax: ['GRIMPAW_SCORE_CHECK_QUEUE_MAX', 'checkQueueMax', '20000'],
+    // Checks one worker runs at once (0: one per processor).
+    workerChecks: ['GRIMPAW_SCORE_WORKER_CHECKS', 'workerChecks', '0'],
+    // Seconds a check may stay taken by a worker before it is given to another (a worker that
+    // died with it); well above replaySeconds.
+    checkExpireSeconds: ['GRIMPAW_SCORE_CHECK_EXPIRE_SECONDS', 'checkExpireSeconds', '60'],
+    // Days a replay is kept after its record can no longer enter any list (refused, or below
+    // the last row of its list); then it is dropped, the record's name and score stay.
+    replayRetentionDays: ['GRIMPAW_SCORE_REPLAY_RETENTION_DAYS', 'replayRetentionDays', '30'],
+    // Seconds between two passes of the worker's upkeep (dropping replays, old tickets, counts).
+    upkeepSeconds: ['GRIMPAW_SCORE_UPKEEP_SECONDS', 'upkeepSeconds', '3600'],
+    // Origins (scheme://host[:port], comma-separated) of the web version allowed to call the
+    // board from a browser. Empty: none.
+    allowedOrigins: ['GRIMPAW_SCORE_ALLOWED_ORIGINS', 'allowedOrigins', ''],
+    // For measuring only: "1" takes runs the game's autoplay player played. Never set on a board
+    // players use: every copy of the game can play such runs by itself.
+    admitAutoplay: ['GRIMPAW_SCORE_ADMIT_AUTOPLAY', 'admitAutoplay', '0'],
     // The game's executable, of the very build the players have: every record's replay is
     // re-simulated with it (grimpaw --replay FILE) before the record is stored.
     game: ['GRIMPAW_SCORE_GAME', 'game', undefined],
@@ -62,6 +89,30 @@ function load(env = process.env) {
     const creates = Number(c.createsPerMinute);
     if (!Number.isInteger(creates) || creates < 1) throw new Error(`createsPerMinute ${c.createsPerMinute} is not a whole number above 0`);
     c.createsPerMinute = creates;
+    const whole = (key, min, max) => {
+        const v = Number(c[key]);
+        if (!Number.isInteger(v) || v < min || v > max) throw new Error(`${key} ${c[key]} is not a whole number from ${min} to ${max}`);
+        c[key] = v;
+    };
+    whole('ticketSeconds', 10, 7 * 24 * 3600);
+    whole('lookQueueMax', 0, 100000);
+    whole('checkQueueMax', 1, 100000000);
+    whole('workerChecks', 0, 1024);
+    whole('checkExpireSeconds', 1, 3600);
+    whole('upkeepSeconds', 1, 7 * 24 * 3600);
+    const days = Number(c.replayRetentionDays);
+    if (!Number.isFinite(days) || days < 0) throw new Error(`replayRetentionDays ${c.replayRetentionDays} is not a number of days`);
+    c.replayRetentionDays = days;
+    if (c.admitAutoplay !== '0' && c.admitAutoplay !== '1') throw new Error('admitAutoplay is 0 or 1');
+    c.admitAutoplay = c.admitAutoplay === '1';
+    const list = v => v.split(',').map(s => s.trim()).filter(Boolean);
+    c.allowedOrigins = list(c.allowedOrigins);
+    for (const o of c.allowedOrigins)
+        if (!/^https?:\/\/[^/\s]+$/.test(o)) throw new Error(`the allowed origin ${o} is not scheme://host[:port]`);
+    c.trustProxy = list(c.trustProxy);
+    for (const a of c.trustProxy)
+        if (!require('net').isIP(a))
+            throw new Error(`the proxy ${a} is not an address: name the proxy's own address (e.g. 127.0.0.2 with nginx's proxy_bind), not a range`);
     const seconds = Number(c.replaySeconds);
     if (!Number.isFinite(seconds) || seconds <= 0 || seconds > 600) throw new Error(`replaySeconds ${c.replaySeconds} is not from above 0 to 600`);
     c.replaySeconds = seconds;
