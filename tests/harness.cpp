@@ -133,13 +133,20 @@ std::string tempDir(const std::string& tag) {
     }
 }
 
-std::vector<std::pair<int, std::string>> recordedRuns(int runs, int seed, int mode) {
+std::vector<std::pair<int, std::string>> recordedRuns(int runs, int seed, int mode, const std::string& name) {
     std::vector<std::pair<int, std::string>> out;
     const char* game = std::getenv("GRIMPAW_SCORE_GAME");
     if (!game || !*game) return out;
     std::string dir = tempDir("recorded-runs");
+    if (!name.empty()) {
+        Log log;
+        log.quiet = true;
+        Store st(dir + "/save.db", log);
+        st.SetString("NAME", name);
+        st.Flush();
+    }
     std::string cmd = std::string("'") + game + "' --headless --autoplay --runs " + std::to_string(runs) + " --seed " +
-                      std::to_string(seed) + " --mode " + std::to_string(mode) + " --replays '" + dir + "/replays' > '" +
+                      std::to_string(seed) + " --mode " + std::to_string(mode) + " --data-dir '" + dir + "' --replays '" + dir + "/replays' > '" +
                       dir + "/lines' 2>/dev/null";
     if (std::system(cmd.c_str()) == 0) {
         std::ifstream lines(dir + "/lines");

@@ -207,35 +207,44 @@ TEST(ScoreBoard, ABrokenOrRefusedReplyIsAFailedQuery) {
 TEST(ScoreBoardLive, DISABLED_NewBestsAreListedHighestFirstFromTheServer) {
     const char* url = std::getenv("GRIMPAW_SCORE_URL");
     ASSERT_TRUE(url && *url) << "run through tests/live_score_board.sh";
-    auto runs = recordedRuns(3, 7, 0);
+    // Played under the name they are sent with (the board holds a record to its run's name); on
+    // seeds of their own, so they are offline runs.
+    const std::string name = "ね\"<size=9>";  // markup, and the first of 10 characters
+    auto runs = recordedRuns(3, 13, 0, name);
     ASSERT_EQ(runs.size(), 3u) << "the runs of GRIMPAW_SCORE_GAME";
     RankingView v;
     v.h->e().config->scoreServerUrl = url;  // the keys came from the environment with the configuration
     ASSERT_FALSE(v.h->e().config->scoreAppId.empty());
     // Each new best goes with its run, as the results keep it just before.
-    const std::string names[3] = {"ね\"<size=9>", "Mio", "Rei"};  // the first of 10 characters, as the name field allows
     for (int i = 0; i < 3; ++i) {
         v.h->e().store->SetString(grimpaw::kBestRunKeys[0], runs[(size_t)i].second);
-        grimpaw::RegisterHighScore(0, names[i], runs[(size_t)i].first);
+        grimpaw::RegisterHighScore(0, name, runs[(size_t)i].first);
     }
     // A score its kept run does not come to is sent without a run, and refused.
-    grimpaw::RegisterHighScore(0, "Forger", runs[0].first + 1);
+    grimpaw::RegisterHighScore(0, name, runs[0].first + 1);
     for (int i = 0; i < 3000 && v.h->e().http->pending(); ++i) {
         v.h->frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     v.settle();
     EXPECT_TRUE(v.h->logged("the server refused a new best for HighScore1"));
-    v.button(1);
-    v.settle();
-    auto t = v.texts();
-    std::vector<std::pair<int, std::string>> sorted;
-    for (int i = 0; i < 3; ++i) sorted.push_back({runs[(size_t)i].first, names[i]});
+    // Listed apart once the board has checked them, highest first.
+    std::vector<std::pair<int, std::string>> sorted(runs.begin(), runs.end());
     std::sort(sorted.rbegin(), sorted.rend());
-    ASSERT_EQ(t.size(), 6u);
+    std::vector<std::string> t;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90); std::chrono::steady_clock::now() < until;) {
+        v.button(1);
+        v.settle();
+        t = v.texts();
+        if (t.size() >= 7) break;
+        v.button(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_EQ(t.size(), 7u) << testing::PrintToString(t);
+    EXPECT_EQ(plainText(t[0]), "Offline runs");
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(plainText(t[(size_t)(2 * i)]),
-                  "No." + std::to_string(i + 1) + "　" + sorted[(size_t)i].second + "\n" + grimpaw::withSeparators(sorted[(size_t)i].first));
+        EXPECT_EQ(plainText(t[(size_t)(1 + 2 * i)]),
+                  "No." + std::to_string(i + 1) + "　" + name + "\n" + grimpaw::withSeparators(sorted[(size_t)i].first));
     EXPECT_FALSE(v.h->logged("ログ取得失敗"));
     // Each listed record offers its run; Watch fetches it from the board, and this build (the
     // tests', not the game's that recorded it) declines to play another build's run.

@@ -14,8 +14,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <thread>
 
 #include "harness.h"
@@ -233,6 +237,26 @@ struct Launch {
         return out;
     }
     std::vector<Store::Record> queue() { return h.e().store->Records(Table::ScoreQueue); }
+    // Where the list of mode number `num` shows a record named `name` ("online", "offline", or ""
+    // when it does not within `seconds`): the view is opened again every second until it does.
+    // Fails the test when it shows it more than once.
+    std::string listedUntil(int num, const std::string& name, double seconds) {
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);;) {
+            int listed = 0;
+            std::string where;
+            bool offline = false;
+            for (auto& row : list(num)) {
+                if (row.find("Offline runs") != std::string::npos) offline = true;
+                if (row.find("<noparse>" + name + "</noparse>") != std::string::npos) {
+                    ++listed;
+                    where = offline ? "offline" : "online";
+                }
+            }
+            EXPECT_LE(listed, 1) << "listed once";
+            if (listed || std::chrono::steady_clock::now() >= until) return where;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    }
     // Rows and lines on the ranking view's list now.
     size_t list1Rows() { return h.find("Ranking/Board/List/Box")->get<grimpaw::ScrollController>()->NodeList.size(); }
 };
@@ -843,8 +867,9 @@ TEST(ScoreBoardLive, DISABLED_ABestMadeWhileTheServerIsDownArrivesOnce) {
         RefusingPort down;  // the server's address refuses: it is down
         Launch a(dir, loopbackUrl(down.port));
         ASSERT_FALSE(a.h.e().config->scoreAppId.empty());
-        // A real run of the second mode, kept as its best run, so the board takes it.
-        auto runs = recordedRuns(1, 4, 1);
+        // A real run of the second mode under this name, on a seed of its own (an offline run),
+        // kept as its best run, so the board takes it.
+        auto runs = recordedRuns(1, 4, 1, name);
         ASSERT_EQ(runs.size(), 1u) << "a run of GRIMPAW_SCORE_GAME";
         a.h.e().store->SetString(grimpaw::kBestRunKeys[1], runs[0].second);
         a.runEnds(1, runs[0].first, name);  // HighScore2: classes 1 and 2 are the game's own live tests
@@ -857,9 +882,90 @@ TEST(ScoreBoardLive, DISABLED_ABestMadeWhileTheServerIsDownArrivesOnce) {
         EXPECT_TRUE(b.queue().empty());
         EXPECT_EQ(b.h.logged("was saved as"), start == 0);
     }
+    // Listed once, among the offline runs, when the board has checked it.
     Launch c(dir, url);
-    int listed = 0;
-    for (auto& row : c.list(2)) listed += row.find("<noparse>" + name + "</noparse>") != std::string::npos;
-    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(c.listedUntil(2, name, 90), "offline");
     EXPECT_FALSE(c.h.logged("ログ取得失敗"));
+}
+
+// A run the game itself played on a ticket of the board (the game the board re-simulates with,
+// GRIMPAW_SCORE_GAME), filed as the results file a new best: the results say it is being checked,
+// then that it is on the board, and the mode's main list holds it. That game plays headless on a
+// virtual clock, far faster than the board answers, so the ticket the board issued is handed to
+// it by a stand-in on the loopback that answers at once; its story, not seen yet, plays before
+// its run and leaves the ticket time to come.
+TEST(ScoreBoardLive, DISABLED_ABestPlayedOnATicketIsListedAfterItsCheck) {
+    const char* url = std::getenv("GRIMPAW_SCORE_URL");
+    ASSERT_TRUE(url && *url) << "run through tests/live_score_board.sh";
+    const std::string name = "T" + std::to_string(getpid() % 1000000);
+    std::string runBytes, ticket;
+    int score = 0;
+    for (int attempt = 0; attempt < 3 && ticket.empty(); ++attempt) {
+        // A ticket of the board for the second mode.
+        std::string issued;
+        {
+            Launch asker(freshSave(), url);
+            HttpRequest req;
+            req.method = "POST";
+            req.url = std::string(url) + "/seeds/HighScore2";
+            req.headers = {"X-Parse-Application-Id: " + asker.h.e().config->scoreAppId,
+                           "X-Parse-REST-API-Key: " + asker.h.e().config->scoreRestKey, "Content-Type: application/json"};
+            req.body = "{}";
+            req.connectTimeout = 5;
+            req.totalTimeout = 15;
+            req.maxReplyBytes = 4096;
+            bool done = false;
+            asker.h.e().http->send(req, [&](const HttpReply& r) {
+                EXPECT_EQ(r.status, 201) << r.body;
+                issued = r.body;
+                done = true;
+            });
+            ASSERT_TRUE(asker.stepUntil([&] { return done; }, 15));
+        }
+        BoardServer standIn([&](const std::string& req, int) {
+            return req.rfind("POST /parse/seeds/HighScore2 ", 0) == 0 ? BoardServer::Reply{"201 Created", issued}
+                                                                     : BoardServer::Reply{"503 Service Unavailable", "{}"};
+        });
+        // The game's own save: the story not seen yet, and a best of the second mode that no
+        // run beats, so that game files nothing itself and the run is this test's to file.
+        std::string game = savedDir({{"SUB", 1}, {"STARTSUB", 1}, {"STORY", 0}, {"MODE", 1}, {"HIS21", 2000000000}});
+        {
+            Log log;
+            log.quiet = true;
+            Store st(game + "/save.db", log);
+            st.SetString("NAME", name);
+            ASSERT_TRUE(st.Flush());
+        }
+        EnvVar server("GRIMPAW_SCORE_SERVER_URL", loopbackUrl(standIn.port));
+        EnvVar app("GRIMPAW_SCORE_APP_ID", kAppId);
+        GameRun r = runGame("--headless --autoplay --runs 1 --mode 1 --data-dir '" + game + "' --replays '" + game + "/replays'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (auto& f : std::filesystem::directory_iterator(game + "/replays")) {
+            std::ifstream in(f.path(), std::ios::binary);
+            runBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        std::string error;
+        auto replay = grimpaw::decodeReplay(runBytes, error);
+        ASSERT_TRUE(replay) << error;
+        EXPECT_EQ(replay->name, name);
+        ticket = replay->ticket;
+        score = replay->score;
+        EXPECT_TRUE(standIn.creates().empty()) << "that game filed nothing";
+    }
+    ASSERT_FALSE(ticket.empty()) << "the run was played on a ticket of the board";
+    Launch a(freshSave(), url);
+    a.h.e().store->SetString(grimpaw::kBestRunKeys[1], grimpaw::toBase64(runBytes));
+    a.runEnds(1, score, name);
+    Label* label = a.h.find("Results/BoardStatus")->get<Label>();
+    std::set<std::string> seen;
+    // In real time: the board's check takes real seconds, and the game asks at game-time spaces.
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+         label->text != "On the board!" && std::chrono::steady_clock::now() < until;) {
+        a.h.frames(1);
+        seen.insert(label->text);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    EXPECT_EQ(label->text, "On the board!") << testing::PrintToString(a.h.e().log.lines);
+    EXPECT_TRUE(seen.count("Being checked by the board…"));
+    EXPECT_EQ(a.listedUntil(2, name, 30), "online");
 }
