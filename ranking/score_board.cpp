@@ -582,9 +582,13 @@ bool ReadSeedTicket(const std::string& body, std::chrono::system_clock::time_poi
     tm.tm_mon -= 1;
     const std::time_t at = timegm(&tm);
     if (at == (std::time_t)-1) return false;
-    const auto expiresAt = std::chrono::system_clock::from_time_t(at);
-    if (expiresAt <= now) return false;
-    const auto left = expiresAt - now;
+    // Seconds left, counted before any clock type holds them (a date centuries ahead would
+    // overflow one), and at most a week: no ticket is kept longer.
+    const long long leftSeconds = (long long)at - (long long)std::chrono::system_clock::to_time_t(now);
+    if (leftSeconds <= 0) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(std::min<long long>(leftSeconds, 7 * 24 * 3600)));
+    const auto expiresAt = now + left;
     const auto margin = std::min<std::chrono::system_clock::duration>(std::chrono::minutes(10), left / 2);
     *out = SeedTicket{v, ticket, expiresAt - margin};
     return true;

@@ -737,6 +737,8 @@ TEST(SeedTickets, AReadTicketIsUsableUntilShortlyBeforeItExpires) {
     EXPECT_EQ(t.usableUntil, now + minutes(50));
     ASSERT_TRUE(grimpaw::ReadSeedTicket(R"({"seed":"7","ticket":"abcdefghij_-012345","expiresAt":"2027-01-15T08:04:00Z"})", now, &t));
     EXPECT_EQ(t.usableUntil, now + minutes(2)) << "half of what is left, when that is less than ten minutes";
+    ASSERT_TRUE(grimpaw::ReadSeedTicket(R"({"seed":"7","ticket":"abcdefghij_-012345","expiresAt":"4054-01-15T09:00:00.000Z"})", now, &t));
+    EXPECT_EQ(t.usableUntil, now + hours(7 * 24) - minutes(10)) << "kept a week at most";
     for (const char* bad : {
              R"({"seed":"18446744073709551616","ticket":"abcdefghij_-012345","expiresAt":"2027-01-15T09:00:00Z"})",  // past 64 bits
              R"({"seed":7,"ticket":"abcdefghij_-012345","expiresAt":"2027-01-15T09:00:00Z"})",
