@@ -26,6 +26,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!opts->replayFile.empty()) return grimpaw::replayTool(*opts);
+#ifdef __EMSCRIPTEN__
+    // A seeded autoplay run in a browser steps the frames the headless game steps, so it plays
+    // the same run as on the desktop; the browser still shows each frame as it comes.
+    if (opts->autoplay && opts->seedGiven) opts->fixedStep = 1.f / 60.f;
+#endif
     grimpaw::Replays::get().dir = opts->replaysDir;
     // A run of a given seed is replayed as it is: the board's seed tickets are never asked for.
     if (opts->seedGiven) grimpaw::SetSeedTicketsWanted(false);

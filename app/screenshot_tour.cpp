@@ -93,7 +93,7 @@ void ScreenshotTour::title(Engine& e) {
 bool ScreenshotTour::panelStep(Engine& e, const char* panel) {
     // The ranking view: the player's own records once there are some (after a run), then back to
     // the mode buttons before the view is closed.
-    if (screen_ == Screen::Ranking && rankingStep_ < 2) {
+    if (screen_ == Screen::Ranking && rankingStep_ < 3) {
         GameManager* gm = gameManager(e);
         bool records = gm && std::any_of(gm->hiscore.begin(), gm->hiscore.end(), [](int s) { return s >= 2; });
         if (rankingStep_ == 0 && records && tapIfHit(e, findVisible(e, "Ranking/Tabs/Btn5"))) {
@@ -102,10 +102,22 @@ bool ScreenshotTour::panelStep(Engine& e, const char* panel) {
             return true;
         }
         if (rankingStep_ == 1) {
+            // The top of the list, then, scrolled by the wheel over it, its end: every mode's
+            // records can be reached.
             shots_.take(e, "ranking_self");
+            if (GameObject* list = findVisible(e, "Ranking/Board/List")) {
+                e.input->pointerMove(list->worldPos());
+                e.input->wheel(-100);
+            }
+            rankingStep_ = 2;
+            nextTap_ = now_ + 0.3;
+            return true;
+        }
+        if (rankingStep_ == 2) {
+            shots_.take(e, "ranking_self_end");
             if (tapIfHit(e, findVisible(e, "Ranking/Back"))) nextTap_ = now_ + 0.5;
         }
-        rankingStep_ = 2;
+        rankingStep_ = 3;
         return true;
     }
     if (!rootNamed(e, panel)) return true;  // nothing to close

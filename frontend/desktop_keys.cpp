@@ -1,6 +1,8 @@
 #include "frontend/desktop_keys.h"
 
 #include "frontend/pause_menu.h"
+#include "frontend/title.h"
+#include "frontend/title_quit.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/ref.h"
@@ -14,9 +16,12 @@ const gp::Surface<BackKey> BackKey::kSurface{
     gp::required("closers", &BackKey::closers),
     gp::required("run", &BackKey::run),
     gp::required("pause", &BackKey::pause),
+    gp::optionalCarrying<Oping>("title", &BackKey::title),
+    gp::optionalCarrying<QuitConfirm>("quit", &BackKey::quit),
 };
 
 void BackKey::Awake() {
+    if (E().store) E().input->controls = gp::Controls::load(*E().store);
     // The keys reach this scene load's handler only; after a reload the new one takes them.
     E().input->onKey = [self = gp::Ref<BackKey>(this)](gp::Input::Key k) {
         BackKey* me = self.get();
@@ -51,7 +56,10 @@ void BackKey::Back() {
             if (auto* button = closer->get<gp::Button>(); button && button->enabled) button->Click();
         return;
     }
-    // The title with nothing open: nothing to close.
+    // The title with nothing open (and still taking presses): quit, or stay?
+    Oping* op = title ? title->get<Oping>() : nullptr;
+    if (op && op->takesPresses() && op->OpBTN && op->OpBTN->activeInHierarchy() && quit)
+        if (auto* q = quit->get<QuitConfirm>()) q->Open();
 }
 
 void BackKey::PauseKey() {

@@ -1,6 +1,8 @@
-// The desktop keys: BackKey answers them. Escape closes the panel on top (as its close button
-// does), Escape or P in a run opens the pause overlay (PauseMenu), and a window that loses focus
-// during a run pauses it there too.
+// The desktop keys: BackKey answers them. Escape (or the Back key, a controller's B) closes the
+// panel on top (as its close button does), on the title with nothing open it asks whether to quit
+// (QuitConfirm); Escape or P (a controller's Start) in a run opens the pause overlay (PauseMenu),
+// and a window that loses focus during a run pauses it there too. It also takes the player's
+// saved controls for the scene load.
 #pragma once
 #include <vector>
 
@@ -10,6 +12,7 @@
 namespace grimpaw {
 
 class PauseMenu;
+class Oping;
 
 class BackKey : public gp::ComponentT<BackKey> {
 public:
@@ -23,6 +26,8 @@ public:
     std::vector<gp::GameObject*> closers;
     gp::GameObject* run = nullptr;    // the run panel: while it shows, a run is on
     gp::GameObject* pause = nullptr;  // the pause overlay, carrying PauseMenu
+    gp::GameObject* title = nullptr;  // the title screen, carrying Oping
+    gp::GameObject* quit = nullptr;   // the quit question, carrying QuitConfirm
 
     void Awake() override;  // takes the engine's desktop keys for this scene load
 

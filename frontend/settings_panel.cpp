@@ -9,6 +9,7 @@
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "platform/window.h"
+#include "run/piece.h"
 #include "state/game_manager.h"
 #include "state/language.h"
 #include "state/shared_texts.h"
@@ -23,6 +24,8 @@ const gp::Surface<SettingsPanel> SettingsPanel::kSurface{
     gp::required("effectsCaption", &SettingsPanel::effectsCaption),
     gp::required("fullscreenCaption", &SettingsPanel::fullscreenCaption),
     gp::required("fullscreenValue", &SettingsPanel::fullscreenValue),
+    gp::required("colourCueCaption", &SettingsPanel::colourCueCaption),
+    gp::required("colourCueValue", &SettingsPanel::colourCueValue),
     gp::required("quit", &SettingsPanel::quit),
     gp::required("musicTrack", &SettingsPanel::musicTrack),
     gp::required("musicFill", &SettingsPanel::musicFill),
@@ -43,16 +46,18 @@ const gp::Surface<SettingsPanel> SettingsPanel::kSurface{
     gp::method("MusicMute", &SettingsPanel::MusicMute),
     gp::method("EffectsMute", &SettingsPanel::EffectsMute),
     gp::method("Fullscreen", &SettingsPanel::Fullscreen),
+    gp::method("ColourCue", &SettingsPanel::ColourCue),
     gp::method("Quit", &SettingsPanel::Quit),
 };
 
 std::vector<std::string> SettingsPanel::texts(int sub) {
     switch (sub) {
-        case 0: return {"設定", "音楽", "効果音", "フルスクリーン", "オン", "オフ", "ゲームを終了"};
-        case 1: return {"Settings", "Music", "Sound effects", "Fullscreen", "On", "Off", "Quit game"};
-        case 2: return {"遊戲設定", "音樂", "音效", "全螢幕", "開", "關", "結束遊戲"};
-        case 3: return {"游戏设置", "音乐", "音效", "全屏", "开", "关", "退出游戏"};
-        case 4: return {"설정", "음악", "효과음", "전체 화면", "켜짐", "꺼짐", "게임 종료"};
+        case 0: return {"設定", "音楽", "効果音", "フルスクリーン", "オン", "オフ", "ゲームを終了", "色覚サポート（種類ごとの形）"};
+        case 1: return {"Settings", "Music", "Sound effects", "Fullscreen", "On", "Off", "Quit game",
+                "Colour-blind shapes"};
+        case 2: return {"遊戲設定", "音樂", "音效", "全螢幕", "開", "關", "結束遊戲", "色覺輔助（各種類的形狀）"};
+        case 3: return {"游戏设置", "音乐", "音效", "全屏", "开", "关", "退出游戏", "色觉辅助（各种类的形状）"};
+        case 4: return {"설정", "음악", "효과음", "전체 화면", "켜짐", "꺼짐", "게임 종료", "색각 보조 (종류별 모양)"};
         default: return {};
     }
 }
@@ -67,6 +72,8 @@ void SettingsPanel::TextChange() {
     putText(effectsCaption, s[2], f);
     putText(fullscreenCaption, s[3], f);
     putText(quit, s[6], f);
+    putText(colourCueCaption, s[7], f);
+    putText(colourCueValue, E().settings->colourCue ? s[4] : s[5], f);
     shownFullscreen_ = fullscreenNow();
     putText(fullscreenValue, shownFullscreen_ ? s[4] : s[5], f);
 }
@@ -161,6 +168,20 @@ void SettingsPanel::EffectsMute() {
 void SettingsPanel::Fullscreen() {
     buttonSound();
     gp::setFullscreen(E(), !fullscreenNow());
+    Refresh();
+}
+
+void SettingsPanel::ColourCue() {
+    buttonSound();
+    E().settings->colourCue = !E().settings->colourCue;
+    E().settings->save(*E().store);
+    // Pieces already in play follow at once (a copy of the engine's list: showing changes nothing
+    // in it, but the list is the engine's own).
+    for (int kind = 0; kind < 5; ++kind) {
+        std::vector<gp::GameObject*> pieces = E().FindGameObjectsWithTag("Obake_" + std::to_string(kind));
+        for (gp::GameObject* o : pieces)
+            if (auto* g = o->get<Grimpaw>()) g->showCue();
+    }
     Refresh();
 }
 

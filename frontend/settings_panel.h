@@ -1,5 +1,5 @@
-// The menu's settings: music and effects volumes, each with a mute, fullscreen on or off, and
-// Quit; kept in the save store (gp::Settings).
+// The menu's settings: music and effects volumes, each with a mute, fullscreen on or off, the
+// colour-blind cue on or off, and Quit; kept in the save store (gp::Settings).
 #pragma once
 #include <string>
 #include <vector>
@@ -18,6 +18,8 @@ public:
     gp::Label* effectsCaption = nullptr;
     gp::Label* fullscreenCaption = nullptr;
     gp::Label* fullscreenValue = nullptr;  // on the fullscreen button: on or off
+    gp::Label* colourCueCaption = nullptr;
+    gp::Label* colourCueValue = nullptr;   // on the colour-blind cue's button: on or off
     gp::Label* quit = nullptr;             // caption of the Quit button
     // Each volume: the track (its rectangle is the slider's range and touch area), the fill
     // (scaled in x from its left edge), the knob, the percentage and the mute button's picture.
@@ -42,13 +44,14 @@ public:
     void MusicMute();     // mute on or off
     void EffectsMute();
     void Fullscreen();    // fullscreen on or off
+    void ColourCue();     // the pieces' shape per kind on or off (those in play follow at once)
     void Quit();          // ends the game
     void TextChange();
     // Shows the settings as they stand (volumes, mutes, fullscreen).
     void Refresh();
 
     // The panel's texts in language `sub` (0..4): heading, music, effects, fullscreen, on, off,
-    // quit.
+    // quit, colour-blind cue.
     static std::vector<std::string> texts(int sub);
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/binder.h"
 #include "platform/surface.h"
 #include "platform/engine.h"
+#include "platform/settings.h"
 #include "state/game_manager.h"
 
 namespace grimpaw {
@@ -40,6 +41,9 @@ const gp::Surface<Story> Story::kSurface{
     countedObjects<Story, &Story::hue>("hue", 2),
     gp::field("mes", &Story::mes),
     gp::required("nice", &Story::nice),
+    gp::optional("next1", &Story::next1),
+    gp::optional("next2", &Story::next2),
+    gp::optional("catHint", &Story::catHint),
     gp::method("Tap", &Story::Tap),
     gp::method("Stori", &Story::Stori),
     gp::method("Tap1", &Story::Tap1),
@@ -63,6 +67,18 @@ void Story::Awake() {
 
 void Story::show(gp::GameObject* o, bool on) {
     if (o) o->SetActive(on);
+}
+
+void Story::Update() {
+    // A tap anywhere goes on once the message is fully shown, unless the card waits for the demo
+    // pair; after the last message the run opens by itself.
+    bool goesOn = TapOk && !CatTap && num <= 19;
+    auto follow = [](gp::GameObject* o, bool on) {
+        if (o && o->activeSelf() != on) o->SetActive(on);
+    };
+    follow(next1, goesOn && num <= 6);
+    follow(next2, goesOn && num > 6);
+    follow(catHint, CatTap && Cat1 && Cat1->activeSelf());
 }
 
 // Types message `num` on the narrative label (story 1) or the tutorial label (anything else).
@@ -197,6 +213,7 @@ const gp::Surface<Story_cat> Story_cat::kSurface{
     gp::required("arart_2Template", &Story_cat::arart_2Template),
     gp::required("mouse", &Story_cat::mouse),
     gp::required("mask", &Story_cat::mask),
+    gp::optional("cue", &Story_cat::cue),
     gp::method("Two", &Story_cat::Two),
     gp::method("Cat3", &Story_cat::Cat3),
     gp::method("Miss", &Story_cat::Miss),
@@ -204,7 +221,11 @@ const gp::Surface<Story_cat> Story_cat::kSurface{
     gp::method("Obake_Out", &Story_cat::Obake_Out),
 };
 
-void Story_cat::Awake() { CashStory = Story->get<grimpaw::Story>(); }
+void Story_cat::Awake() {
+    CashStory = Story->get<grimpaw::Story>();
+    const gp::Settings* st = gp::E().settings.get();
+    if (cue) cue->SetActive(st && st->colourCue);
+}
 
 // A tap on the demo pair: the demo absorption the first time, a miss at cat1 afterwards.
 void Story_cat::Two() {

@@ -45,8 +45,15 @@ public:
     bool CatTap = false;  // waiting for the demo pair to be tapped; screen taps are ignored
     gp::AudioPlayer* audioSource = nullptr;
     gp::AudioClip nice;
+    // What each card waits for: the "next" arrow of the narrative label and of the tutorial
+    // label, shown only while a tap anywhere goes on, and the hint at the demo pair, shown while
+    // only a tap on them does.
+    gp::GameObject* next1 = nullptr;
+    gp::GameObject* next2 = nullptr;
+    gp::GameObject* catHint = nullptr;
 
     void Awake() override;
+    void Update() override;  // the arrows and the hint follow the card
 
     void Tap();
     void Stori(int story);
@@ -79,6 +86,7 @@ public:
     gp::GameObject* arart_2Template = nullptr;  // the miss mark
     gp::GameObject* mouse = nullptr;  // pictures switched on while the pointer is over the cat
     gp::GameObject* mask = nullptr;
+    gp::GameObject* cue = nullptr;    // the colour-blind cue of its kind, shown as the setting asks
     grimpaw::Story* CashStory = nullptr;
 
     void Awake() override;

@@ -1,5 +1,7 @@
 #include "frontend/title_texts.h"
 
+#include "frontend/controls_page.h"
+
 #include "frontend/panel_common.h"
 #include "platform/config.h"
 #include "platform/engine.h"
@@ -16,6 +18,7 @@ const gp::Surface<Sub_Oping_menu> Sub_Oping_menu::kSurface{
     gp::required("sub", &Sub_Oping_menu::sub),
     gp::required("create", &Sub_Oping_menu::create),
     gp::required("setumei", &Sub_Oping_menu::setumei),
+    gp::optional("controls", &Sub_Oping_menu::controls),
     gp::method("TextChange", &Sub_Oping_menu::TextChange),
 };
 
@@ -38,6 +41,7 @@ void Sub_Oping_menu::TextChange() {
     putText(sub, t.sub, f);
     putText(create, t.create, f);
     putText(setumei, std::string(t.welcome) + "\n" + t.mail + E().config->contactMail, f);
+    if (controls) putText(controls, ControlsPage::texts(lang->sub)[0], f);
 }
 
 // ---------------------------------------------------------------- credits

@@ -18,6 +18,7 @@ public:
     gp::Label* sub = nullptr;      // caption of the language button
     gp::Label* create = nullptr;   // caption of the makers' website button
     gp::Label* setumei = nullptr;  // contact line
+    gp::Label* controls = nullptr; // caption of the button that opens the Controls page
     void TextChange();
 };
 

@@ -24,11 +24,15 @@
 #include "config.h"
 #include "device.h"
 #include "engine.h"
+#include "files.h"
 #include "render.h"
 #include "scene.h"
 #include "settings.h"
 #include "store.h"
 #include "window.h"
+#ifdef __EMSCRIPTEN__
+#include "web/main_loop.h"
+#endif
 
 #ifndef GRIMPAW_VERSION
 #define GRIMPAW_VERSION "0.1.0"
@@ -106,7 +110,7 @@ void describeOptions(CLI::App& app, AppOptions& o, NumberTexts& n) {
     app.add_option("--replays", o.replaysDir, "write the replay of every run into DIR")->type_name("DIR");
     app.add_option("--replay", o.replayFile,
                    "re-simulate a replay headless and print its run\n"
-                   "as --autoplay does; with --windowed, play it back\n"
+                   "as a JSON line; with --windowed, play it back\n"
                    "in a window at real speed")
         ->type_name("FILE");
     app.add_option_function<std::string>("--replay-info", [&o](const std::string& file) {
@@ -279,8 +283,14 @@ void setupEngine(Engine& e, const AppOptions& o) {
     if (!o.headless || !o.stateDir.empty() || !o.dataDir.empty()) {
         std::error_code ec;
         fs::create_directories(stateDir, ec);
-        auto file = std::make_shared<std::ofstream>(stateDir + "/grimpaw.log", std::ios::app);
-        if (*file) e.log.sink = [file](const std::string& s) { *file << s << '\n'; file->flush(); };
+        std::string logPath = stateDir + "/grimpaw.log";
+        // A named pipe there would hold the game up until something read it.
+        if (std::string kind = notARegularFile(logPath); !kind.empty()) {
+            std::fprintf(stderr, "grimpaw: %s is %s, not a file; the log is not kept\n", logPath.c_str(), kind.c_str());
+        } else {
+            auto file = std::make_shared<std::ofstream>(logPath, std::ios::app);
+            if (*file) e.log.sink = [file](const std::string& s) { *file << s << '\n'; file->flush(); };
+        }
     }
     e.config->load(configFile, e.log);
     e.store = std::make_unique<Store>(dataDir + "/save.db", e.log);
@@ -318,7 +328,7 @@ static void cannotGoOn(bool windowed, const std::string& what) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Grimpaw", text.c_str(), nullptr);
 }
 
-int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
+int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) GRIMPAW_APP_NOEXCEPT {
     Engine e;
     try {
         setupEngine(e, o);
@@ -364,17 +374,20 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
     int rc = 0;
     bool windowWasPaused = false;
     auto last = std::chrono::steady_clock::now();
-    for (;;) {
+    // One turn of the frame loop; false ends the program.
+    auto oneFrame = [&]() -> bool {
         if (window) {
-            if (!window->pump(e)) break;
+            if (!window->pump(e)) return false;
             if (window->paused()) {
                 // The first paused moment gets one frame that takes no time: the game answers
                 // the focus loss there (in a run, the pause overlay opens and is drawn).
                 if (!windowWasPaused && !e.frameSource) e.frame(0);
                 windowWasPaused = true;
+#ifndef __EMSCRIPTEN__  // a browser calls again at its next frame; nothing may block there
                 window->waitEvent(100);
+#endif
                 last = std::chrono::steady_clock::now();  // the clocks stand still while paused
-                continue;
+                return true;
             }
             windowWasPaused = false;
             auto now = std::chrono::steady_clock::now();
@@ -388,22 +401,31 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) {
         if (!e.pendingSceneError.empty()) {
             cannotGoOn(window != nullptr, e.pendingSceneError);
             rc = 1;
-            break;
+            return false;
         }
         bool go = true;
         for (auto& h : hooks)
             if (!h(e)) go = false;
-        if (!go) break;
-        if (o.quitAfter >= 0 && e.clock.time >= o.quitAfter) break;
-        if (e.quitRequested()) break;
+        if (!go) return false;
+        if (o.quitAfter >= 0 && e.clock.time >= o.quitAfter) return false;
+        return !e.quitRequested();
+    };
+    auto finish = [&] {
+        if (window) window->rememberPlace();
+        e.window = nullptr;
+        e.clearAll();
+        e.renderer.reset();
+        e.audio.reset();
+        window.reset();
+        SDL_Quit();
+    };
+#ifdef __EMSCRIPTEN__
+    runFramesInBrowser(oneFrame, finish, window == nullptr || o.fixedStep > 0);
+#else
+    while (oneFrame()) {
     }
-    if (window) window->rememberPlace();
-    e.window = nullptr;
-    e.clearAll();
-    e.renderer.reset();
-    e.audio.reset();
-    window.reset();
-    SDL_Quit();
+    finish();
+#endif
     return rc;
 }
 

@@ -76,6 +76,14 @@ using FrameHook = std::function<bool(Engine&)>;
 // Runs the game to the end: sets the engine up, loads the boot scene and loops, calling each hook
 // once a frame. Returns the process's exit status. (The component classes registered themselves
 // by name before main, from their tables: surface.h.)
-int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks);
+// In a browser the program's frame loop goes on after main has handed the frames to the browser
+// (platform/web/main_loop.h), on the stack frames of main and runApp as they were: a call to
+// runApp that may throw would be wrapped in a way that frees those frames, so there it never throws.
+#ifdef __EMSCRIPTEN__
+#define GRIMPAW_APP_NOEXCEPT noexcept
+#else
+#define GRIMPAW_APP_NOEXCEPT
+#endif
+int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) GRIMPAW_APP_NOEXCEPT;
 
 }  // namespace gp

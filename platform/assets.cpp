@@ -80,7 +80,11 @@ Assets::Assets(std::string a, std::string s) : assetDir(std::move(a)), soundDir(
 }
 
 std::string Assets::spritePath(const std::string& name) const { return assetDir + "/art/" + name + ".svg"; }
+#ifdef __EMSCRIPTEN__  // the browser build packs its sounds as Ogg Vorbis (tools/web/build)
+std::string Assets::clipPath(const std::string& name) const { return soundDir + "/" + name + ".ogg"; }
+#else
 std::string Assets::clipPath(const std::string& name) const { return soundDir + "/" + name + ".wav"; }
+#endif
 std::string Assets::scenePath(const std::string& name) const { return assetDir + "/scenes/" + name + ".json"; }
 bool Assets::hasSprite(const std::string& name) const { return !name.empty() && isFile(spritePath(name)); }
 bool Assets::hasClip(const std::string& name) const { return !name.empty() && isFile(clipPath(name)); }

@@ -57,7 +57,21 @@ Engine::~Engine() {
 
 int Random::range(int lo, int hi) {
     if (hi <= lo) return lo;
-    return std::uniform_int_distribution<int>(lo, hi - 1)(gen_);
+    // Lemire's nearly divisionless method on the 64-bit generator, written out because each
+    // standard library is free to draw std::uniform_int_distribution its own way: these are the
+    // numbers GCC's libstdc++ draws, so a seed plays the same run in every build.
+    uint64_t range = (uint64_t)((int64_t)hi - (int64_t)lo);
+    __extension__ using Wide = unsigned __int128;
+    Wide product = (Wide)gen_() * range;
+    uint64_t low = (uint64_t)product;
+    if (low < range) {
+        uint64_t threshold = -range % range;
+        while (low < threshold) {
+            product = (Wide)gen_() * range;
+            low = (uint64_t)product;
+        }
+    }
+    return lo + (int)(uint64_t)(product >> 64);
 }
 float Random::range(float lo, float hi) {
     if (hi <= lo) return lo;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine.h"
+#include "input.h"
 #include "object.h"
 #include "render.h"
 #include "scene.h"
@@ -76,6 +77,16 @@ uint64_t FrameChangeCheck::signature(Engine& e, const Viewport& vp) {
     };
     for (auto& sc : e.scenes)
         for (auto& root : sc->roots) walk(root.get(), 1.f);
+    if (e.input) {  // the focus ring and the cursor
+        mixf(e.input->ringShown() ? 1.f : 0.f);
+        if (e.input->ringShown())
+            for (Vec2 p : e.input->focusRing()) mix(&p, sizeof p);
+        mixf(e.input->cursorShown() ? 1.f : 0.f);
+        if (e.input->cursorShown()) {
+            Vec2 c = e.input->cursor();
+            mix(&c, sizeof c);
+        }
+    }
     return h;
 }
 

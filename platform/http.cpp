@@ -1,7 +1,9 @@
 #include "http.h"
 #include "utf8.h"
 
+#ifndef __EMSCRIPTEN__  // in a browser the transfers go through fetch (platform/web/http_fetch.cpp)
 #include <curl/curl.h>
+#endif
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 namespace gp {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 struct Transfer {
     CURL* easy = nullptr;
@@ -177,6 +180,7 @@ void Http::poll() {
 }
 
 size_t Http::pending() const { return impl_->transfers.size(); }
+#endif
 
 std::string Http::escape(const std::string& s) {
     static const char* hex = "0123456789ABCDEF";

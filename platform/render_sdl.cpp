@@ -64,6 +64,9 @@ constexpr float kSideMargin = 12.f;
 // maps about 100 MB (LLVM, its compiled shaders, its copies of every texture). A player's
 // SDL_RENDER_DRIVER, when set, is followed instead.
 bool gpuPresent() {
+#ifdef __EMSCRIPTEN__
+    return true;  // a browser's WebGL first; SDL's software renderer where there is none
+#endif
     std::error_code ec;
     for (const auto& d : std::filesystem::directory_iterator("/dev/dri", ec))
         if (d.path().filename().string().rfind("renderD", 0) == 0) return true;
@@ -158,6 +161,7 @@ public:
         caretShown = false;
         for (auto& s : e.scenes)
             for (auto& root : s->roots) drawTree(root.get(), 1.f);
+        if (e.input) drawKeyMarks(*e.input);
         SDL_RenderSetClipRect(r_, nullptr);
         if (target_) {
             SDL_SetRenderTarget(r_, nullptr);
@@ -227,6 +231,49 @@ private:
     const LabelRender* drawnThisFrame(const Label& l) const {
         const LabelRender* c = labels_->find(l.serial());
         return c && c->drawnFrame == frame_ && frame_ != 0 ? c : nullptr;
+    }
+
+    // ---- the keyboard's marks: the focus ring and the cursor ----
+
+    // A band of `w` pixels along the canvas segment a-b, in colour c.
+    void band(Vec2 a, Vec2 b, float w, SDL_Color c) {
+        Vec2 pa = viewport.toPixels(a), pb = viewport.toPixels(b);
+        float dx = pb.x - pa.x, dy = pb.y - pa.y, len = std::sqrt(dx * dx + dy * dy);
+        if (len < 1e-3f) return;
+        // Lengthened by half the width at each end, so the corners of a ring close.
+        float ux = dx / len, uy = dy / len, nx = -uy * w / 2, ny = ux * w / 2;
+        pa = {pa.x - ux * w / 2, pa.y - uy * w / 2};
+        pb = {pb.x + ux * w / 2, pb.y + uy * w / 2};
+        SDL_Vertex vs[4];
+        Vec2 ps[4] = {{pa.x + nx, pa.y + ny}, {pb.x + nx, pb.y + ny}, {pb.x - nx, pb.y - ny}, {pa.x - nx, pa.y - ny}};
+        for (int i = 0; i < 4; ++i) vs[i] = {{ps[i].x, ps[i].y}, c, {0, 0}};
+        static const int idx[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(r_, nullptr, vs, 4, idx, 6);
+    }
+
+    // A ring of lantern gold on a dark edge, readable on light and dark art alike.
+    void drawKeyMarks(const Input& in) {
+        float px = std::max(1.f, viewport.scale);
+        const SDL_Color dark{26, 6, 16, 230}, gold{255, 207, 90, 255};
+        if (in.ringShown()) {
+            const auto& r = in.focusRing();
+            for (int pass = 0; pass < 2; ++pass)
+                for (int i = 0; i < 4; ++i) band(r[i], r[(i + 1) % 4], (pass == 0 ? 11.f : 5.f) * px, pass == 0 ? dark : gold);
+        }
+        if (in.cursorShown()) {
+            Vec2 c = in.cursor();
+            const int n = 24;
+            for (int pass = 0; pass < 2; ++pass) {
+                float w = (pass == 0 ? 10.f : 4.5f) * px;
+                SDL_Color col = pass == 0 ? dark : gold;
+                for (int i = 0; i < n; ++i) {
+                    float a0 = 6.2831853f * i / n, a1 = 6.2831853f * (i + 1) / n;
+                    band({c.x + 34 * std::cos(a0), c.y + 34 * std::sin(a0)}, {c.x + 34 * std::cos(a1), c.y + 34 * std::sin(a1)}, w, col);
+                }
+                band({c.x - 14, c.y}, {c.x + 14, c.y}, w, col);
+                band({c.x, c.y - 14}, {c.x, c.y + 14}, w, col);
+            }
+        }
     }
 
     // ---- walking the hierarchy ----
@@ -397,6 +444,12 @@ private:
         }
         bool on = std::fmod(e_.clock.time, 1.0) < 0.6 || comp > 0;
         float x = left + a.x * k, y0 = top - (a.top + a.height) * k, y1 = top - a.top * k;
+        // An empty field's caret stands where its placeholder's text begins, not amid it.
+        const Label* hint =
+            f.placeholder && f.placeholder->activeInHierarchy() ? f.placeholder->get<Label>() : nullptr;
+        if (typed == 0 && comp == 0 && hint)
+            if (const LabelRender* h = drawnThisFrame(*hint); h && h->hasText)
+                x = m.inverse().apply(h->drawnMin).x - 4;
         if (on) quad(nullptr, m, x, y0, x + 3, y1, 0, 0, 1, 1, col);
         // Where the IME puts its candidate window: just below the caret, in output pixels.
         Vec2 p0 = viewport.toPixels(m.apply({x, y1})), p1 = viewport.toPixels(m.apply({x + 3, y0}));

@@ -29,6 +29,7 @@ void Settings::load(const Store& s, Log& log) {
     musicMuted = s.GetInt(kMusicMute, 0) != 0;
     effectsMuted = s.GetInt(kEffectsMute, 0) != 0;
     fullscreen = s.GetInt(kFullscreen, 0) != 0;
+    colourCue = s.GetInt(kColourCue, 0) != 0;
     window.reset();
     if (s.HasKey(kWindowX) && s.HasKey(kWindowY) && s.HasKey(kWindowW) && s.HasKey(kWindowH)) {
         ScreenRect r{s.GetInt(kWindowX), s.GetInt(kWindowY), s.GetInt(kWindowW), s.GetInt(kWindowH)};
@@ -46,6 +47,7 @@ bool Settings::save(Store& s) const {
     s.SetInt(kMusicMute, musicMuted ? 1 : 0);
     s.SetInt(kEffectsMute, effectsMuted ? 1 : 0);
     s.SetInt(kFullscreen, fullscreen ? 1 : 0);
+    s.SetInt(kColourCue, colourCue ? 1 : 0);
     if (window) {
         s.SetInt(kWindowX, window->x);
         s.SetInt(kWindowY, window->y);

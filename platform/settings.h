@@ -1,6 +1,6 @@
-// The player's desktop settings: the music and effects volumes with their mutes, fullscreen, and
-// where the window was. Kept in the save store under the keys below (integers), read once at
-// start and written, then flushed, at each change.
+// The player's desktop settings: the music and effects volumes with their mutes, fullscreen, the
+// colour-blind cue, and where the window was. Kept in the save store under the keys below
+// (integers), read once at start and written, then flushed, at each change.
 #pragma once
 #include <optional>
 #include <vector>
@@ -23,6 +23,7 @@ struct Settings {
     static constexpr const char* kMusicMute = "MUSICMUTE";          // 1 = muted
     static constexpr const char* kEffectsMute = "EFFECTSMUTE";      // 1 = muted
     static constexpr const char* kFullscreen = "FULLSCREEN";        // 1 = fullscreen
+    static constexpr const char* kColourCue = "COLOURCUE";          // 1 = each kind shows its shape
     // The windowed window's place and size, in points; absent until the window first moved,
     // changed size or closed.
     static constexpr const char* kWindowX = "WINDOWX";
@@ -41,6 +42,7 @@ struct Settings {
     bool musicMuted = false;
     bool effectsMuted = false;
     bool fullscreen = false;
+    bool colourCue = false;  // the pieces carry a shape per kind, for players who cannot tell the colours apart
     std::optional<ScreenRect> window;  // the windowed window's last place, if known
 
     // Reads every key; a volume outside 0..kMaxVolume is brought into it, and a remembered window

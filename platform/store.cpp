@@ -21,6 +21,9 @@
 
 #include "engine.h"
 #include "files.h"
+#ifdef __EMSCRIPTEN__
+#include "web/save_web.h"
+#endif
 
 namespace gp {
 
@@ -168,8 +171,10 @@ Result openDb(const std::string& name, int flags, sqlite3** out) {
 
 // Moves `from` to `to` unless `to` exists; errno is EEXIST when it does.
 bool renameNoReplace(const std::string& from, const std::string& to) {
+#ifndef __EMSCRIPTEN__  // the browser's file system has no no-replace rename
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
     // A file system without no-replace renames: this copy holds the folder's lock, so no other
     // copy of the game moves files here between the check and the rename.
     std::error_code ec;
@@ -237,6 +242,10 @@ void Store::closeDb() {
 }
 
 void Store::takeLock() {
+#ifdef __EMSCRIPTEN__  // in a browser the page holds the save's lock (platform/web/save_web.h)
+    if (!webSaveLockHeld()) otherCopy_ = true;
+    return;
+#endif
     std::string lockPath = path_ + ".lock";
     // Non-blocking: a named pipe under the lock's name must not hold the game up.
     int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
@@ -268,7 +277,8 @@ Store::Trouble Store::troubleFor(const Attempt& a) const {
     fs::path dir = fs::path(path_).parent_path();
     if (dir.empty()) dir = ".";
     struct stat st {};
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Trouble::NoFolder;
+    if (stat(dir.c_str(), &st) != 0) return errno == EACCES ? Trouble::ReadOnly : Trouble::NoFolder;
+    if (!S_ISDIR(st.st_mode)) return Trouble::NoFolder;
     if (!notARegularFile(path_).empty()) return Trouble::NotAFile;
     Trouble t = troubleOf(a.rc, a.sysErrno);
     if (t != Trouble::DiskError) return t;
@@ -325,42 +335,37 @@ Store::Attempt Store::readTable(void* handle, std::map<std::string, Value>& out)
     if (r.rc != SQLITE_OK) return failed(Outcome::Failed, r);
 
     // Every row; a row that holds nothing usable is skipped with a log line, never guessed at.
-    // A value larger than the game ever writes is measured, not read.
+    // A value longer than any the game writes is measured (length() of a blob reads no byte of
+    // it; of a text, SQLite's own pass over it) and left in the file, never copied out.
     rc = sqlite3_prepare_v2(db,
                             "SELECT CASE WHEN length(key) <= ?1 THEN key END, "
                             "CASE WHEN length(ival) <= ?2 THEN ival END, CASE WHEN length(sval) <= ?2 THEN sval END, "
-                            "length(key), length(ival), length(sval), typeof(ival), typeof(sval), substr(key, 1, 40) "
-                            "FROM kv;",
+                            "typeof(key), typeof(ival), typeof(sval), substr(key, 1, 40) FROM kv;",
                             -1, &st, nullptr);
     if (rc != SQLITE_OK) return failed(Outcome::Failed, lastError(db, rc));
     sqlite3_bind_int(st, 1, kMaxKeyBytes);
     sqlite3_bind_int64(st, 2, (sqlite3_int64)kMaxValueBytes);
+    auto typeName = [&](int col) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, col))); };
     std::map<std::string, Value> vals;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        if (sqlite3_column_type(st, 3) == SQLITE_NULL) {
+        if (typeName(3) == "null") {
             log_.error("save: a row without a key in " + path_ + " was skipped");
             continue;
         }
         if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
-            log_.error("save: a key of " + std::to_string(sqlite3_column_int64(st, 3)) + " characters in " + path_ +
-                       " (" + quoted(reinterpret_cast<const char*>(sqlite3_column_text(st, 8))) +
+            log_.error("save: a key in " + path_ + " (" + quoted(reinterpret_cast<const char*>(sqlite3_column_text(st, 6))) +
                        ") is longer than any the game writes and was skipped");
             continue;
         }
         std::string k(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
         bool oversized = false;
-        for (int col : {4, 5}) {
-            sqlite3_int64 len = sqlite3_column_int64(st, col);
-            if (sqlite3_column_type(st, col) != SQLITE_NULL && len > (sqlite3_int64)kMaxValueBytes) {
-                log_.error("save: " + k + " in " + path_ + " holds " + std::to_string(len) + " " +
-                           (std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, col + 2))) == "blob"
-                                ? "bytes"
-                                : "characters") +
-                           ", more than the game ever saves (" + std::to_string(kMaxValueBytes) + "), and was skipped");
+        for (int col : {1, 2})
+            if (!oversized && sqlite3_column_type(st, col) == SQLITE_NULL && typeName(col + 3) != "null") {
+                log_.error("save: " + k + " in " + path_ + " holds more than the game ever saves (" +
+                           std::to_string(kMaxValueBytes) + (typeName(col + 3) == "blob" ? " bytes" : " characters") +
+                           ") and was skipped");
                 oversized = true;
-                break;
             }
-        }
         if (oversized) continue;
         int stype = sqlite3_column_type(st, 2), itype = sqlite3_column_type(st, 1);
         if (stype == SQLITE_TEXT || stype == SQLITE_INTEGER || stype == SQLITE_FLOAT) {
@@ -395,7 +400,6 @@ Store::Attempt Store::readTable(void* handle, std::map<std::string, Value>& out)
     ok.remakeKv = !sound;
     return ok;
 }
-
 
 Store::Attempt Store::openWritable() {
     closeDb();
@@ -627,6 +631,9 @@ bool Store::Flush() {
             pending_.clear();
             recordsCommitted();
             flushWanted_ = false;
+#ifdef __EMSCRIPTEN__
+            webSaveCommitted();
+#endif
             if (trouble_ != Trouble::None) log_.info("save: saving works again");
             trouble_ = Trouble::None;
             return true;
@@ -729,18 +736,24 @@ void Store::readRecords(void* handle, RecordRows (&out)[kRecordTables]) const {
             unusable("the table " + name + " cannot be read (" + lastError(db, rc).msg + ")");
             continue;
         }
-        // A table made before the payload column reads with empty payloads.
+        // A group, text or payload longer than any the game writes reads as NULL: an odd row,
+        // never copied out. A table made before the payload column reads with empty payloads.
         const bool hasPayload = columns.count("payload") != 0;
-        rc = sqlite3_prepare_v2(db, ("SELECT id, grp, label, num" + std::string(hasPayload ? ", payload" : "") + " FROM \"" +
-                                     name + "\" ORDER BY id LIMIT ?1;").c_str(),
+        rc = sqlite3_prepare_v2(db,
+                                ("SELECT id, CASE WHEN length(grp) <= ?2 THEN grp END, CASE WHEN length(label) <= ?2 THEN label END, "
+                                 "num" + std::string(hasPayload ? ", CASE WHEN length(payload) <= ?2 THEN payload END, coalesce(length(payload) > ?2, 0)" : "") +
+                                 " FROM \"" + name + "\" ORDER BY id LIMIT ?1;").c_str(),
                                 -1, &st, nullptr);
-        if (rc == SQLITE_OK) sqlite3_bind_int64(st, 1, (sqlite3_int64)kMaxRecordsRead + 1);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_int64(st, 1, (sqlite3_int64)kMaxRecordsRead + 1);
+            sqlite3_bind_int64(st, 2, (sqlite3_int64)kMaxValueBytes);
+        }
         size_t odd = 0, over = 0;
         for (rc = rc == SQLITE_OK ? sqlite3_step(st) : rc; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
             // A row is read only when each column holds what the store writes there.
             if (sqlite3_column_type(st, 0) != SQLITE_INTEGER || sqlite3_column_type(st, 1) != SQLITE_TEXT ||
                 (sqlite3_column_type(st, 2) != SQLITE_TEXT && sqlite3_column_type(st, 2) != SQLITE_BLOB) ||
-                sqlite3_column_type(st, 3) != SQLITE_INTEGER) {
+                sqlite3_column_type(st, 3) != SQLITE_INTEGER || (hasPayload && sqlite3_column_int(st, 5) != 0)) {
                 ++odd;
                 continue;
             }

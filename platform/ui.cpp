@@ -158,6 +158,8 @@ const Surface<PointerEvents> PointerEvents::kSurface{
 const Surface<Slider> Slider::kSurface{
     field("value", &Slider::value),
     optional("fill", &Slider::fill),
+    optional("knob", &Slider::knob),
+    field("step", &Slider::step),
 };
 
 void Slider::Update() {
@@ -257,12 +259,16 @@ const Surface<ScrollView> ScrollView::kSurface{
     field("scroll", &ScrollView::scroll),
 };
 
+float ScrollView::maxScroll() const {
+    if (!content || !gameObject) return 0;
+    return std::max(0.f, content->t.size.y - gameObject->t.size.y);
+}
+
 void ScrollView::ScrollBy(float dy) {
     if (!content || !gameObject) return;
     float viewH = gameObject->t.size.y;
     float contentH = content->t.size.y;
-    float maxScroll = std::max(0.f, contentH - viewH);
-    scroll = std::clamp(scroll + dy, 0.f, maxScroll);
+    scroll = std::clamp(scroll + dy, 0.f, maxScroll());
     // Content hangs from the top of the view.
     content->t.pos.y = viewH * (1 - gameObject->t.pivot.y) - contentH * (1 - content->t.pivot.y) + scroll;
 }

@@ -117,11 +117,18 @@ public:
     static const Surface<PointerEvents> kSurface;
 };
 
+// A bar showing a value 0..1. On an object that takes presses (a PressTarget that reads where it
+// was pressed: a volume track) it is also a control the keys and the wheel step: by a press
+// where the new value lies (Input), so it moves as a touch there moves it.
 class Slider final : public ComponentT<Slider> {
 public:
     static constexpr const char* kTypeName = "Slider";
     float value = 0;  // 0..1
     GameObject* fill = nullptr;  // scaled in x by value, from its left edge
+    // Where the owner shows the value, if it does: the value is then read from the knob's place
+    // along the slider's rectangle.
+    GameObject* knob = nullptr;
+    float step = 0.05f;  // one key press or wheel notch
     static const Surface<Slider> kSurface;
     void Update() override;
 };
@@ -158,9 +165,13 @@ class ScrollView final : public ComponentT<ScrollView> {
 public:
     static constexpr const char* kTypeName = "ScrollView";
     GameObject* content = nullptr;
-    float scroll = 0;
+    float scroll = 0;  // how far the content is moved up, 0..maxScroll()
     static const Surface<ScrollView> kSurface;
+    // Moves the content up by dy (down for a negative dy), never past either end; 0 places it
+    // again after it grew or shrank, keeping the rows on show where they are.
     void ScrollBy(float dy);
+    void ScrollTo(float s) { ScrollBy(s - scroll); }
+    float maxScroll() const;
 };
 
 // A sound player per object: one-shot clips over each other, and one music clip.

@@ -1,6 +1,7 @@
 // UTF-8, the one encoding of every text in the game (scene data, saves, names, server replies).
 // Code points are what the player counts as characters: a name's length, a field's limit, the
-// typewriter's progress. Bad bytes decode as U+FFFD and count as one character each.
+// typewriter's progress. Bad bytes decode as U+FFFD and count as one character each; the bytes
+// of a form that encodes no character (overlong, a surrogate, beyond U+10FFFF) are bad bytes.
 #pragma once
 #include <cstddef>
 #include <string>

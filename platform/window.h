@@ -30,4 +30,14 @@ public:
     virtual void rememberPlace() = 0;
 };
 
+// SDL's input events without a window (headless tests): keys, text, the wheel and game
+// controllers reach the engine's input as they do in a window. Opens SDL's event and
+// game-controller parts; null when they cannot start.
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    static std::unique_ptr<EventPump> open(Engine& e);
+    virtual void pump(Engine& e) = 0;  // handles the pending events
+};
+
 }  // namespace gp

@@ -4,9 +4,12 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "app.h"
 #include "assets.h"
 #include "audio.h"
 #include "engine.h"
@@ -21,9 +24,163 @@ namespace gp {
 
 namespace {
 
+// SDL's keyboard, text, wheel and game-controller events into the engine's input: the same for
+// a window and for headless tests (EventPump). Keys and controller buttons go through the
+// player's controls (Input::controls); Enter, Tab, Escape and the page keys are fixed.
+class SdlInputFeed {
+public:
+    std::function<void()> toggleFullscreen;  // F11 and Alt+Enter (a window only)
+    bool composing = false;                   // the IME composes: Enter, Backspace, Escape are its own
+
+    ~SdlInputFeed() {
+        for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+    }
+
+    // True when it was one of its events.
+    bool handle(Engine& e, const SDL_Event& ev) {
+        Input& in = *e.input;
+        switch (ev.type) {
+            case SDL_KEYDOWN: key(e, in, ev.key, true); return true;
+            case SDL_KEYUP: key(e, in, ev.key, false); return true;
+            case SDL_TEXTINPUT:
+                composing = false;
+                in.textInput(ev.text.text);
+                return true;
+            case SDL_TEXTEDITING:
+                composing = ev.edit.text[0] != 0;
+                in.textEditing(ev.edit.text, ev.edit.start);
+                return true;
+            case SDL_TEXTEDITING_EXT:
+                composing = ev.editExt.text && ev.editExt.text[0] != 0;
+                in.textEditing(ev.editExt.text ? ev.editExt.text : "", ev.editExt.start);
+                if (ev.editExt.text) SDL_free(ev.editExt.text);
+                return true;
+            case SDL_MOUSEWHEEL:
+                in.wheel(ev.wheel.preciseY);
+                return true;
+            // Game controllers come and go while the game runs (each is opened as it arrives,
+            // those present at the start included); any of them plays.
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which)) {
+                    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                    if (pads_.count(id)) SDL_GameControllerClose(pad);
+                    else {
+                        pads_[id] = pad;
+                        e.log.info(std::string("game controller connected: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
+                    }
+                }
+                return true;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (auto it = pads_.find(ev.cdevice.which); it != pads_.end()) {
+                    SDL_GameControllerClose(it->second);
+                    pads_.erase(it);
+                    in.stick(0, 0);
+                    e.log.info("game controller removed");
+                }
+                return true;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
+                int b = ev.cbutton.button;
+                if (in.capturing()) {
+                    if (down) in.capture(-1, b);
+                    return true;
+                }
+                if (int a = in.controls.actionOfButton(b); a >= 0) in.action((Action)a, down);
+                return true;
+            }
+            case SDL_CONTROLLERAXISMOTION:
+                if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stickX_ = ev.caxis.value / 32767.f;
+                else if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stickY_ = ev.caxis.value / 32767.f;
+                else return true;
+                in.stick(stickX_, stickY_);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+private:
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    float stickX_ = 0, stickY_ = 0;
+
+    void key(Engine&, Input& in, const SDL_KeyboardEvent& k, bool down) {
+        SDL_Keycode code = k.keysym.sym;
+        Uint16 mod = k.keysym.mod;
+        bool repeat = k.repeat != 0;
+        if (down && (code == SDLK_F11 || ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (mod & KMOD_ALT)))) {
+            if (!repeat && toggleFullscreen) toggleFullscreen();
+            return;
+        }
+        // The Controls page waits for a key: it takes the next one (Escape: none, keep the old).
+        if (in.capturing()) {
+            if (down && !repeat) in.capture(code == SDLK_ESCAPE ? -1 : (int)code, -1);
+            return;
+        }
+        // Escape: ends the edit of a focused field, else backs out (closes the panel on top,
+        // pauses the run); the IME takes it while it composes.
+        if (code == SDLK_ESCAPE) {
+            if (down && !composing && !repeat) in.keyEscape();
+            return;
+        }
+        if (in.focused) {  // typing in a text field
+            if (!down) return;
+            if (code == SDLK_v && (mod & (KMOD_CTRL | KMOD_GUI))) {
+                if (char* clip = SDL_GetClipboardText()) {
+                    if (*clip) in.textInput(clip);
+                    SDL_free(clip);
+                }
+                return;
+            }
+            if (composing) return;  // while the IME composes, Enter and Backspace are its own
+            if (code == SDLK_BACKSPACE) in.keyBackspace();
+            else if (code == SDLK_RETURN || code == SDLK_KP_ENTER) in.keyEnter();
+            else if (code == SDLK_TAB) in.action((mod & KMOD_SHIFT) ? Action::Previous : Action::Next, true, repeat);
+            return;
+        }
+        switch (code) {
+            case SDLK_TAB: in.action((mod & KMOD_SHIFT) ? Action::Previous : Action::Next, down, repeat); return;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER: in.action(Action::Tap, down, repeat); return;
+            case SDLK_PAGEUP: in.action(Action::PageUp, down, repeat); return;
+            case SDLK_PAGEDOWN: in.action(Action::PageDown, down, repeat); return;
+            case SDLK_HOME: in.action(Action::Home, down, repeat); return;
+            case SDLK_END: in.action(Action::End, down, repeat); return;
+            default: break;
+        }
+        if (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;  // shortcuts of the desktop
+        if (int a = in.controls.actionOfKey((int)code); a >= 0) in.action((Action)a, down, repeat);
+    }
+};
+
+// A user's own controller mappings, beside the configuration (SDL's database is built in).
+void addUserControllerMappings(Engine& e) {
+    std::string dir = xdgDir("XDG_CONFIG_HOME", ".config");
+    if (dir.empty()) return;
+    std::string file = dir + "/gamecontrollerdb.txt";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    int n = SDL_GameControllerAddMappingsFromFile(file.c_str());
+    if (n < 0) e.log.info("cannot read the controller mappings in " + file + ": " + SDL_GetError());
+    else e.log.info("controller mappings read from " + file + ": " + std::to_string(n));
+}
+
+class SdlEventPump : public EventPump {
+public:
+    void pump(Engine& e) override {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) feed_.handle(e, ev);
+    }
+
+private:
+    SdlInputFeed feed_;
+};
+
 class SdlWindow : public Window {
 public:
-    SdlWindow(Engine& e, SDL_Window* w) : e_(e), win_(w) {}
+    SdlWindow(Engine& e, SDL_Window* w) : e_(e), win_(w) {
+        feed_.toggleFullscreen = [this] { setFullscreen(e_, !isFullscreen()); };
+    }
     ~SdlWindow() override {
         if (textOn_) SDL_StopTextInput();
         e_.renderer.reset();  // the renderer belongs to this window
@@ -118,7 +275,7 @@ private:
             if (want) SDL_StartTextInput();
             else SDL_StopTextInput();
             textOn_ = want;
-            composing_ = false;
+            feed_.composing = false;
         }
         if (textOn_ && e.renderer && e.renderer->caretShown) {
             int ww = 1, wh = 1;
@@ -164,49 +321,6 @@ private:
                     default: break;
                 }
                 break;
-            case SDL_KEYDOWN: {
-                SDL_Keycode k = ev.key.keysym.sym;
-                Uint16 mod = ev.key.keysym.mod;
-                if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (mod & KMOD_ALT))) {
-                    if (!ev.key.repeat) setFullscreen(e, !isFullscreen());
-                    break;
-                }
-                // Escape: ends the edit of a focused field, else closes the panel on top or
-                // pauses the run (the IME takes it while it composes). P pauses outside a field.
-                if (k == SDLK_ESCAPE) {
-                    if (!composing_ && !ev.key.repeat) in.keyEscape();
-                    break;
-                }
-                if (!in.focused) {
-                    if (k == SDLK_p && !ev.key.repeat && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) in.keyPause();
-                    break;
-                }
-                if (k == SDLK_v && (mod & (KMOD_CTRL | KMOD_GUI))) {
-                    if (char* clip = SDL_GetClipboardText()) {
-                        if (*clip) in.textInput(clip);
-                        SDL_free(clip);
-                    }
-                    break;
-                }
-                // While the IME composes, Enter and Backspace are its own.
-                if (composing_) break;
-                if (k == SDLK_BACKSPACE) in.keyBackspace();
-                else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) in.keyEnter();
-                break;
-            }
-            case SDL_TEXTINPUT:
-                composing_ = false;
-                in.textInput(ev.text.text);
-                break;
-            case SDL_TEXTEDITING:
-                composing_ = ev.edit.text[0] != 0;
-                in.textEditing(ev.edit.text, ev.edit.start);
-                break;
-            case SDL_TEXTEDITING_EXT:
-                composing_ = ev.editExt.text && ev.editExt.text[0] != 0;
-                in.textEditing(ev.editExt.text ? ev.editExt.text : "", ev.editExt.start);
-                if (ev.editExt.text) SDL_free(ev.editExt.text);
-                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
                 in.pointerMove(toCanvas((float)ev.button.x, (float)ev.button.y));
@@ -219,9 +333,6 @@ private:
             case SDL_MOUSEMOTION:
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
                 in.pointerMove(toCanvas((float)ev.motion.x, (float)ev.motion.y));
-                break;
-            case SDL_MOUSEWHEEL:
-                in.wheel(ev.wheel.preciseY);
                 break;
             // Touch: the newest finger is the pointer, so a second thumb can tap while the first
             // still rests on the glass.
@@ -241,17 +352,19 @@ private:
                 }
                 break;
             default:
+                feed_.handle(e, ev);
                 break;
         }
         return true;
     }
 
+    SdlInputFeed feed_;
     Engine& e_;
     SDL_Window* win_;
     bool placeChanged_ = false;  // moved or resized since the place was last saved
     Uint32 placeChangedAt_ = 0;
     bool minimised_ = false, focused_ = true;
-    bool textOn_ = false, composing_ = false;
+    bool textOn_ = false;
     SDL_Rect lastCaret_{-1, -1, 0, 0};
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
@@ -309,7 +422,75 @@ std::unique_ptr<Window> Window::open(Engine& e, bool fullscreen) {
         return nullptr;
     }
     SDL_StopTextInput();  // on only while a text field has focus
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) e.log.info(std::string("no game controllers: ") + SDL_GetError());
+    else addUserControllerMappings(e);
     return std::make_unique<SdlWindow>(e, win);
+}
+
+std::unique_ptr<EventPump> EventPump::open(Engine& e) {
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+        e.log.info(std::string("no SDL events: ") + SDL_GetError());
+        return nullptr;
+    }
+    addUserControllerMappings(e);
+    return std::make_unique<SdlEventPump>();
+}
+
+// ---------------------------------------------------------------- the controls' keys
+
+Controls Controls::defaults() {
+    Controls c;
+    c.keys = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE, SDLK_BACKSPACE, SDLK_p};
+    c.buttons = {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                 SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
+                 SDL_CONTROLLER_BUTTON_START};
+    return c;
+}
+
+bool reservedKey(int key) {
+    switch (key) {
+        case SDLK_ESCAPE: case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_TAB: case SDLK_PAGEUP:
+        case SDLK_PAGEDOWN: case SDLK_HOME: case SDLK_END: case SDLK_F11:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string keyName(int key) {
+    switch (key) {
+        case -1: return "-";
+        case SDLK_UP: return "↑";
+        case SDLK_DOWN: return "↓";
+        case SDLK_LEFT: return "←";
+        case SDLK_RIGHT: return "→";
+        default: break;
+    }
+    const char* n = SDL_GetKeyName((SDL_Keycode)key);
+    return n && *n ? n : "#" + std::to_string(key);
+}
+
+std::string buttonName(int button) {
+    switch (button) {
+        case -1: return "-";
+        case SDL_CONTROLLER_BUTTON_A: return "A";
+        case SDL_CONTROLLER_BUTTON_B: return "B";
+        case SDL_CONTROLLER_BUTTON_X: return "X";
+        case SDL_CONTROLLER_BUTTON_Y: return "Y";
+        case SDL_CONTROLLER_BUTTON_BACK: return "Back";
+        case SDL_CONTROLLER_BUTTON_START: return "Start";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "LB";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "RB";
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "LS";
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "RS";
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "✚↑";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "✚↓";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "✚←";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "✚→";
+        default: break;
+    }
+    const char* n = SDL_GameControllerGetStringForButton((SDL_GameControllerButton)button);
+    return n && *n ? n : "#" + std::to_string(button);
 }
 
 }  // namespace gp

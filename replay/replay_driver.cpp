@@ -71,6 +71,17 @@ void ReplayDriver::notePause(gp::Engine& e) {
     wasPaused_ = e.paused();
 }
 
+// The pauses so far are those the replay has up to the frame just run: a replay whose frames
+// claim a pause the run does not take (or the other way round) stops there, not at its end.
+bool ReplayDriver::pausesAsRecorded() const {
+    size_t k = seenPauses_.size();
+    if (k > r_.pauses.size()) return false;
+    if (k > 0 && (seenPauses_[k - 1].frame != r_.pauses[k - 1].frame || seenPauses_[k - 1].on != r_.pauses[k - 1].on))
+        return false;
+    // The next change the replay has is still to come (one noted at frame next_ - 1 is seen by now).
+    return k == r_.pauses.size() || r_.pauses[k].frame >= next_;
+}
+
 void ReplayDriver::markTap(gp::Engine& e, gp::Vec2 p) {
     gp::GameObject* o = e.CreateObject("ReplayTap");
     o->t.pos = {p.x, p.y, 0};
@@ -137,6 +148,10 @@ float ReplayDriver::nextFrame(gp::Engine& e) {
                 return kAfterRunStep;
             }
             notePause(e);
+            if (!pausesAsRecorded()) {
+                fail("the run pauses differently from the replay: the replay was changed");
+                return kAfterRunStep;
+            }
             const Replay::Frame& f = r_.frames[next_++];
             for (const Event& ev : f.events) {
                 if (ev.kind == Event::Down) {

@@ -46,6 +46,7 @@ private:
     std::vector<Replay::PauseChange> seenPauses_;
     bool wasPaused_ = false;
     void notePause(gp::Engine& e);
+    bool pausesAsRecorded() const;
     double wallStart_ = -1, gameDone_ = 0;
     std::string error_;
 };

@@ -189,8 +189,8 @@ bool validTicket(std::string_view t) {
     return true;
 }
 
-// The count of frames, events and pauses a replay holds as it is read, against the bounds of
-// its score (RunBounds): a refusal the moment one is passed, so nothing past it is built.
+// The seconds, frames and events a replay holds as it is read, against the bounds of its score
+// (RunBounds): a refusal the moment one is passed, so nothing past it is built.
 class RunCost {
 public:
     RunCost(int score, const std::vector<Replay::PauseChange>& pauses)
@@ -219,12 +219,12 @@ public:
             uint64_t to = next_ < pauses_.size() ? std::min<uint64_t>(end, (uint64_t)pauses_[next_].frame + 1) : end;
             uint64_t m = to - i;
             if (paused_) {
-                paused += m;
-                if (paused > RunBounds::maxPausedFrames()) return "it has more paused frames than a run can have";
+                pausedFrames_ += m;
+                if (pausedFrames_ > RunBounds::maxPausedFrames()) return "it has more paused frames than a run can have";
             } else {
-                still += m;
+                still_ += m;
                 stillRun_ += m;
-                if (stillRun_ > RunBounds::kMaxStillRun || still > maxStill_)
+                if (stillRun_ > RunBounds::kMaxStillRun || still_ > maxStill_)
                     return "it has more frames of no time than a run can have";
             }
             i = to;
@@ -237,11 +237,10 @@ public:
     }
     // Once every frame is read: the frames of no time against the frames that took time.
     const char* end() const {
-        return still > RunBounds::maxStillFrames(framesWithTime_, pauses_.size())
+        return still_ > RunBounds::maxStillFrames(framesWithTime_, pauses_.size())
                    ? "it has more frames of no time than a run can have"
                    : nullptr;
     }
-    uint64_t paused = 0, still = 0;
 
 private:
     double maxSeconds_;
@@ -251,6 +250,7 @@ private:
     size_t next_ = 0;
     double seconds_ = 0;
     uint64_t framesWithTime_ = 0, stillRun_ = 0, events_ = 0;
+    uint64_t pausedFrames_ = 0, still_ = 0;  // frames of no time paused, and not
 };
 
 }  // namespace

@@ -37,12 +37,16 @@ public:
 class RunCaption : public gp::ComponentT<RunCaption> {
 public:
     static constexpr const char* kTypeName = "RunCaption";
-    enum class Caption { None, TimeUp, LineEnd, AllClear };  // None: the label is left as it is
+    // None: the label is left as it is. ModeName, GameStart and Rope are the run's own texts (the
+    // mode's name, the rank bubble's first words, the rope's warning) for pictures of the run
+    // outside it, such as the tutorial's.
+    enum class Caption { None, TimeUp, LineEnd, AllClear, ModeName, GameStart, Rope };
     Caption caption = Caption::None;
     static const gp::Surface<RunCaption> kSurface;
     void OnEnable() override;
-    // The caption in language `sub`; empty for None or a language out of range.
-    static std::string text(Caption caption, int sub);
+    // The caption in language `sub` (for ModeName, of `mode`); empty for None or a language out
+    // of range.
+    static std::string text(Caption caption, int sub, int mode = 0);
 };
 
 }  // namespace grimpaw

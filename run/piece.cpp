@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/settings.h"
 #include "run/alerts.h"
 #include "run/run_controller.h"
 #include "run/spawner.h"
@@ -16,6 +17,8 @@ const gp::Surface<Grimpaw> Grimpaw::kSurface{
     gp::optional("mask", &Grimpaw::mask),
     gp::field("level", &Grimpaw::level),
     gp::required("level_text", &Grimpaw::level_text),
+    gp::optional("cue", &Grimpaw::cue),
+    gp::optional("cues", &Grimpaw::cues),
     gp::field("max_kodoku", &Grimpaw::max_kodoku),
     // Set on creation, remapped in copies.
     gp::optional("Game_mode_", &Grimpaw::Game_mode_),
@@ -39,6 +42,14 @@ void Grimpaw::showLevel() {
     if (auto* l = level_text ? level_text->get<gp::Label>() : nullptr) l->SetText(std::to_string(level));
 }
 
+void Grimpaw::showCue() {
+    if (!cue) return;
+    if (Ckind >= 0 && Ckind < (int)cues.size())
+        if (auto* img = cue->get<gp::Image>()) img->sprite = cues[(size_t)Ckind];
+    const gp::Settings* st = gp::E().settings.get();
+    cue->SetActive(st && st->colourCue);
+}
+
 void Grimpaw::Awake() {
     if (GameManager* gm = GameManager::Instance()) mode = gm->mode;
     Game_mode_ = gameObject->root();
@@ -50,6 +61,7 @@ void Grimpaw::SetKind(int kind) {
     if (kind >= 0 && kind < (int)obake.size())
         if (auto* img = image()) img->sprite = obake[(size_t)kind];
     Ckind = kind;
+    showCue();
     GameManager* gm = GameManager::Instance();
     if (gm) mode = gm->mode;
     switch (mode) {

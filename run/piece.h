@@ -26,6 +26,10 @@ public:
     gp::GameObject* mask = nullptr;
     int level = 0;
     gp::GameObject* level_text = nullptr;
+    // The colour-blind cue: a picture behind the level number with a shape of the kind's own
+    // (`cues`, one per kind), shown while the player's setting asks for it.
+    gp::GameObject* cue = nullptr;
+    std::vector<gp::SpriteRef> cues;
     int level_plse = 0;
     int Ckind = 0;
     int syurui = 0;
@@ -63,6 +67,7 @@ public:
     // The picture whose sprite shows the kind (on the object or its picture child).
     gp::Image* image() const;
     void showLevel();
+    void showCue();
 
     // A special cat has begun removing this Grimpaw: it takes no more taps (a chain started now
     // would be cut short by the removal and pay nothing for what it absorbed).

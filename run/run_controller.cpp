@@ -106,6 +106,7 @@ const gp::Surface<Game_mode> Game_mode::kSurface{
     gp::required("EndArart", &Game_mode::EndArart),
     gp::required("BG_color", &Game_mode::BG_color),
     gp::required("Bin", &Game_mode::Bin),
+    gp::optional("BinFront", &Game_mode::BinFront),
     gp::required("Senri", &Game_mode::Senri),
     gp::required("Dokunokiri", &Game_mode::Dokunokiri),
     gp::required("Wara", &Game_mode::Wara),
@@ -159,6 +160,11 @@ const gp::Surface<Game_mode> Game_mode::kSurface{
     gp::method("WaraningyouGamen4", &Game_mode::WaraningyouGamen4),
     gp::method("DokunokiriEnd", &Game_mode::DokunokiriEnd),
 };
+
+void Game_mode::tintJar(gp::Color c) {
+    for (gp::GameObject* o : {Bin, BinFront})
+        if (auto* img = o ? o->get<gp::Image>() : nullptr) img->color = c;
+}
 
 void Game_mode::shot(const gp::AudioClip& c) {
     if (audioSource) audioSource->PlayOneShot(c);
@@ -216,7 +222,7 @@ void Game_mode::startUp() {
     MaxKodoku_sub = p.kodokuSub;
     if (mode == 3) {
         gp::Color red = gp::Color::rgba8(217, 42, 42, 255);
-        if (auto* img = Bin ? Bin->get<gp::Image>() : nullptr) img->color = red;
+        tintJar(red);
         if (auto* img = Max_kodoku_bar ? Max_kodoku_bar->get<gp::Image>() : nullptr) img->color = red;
         show(Dokunokiri, true);
     }
@@ -519,13 +525,51 @@ void Game_mode::Hukidashi() {
     CashRank->SetText(rankText(gm->Score, gm->sub));
 }
 
+// The floating seconds stand in a column of two places under the mode's name, clear of the
+// rank bubble, the face and the jar's rim: TimePlice is the lower place, the upper one is
+// kTimeLabelGap above it. A new label takes the lower free place; with both taken, the oldest
+// label gives its place up at once, so the labels never pile on each other. They rise less than
+// the gap in their second of life (the template's motion), so a label's place is told by its
+// height.
+constexpr float kTimeLabelGap = 42.f;
+constexpr int kTimeLabelPlaces = 2;
+
+static void placeTimeLabel(gp::GameObject* column, gp::GameObject* label) {
+    std::array<gp::GameObject*, kTimeLabelPlaces> taken{};
+    for (auto& c : column->children()) {
+        gp::GameObject* o = c.get();
+        if (o == label || o->destroyed() || !o->activeSelf()) continue;
+        int place = std::clamp((int)std::floor(o->t.pos.y / kTimeLabelGap + 0.5f), 0, kTimeLabelPlaces - 1);
+        // Should two stand in one place, the one that rose more is the older.
+        if (!taken[(size_t)place] || o->t.pos.y > taken[(size_t)place]->t.pos.y) taken[(size_t)place] = o;
+    }
+    int place = -1, oldest = 0;
+    float rise = -1;
+    for (int i = 0; i < kTimeLabelPlaces; ++i) {
+        if (!taken[(size_t)i]) {
+            place = i;
+            break;
+        }
+        float r = taken[(size_t)i]->t.pos.y - (float)i * kTimeLabelGap;
+        if (r > rise) rise = r, oldest = i;
+    }
+    if (place < 0) {
+        place = oldest;
+        taken[(size_t)place]->SetActive(false);
+        gp::E().Destroy(taken[(size_t)place]);
+    }
+    label->t.pos = {0, (float)place * kTimeLabelGap, 1};
+}
+
 static void floatLabel(Game_mode& g) {
     if (!g.timeTemplate || !g.TimePlice) return;
     auto& e = gp::E();
     gp::GameObject* o = e.Instantiate(g.timeTemplate, g.TimePlice);
-    float x = e.random.range(0.f, 105.f);
-    float y = e.random.range(-500.f, -445.f);
-    o->t.pos = {x, y, 1};
+    // Two draws for a place in a box, whose numbers the column does not use: seeded runs take the
+    // same random numbers from the one generator as they always have.
+    (void)e.random.range(0.f, 105.f);
+    (void)e.random.range(-500.f, -445.f);
+    placeTimeLabel(g.TimePlice, o);
     o->t.scale = {1, 1, o->t.scale.z};
     e.Destroy(o, 1.f);
 }
@@ -627,7 +671,7 @@ void Game_mode::DokunokiriEnd() {
     show(Dokunokiri, false);
     if (auto* s = Senri ? Senri->get<Gamemode_Senri>() : nullptr) s->Face();
     if (auto* b = BG_color ? BG_color->get<Back>() : nullptr) b->WaraCrea();
-    if (auto* img = Bin ? Bin->get<gp::Image>() : nullptr) img->color = gp::Color{1, 1, 1, 1};
+    tintJar(gp::Color{1, 1, 1, 1});
 }
 
 void Game_mode::WaraningyouGamen4() {

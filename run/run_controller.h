@@ -41,6 +41,7 @@ public:
     std::vector<gp::GameObject*> EndArart = std::vector<gp::GameObject*>(3, nullptr);
     gp::GameObject* BG_color = nullptr;
     gp::GameObject* Bin = nullptr;         // the jar
+    gp::GameObject* BinFront = nullptr;    // the jar's walls drawn over the pieces; tinted with it
     gp::GameObject* Senri = nullptr;       // the face beside the jar
     gp::GameObject* Dokunokiri = nullptr;  // poison fog of the fourth mode
     gp::GameObject* Wara = nullptr;        // the straw-doll stage panel
@@ -159,6 +160,7 @@ private:
     bool startedUp_ = false;
     void startUp();
     void shot(const gp::AudioClip& c);
+    void tintJar(gp::Color c);  // the jar and its front alike
     void enterStrawDoll();
     void census();
 };

@@ -18,7 +18,7 @@ const rules = require('./lib/rules');
 const { gate } = require('./lib/gate');
 const store = require('./lib/store');
 const { Lists } = require('./lib/lists');
-const { Looker } = require('./lib/replay_check');
+const { LookProcess } = require('./lib/look_process');
 const worker = require('./lib/worker');
 
 // Players find and create; nobody but the master key does anything else. Parse Server's own
@@ -90,18 +90,21 @@ async function main() {
     await parse.start();
     const db = store.pool(c, 'grimpaw-score-board', 20);
     await store.prepare(db);
+    // Filing a looked-at record has connections of its own: the counts of a flood's requests
+    // never hold it.
+    const filing = store.pool(c, 'grimpaw-score-filing', 5);
     // This process only files checks: the workers take them and keep the queue.
     const boss = worker.boss(c, { supervise: false, schedule: false });
     await boss.start();
     await worker.prepareQueue(boss, c);
     const lists = new Lists(c, db);
     await lists.start();
-    const looker = new Looker(c);
+    const looker = new LookProcess(c);
 
     const app = express();
     app.disable('x-powered-by');
     // No "trust proxy": the gate alone reads a proxy's header, and only from the proxy's socket.
-    app.use(c.mountPath, gate(c, { db, boss, looker, lists }), parse.app);
+    app.use(c.mountPath, gate(c, { db, filing, boss, looker, lists }), parse.app);
     const server = app.listen(c.port, c.host, () => {
         console.log(`score board: listening on ${c.host} port ${c.port}${c.mountPath}`);
     });
@@ -109,7 +112,7 @@ async function main() {
         console.error(`score board: cannot listen on ${c.host} port ${c.port}: ${e.message}`);
         process.exit(1);
     });
-    const stop = () => server.close(() => Promise.allSettled([lists.stop(), boss.stop({ graceful: false }), db.end(), parse.handleShutdown()])
+    const stop = () => server.close(() => Promise.allSettled([looker.stop(), lists.stop(), boss.stop({ graceful: false }), db.end(), filing.end(), parse.handleShutdown()])
         .finally(() => process.exit(0)));
     process.on('SIGTERM', stop);
     process.on('SIGINT', stop);

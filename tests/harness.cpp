@@ -137,16 +137,18 @@ std::vector<std::pair<int, std::string>> recordedRuns(int runs, int seed, int mo
     std::vector<std::pair<int, std::string>> out;
     const char* game = std::getenv("GRIMPAW_SCORE_GAME");
     if (!game || !*game) return out;
-    std::string dir = tempDir("recorded-runs");
-    if (!name.empty()) {
-        Log log;
-        log.quiet = true;
-        Store st(dir + "/save.db", log);
-        st.SetString("NAME", name);
-        st.Flush();
+    std::string dir = tempDir("recorded-runs"), save;
+    if (!name.empty()) {  // the runs' replays name the player the save names
+        save = " --data-dir '" + dir + "/data'";
+        std::filesystem::create_directories(dir + "/data");
+        Log quiet;
+        quiet.quiet = true;
+        Store s(dir + "/data/save.db", quiet);
+        s.SetString("NAME", name);
+        EXPECT_TRUE(s.Flush());
     }
-    std::string cmd = std::string("'") + game + "' --headless --autoplay --runs " + std::to_string(runs) + " --seed " +
-                      std::to_string(seed) + " --mode " + std::to_string(mode) + " --data-dir '" + dir + "' --replays '" + dir + "/replays' > '" +
+    std::string cmd = std::string("'") + game + "' --headless --autoplay" + save + " --runs " + std::to_string(runs) + " --seed " +
+                      std::to_string(seed) + " --mode " + std::to_string(mode) + " --replays '" + dir + "/replays' > '" +
                       dir + "/lines' 2>/dev/null";
     if (std::system(cmd.c_str()) == 0) {
         std::ifstream lines(dir + "/lines");

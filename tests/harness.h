@@ -68,9 +68,9 @@ void removeOwnTempDirs();
 std::string savedDir(const std::map<std::string, int>& keys);
 
 // Runs of mode `mode` played by the autoplay player of the game the score board server
-// re-simulates with (GRIMPAW_SCORE_GAME): each run's score and its replay as the save keeps it
-// (base64). Empty when that game is not named or did not play. With `name`, the runs are played
-// under that player's name (the name the board wants their records sent under).
+// re-simulates with (GRIMPAW_SCORE_GAME), under the player's name `name` (empty: the game's
+// default): each run's score and its replay as the save keeps it (base64). Empty when that game
+// is not named or did not play.
 std::vector<std::pair<int, std::string>> recordedRuns(int runs, int seed, int mode, const std::string& name = {});
 
 class Harness {

@@ -313,7 +313,33 @@ test('each request the game does not make is refused with its reason; each run i
         const r = await send(method, path);
         assert.equal(r.status, status, `${what}: ${r.text.slice(0, 200)}`);
         assert.equal(r.json.Replay, undefined, what);
-    }
+    }    // Records are created through the board's route only, even with the master key.
+    const direct = await send('POST', classUrl, { headers: master, body: run(tableRuns[2], 'Direct') });
+    assert.ok(direct.status >= 400 && direct.json.error.includes('through the board'), direct.text);
+    // The replay of a record that can no longer be listed is dropped after the retention (the
+    // fixture's: none); a listed record keeps its own.
+    const kept = async id => (await send('GET', `${classUrl}/${id}`, { headers: master })).json.Replay !== undefined;
+    let dropped = false;
+    for (let i = 0; i < 100 && !dropped; i++) { dropped = !(await kept(changed.json.objectId)); if (!dropped) await new Promise(r => setTimeout(r, 100)); }
+    assert.ok(dropped, 'the refused record\'s replay is dropped');
+    assert.ok(await kept(rows[0].objectId), 'a listed record keeps its replay');
+});
+
+test('a player filing one record goes ahead of a flood waiting for its looks', async () => {
+    const { Looker } = require('../server/lib/replay_check.js');
+    const looker = new Looker({ game: env.GRIMPAW_SCORE_GAME, replaySeconds: 10, lookQueueMax: 3 });
+    looker.slots = 1;
+    const done = [];
+    // Each replay its own (looks are remembered by the replay): the flood's from an address on
+    // its ninth attempt this minute, the player's on its first.
+    const look = (i, rank) => looker.look(Buffer.concat([recorded, Buffer.from([i])]), rank).then(r => { done.push([i, r.busy ? 'busy' : 'looked']); });
+    const flood = [1, 2, 3, 4, 5].map(i => look(i, 9));
+    await new Promise(r => setImmediate(r));
+    const player = look(0, 1);
+    await Promise.all([...flood, player]);
+    assert.deepEqual(done.filter(([, r]) => r === 'busy').map(([i]) => i), [5, 4], 'turned away at once: the newest of the flood, then the one the player displaced');
+    const looked = done.filter(([, r]) => r === 'looked').map(([i]) => i);
+    assert.deepEqual(looked, [1, 0, 2, 3], 'the player right after the look under way');
 });
 
 test('a seed comes with a ticket of its class that expires; a run holding a ticket is judged by it', async () => {

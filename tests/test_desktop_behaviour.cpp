@@ -1,4 +1,5 @@
-// The desktop behaviour of the game, headless: Escape closes the panel on top, the pause overlay
+// The desktop behaviour of the game, headless: Escape closes the panel on top (on the title it
+// asks whether to quit), the pause overlay
 // stops the run, the settings stay from one launch to the next, the title plays its music, and
 // a build without ads has none.
 #include <gtest/gtest.h>
@@ -110,6 +111,7 @@ TEST(EscapeKey, ClosesThePanelOnTopAsItsCloseButtonDoes) {
     } cases[] = {
         {"menu", {"Title/Buttons/Menu"}, "Menu", "Title/Buttons"},
         {"settings over the menu", {"Title/Buttons/Menu", "Menu/Settings"}, "Settings", "Menu"},
+        {"controls over the menu", {"Title/Buttons/Menu", "Menu/Controls"}, "Controls", "Menu"},
         {"gallery", {"Title/Buttons/Collect"}, "Gallery", "Title/Buttons"},
         {"the gallery's picture", {"Title/Buttons/Collect", "Gallery/List/Btn1"}, "Gallery/Pict", "Gallery/List"},
         {"ranking", {"Title/Buttons/Ranking"}, "Ranking", "Title/Buttons"},
@@ -134,13 +136,18 @@ TEST(EscapeKey, ClosesThePanelOnTopAsItsCloseButtonDoes) {
     }
 }
 
-TEST(EscapeKey, ClosesTheShareCardOverTheResultsAndDoesNothingOnTheTitle) {
+TEST(EscapeKey, ClosesTheShareCardOverTheResultsAndAsksWhetherToQuitOnTheTitle) {
     Harness h;
     h.launchGame(1);
     auto before = rootsShown(h);
     escape(h);
-    EXPECT_EQ(rootsShown(h), before);  // the title with nothing open: nothing happens
+    auto asking = before;
+    asking["QuitConfirm"] = true;
+    EXPECT_EQ(rootsShown(h), asking);  // the title with nothing open: quit, or stay?
+    escape(h);
+    EXPECT_EQ(rootsShown(h), before);  // Escape again: stay
     EXPECT_FALSE(h.e().paused());
+    EXPECT_FALSE(h.e().quitRequested());
 
     showResults(h, 1200);
     h.tap(h.find("Results/Buttons/Share"));

@@ -18,6 +18,7 @@
 #include "harness.h"
 #include "platform/app.h"
 #include "platform/audio.h"
+#include "platform/input.h"
 #include "platform/render.h"
 #include "platform/settings.h"
 #include "state/game_manager.h"
@@ -35,17 +36,19 @@ SDL_Window* gameWindow() {
 }
 
 // Events as the keyboard and the mouse deliver them to the window.
+void pushKeyState(SDL_Keycode key, bool down) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    ev.key.windowID = SDL_GetWindowID(gameWindow());
+    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.key.keysym.sym = key;
+    ev.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&ev);
+}
+
 void pushKey(SDL_Keycode key) {
-    SDL_Window* w = gameWindow();
-    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event ev{};
-        ev.type = type;
-        ev.key.windowID = SDL_GetWindowID(w);
-        ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        ev.key.keysym.sym = key;
-        ev.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        SDL_PushEvent(&ev);
-    }
+    pushKeyState(key, true);
+    pushKeyState(key, false);
 }
 
 void pushWindowEvent(Uint8 what) {
@@ -159,8 +162,10 @@ TEST(DesktopWindow, UnderXvfbEscapePauseAndSettingsWorkAndASecondLaunchRestoresT
         {"menu", [](Engine& e) { click(e, "Title/Buttons/Menu"); }, [](Engine& e) { return shown(e, "Menu"); }},
         {"Escape closes the menu", [](Engine&) { pushKey(SDLK_ESCAPE); },
          [](Engine& e) { return !shown(e, "Menu") && shown(e, "Title/Buttons"); }},
-        {"Escape on the title", [](Engine&) { pushKey(SDLK_ESCAPE); },
-         [](Engine& e) { return shown(e, "Title/Buttons") && !e.paused(); }},
+        {"Escape on the title asks", [](Engine&) { pushKey(SDLK_ESCAPE); },
+         [](Engine& e) { return shown(e, "QuitConfirm") && !e.paused(); }},
+        {"and Escape again stays", [](Engine&) { pushKey(SDLK_ESCAPE); },
+         [](Engine& e) { return !shown(e, "QuitConfirm") && shown(e, "Title/Buttons"); }},
         {"menu again", [](Engine& e) { click(e, "Title/Buttons/Menu"); }, [](Engine& e) { return shown(e, "Menu"); }},
         {"settings", [](Engine& e) { click(e, "Menu/Settings"); }, [](Engine& e) { return shown(e, "Settings"); }},
         {"music at a quarter",
@@ -240,4 +245,71 @@ TEST(DesktopWindow, UnderXvfbEscapePauseAndSettingsWorkAndASecondLaunchRestoresT
     third.steps = {{"fullscreen", [&](Engine&) { fullAtStart = fullscreen(); }, nullptr}};
     EXPECT_EQ(runApp(o, {std::ref(third)}), 0);
     EXPECT_TRUE(fullAtStart);
+}
+
+// The keyboard alone, in a real window: the focus ring over the title, the menu and the Controls
+// page, a run played with the cursor and paused, and the quit question.
+TEST(DesktopWindow, UnderXvfbTheKeyboardAloneGoesEverywhereAndQuits) {
+    Xvfb x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start (tools/setup installs it)";
+    EnvVar display("DISPLAY", x.display), video("SDL_VIDEODRIVER", "x11"), audio("SDL_AUDIODRIVER", "dummy");
+    std::string dir = test::savedDir({{"STARTSUB", 1}, {"SUB", 1}, {"STORY", 1}});
+    AppOptions o;
+    o.dataDir = dir;
+    o.configFile = dir + "/no-config.json";
+    o.seed = 7;
+    o.seedGiven = true;
+    o.scene = "Game";
+    auto focusIs = [](const std::string& path) {
+        return [path](Engine& e) { return e.input->focusedControl() && e.input->focusedControl()->path() == path; };
+    };
+    // Tab until `path` has the focus, a key every few frames.
+    auto tabTo = [focusIs](const std::string& path) {
+        return Step{"Tab to " + path, nullptr, [focusIs, path, n = std::make_shared<int>(0)](Engine& e) {
+                        if (focusIs(path)(e)) return true;
+                        if (++*n % 4 == 0) pushKey(SDLK_TAB);
+                        return false;
+                    }};
+    };
+    Vec2 cursorFrom;
+    Script s;
+    s.steps = {
+        wait("the title", [](Engine& e) { return shown(e, "Title/Buttons/Menu") && gameWindow(); }),
+        {"an arrow shows the focus", [](Engine&) { pushKey(SDLK_DOWN); },
+         [focusIs](Engine& e) { return focusIs("Title/Buttons/Start")(e) && e.input->ringShown(); }},
+        tabTo("Title/Buttons/Menu"),
+        {"Enter opens the menu", [](Engine&) { pushKey(SDLK_RETURN); }, [](Engine& e) { return shown(e, "Menu"); }},
+        tabTo("Menu/Controls"),
+        {"and the Controls page", [](Engine&) { pushKey(SDLK_RETURN); }, [](Engine& e) { return shown(e, "Controls"); }},
+        {"Escape closes it", [](Engine&) { pushKey(SDLK_ESCAPE); },
+         [](Engine& e) { return !shown(e, "Controls") && shown(e, "Menu"); }},
+        {"and the menu", [](Engine&) { pushKey(SDLK_ESCAPE); }, [](Engine& e) { return !shown(e, "Menu"); }},
+        tabTo("Title/Buttons/Start"),
+        {"a run", [](Engine&) { pushKey(SDLK_RETURN); }, [](Engine& e) { return shown(e, "Run") && e.clock.time > 0; }},
+        wait("play", [t0 = std::make_shared<double>(-1)](Engine& e) {
+            if (*t0 < 0) *t0 = e.clock.time;
+            return e.clock.time - *t0 > 4;
+        }),
+        {"Space shows the cursor", [](Engine&) { pushKey(SDLK_SPACE); },
+         [&](Engine& e) {
+             cursorFrom = e.input->cursor();
+             return e.input->cursorShown();
+         }},
+        {"Right held moves it", [](Engine&) { pushKeyState(SDLK_RIGHT, true); },
+         [&](Engine& e) { return e.input->cursor().x > cursorFrom.x + 100; }},
+        {"and let go", [](Engine&) { pushKeyState(SDLK_RIGHT, false); }, nullptr},
+        {"Escape pauses", [](Engine&) { pushKey(SDLK_ESCAPE); }, [](Engine& e) { return e.paused(); }},
+        tabTo("Pause/Overlay/Resume"),
+        {"Enter resumes", [](Engine&) { pushKey(SDLK_RETURN); }, [](Engine& e) { return !e.paused(); }},
+        {"P pauses", [](Engine&) { pushKey(SDLK_p); }, [](Engine& e) { return e.paused(); }},
+        tabTo("Pause/Overlay/Back"),
+        {"back to the title", [](Engine&) { pushKey(SDLK_RETURN); },
+         [](Engine& e) { return shown(e, "Title/Buttons/Menu") && !shown(e, "Run"); }},
+        {"Escape asks", [](Engine&) { pushKey(SDLK_ESCAPE); }, [](Engine& e) { return shown(e, "QuitConfirm"); }},
+        {"Right to Quit", [](Engine&) { pushKey(SDLK_RIGHT); }, focusIs("QuitConfirm/Quit")},
+        {"Enter quits", [](Engine&) { pushKey(SDLK_RETURN); }, [](Engine& e) { return e.quitRequested(); }},
+    };
+    EXPECT_EQ(runApp(o, {std::ref(s)}), 0);
+    EXPECT_EQ(s.failed, "");
+    EXPECT_EQ(s.at, s.steps.size());
 }

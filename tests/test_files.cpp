@@ -24,7 +24,9 @@ void writeFile(const std::string& path, const std::string& bytes) {
     f << bytes;
 }
 
+// The bytes of a regular file; empty for anything else (never waits on a pipe).
 std::string readAll(const std::string& path) {
+    if (!fs::is_regular_file(path)) return {};
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
@@ -102,7 +104,7 @@ TEST(ReadRegularFile, ReadsAFileWithinItsBoundAndRefusesAnythingElseByName) {
     }
 }
 
-// Each name the game reads from, made a named pipe no one writes to: the game goes on (or, for
+// Each name the game reads from (and its log), made a named pipe no one writes to: the game goes on (or, for
 // what it cannot do without, stops with its exit status) and names the pipe.
 TEST(Files, ANamedPipeAnywhereTheGameReadsIsRefusedAtOnce) {
     struct Case {
@@ -141,6 +143,12 @@ TEST(Files, ANamedPipeAnywhereTheGameReadsIsRefusedAtOnce) {
              return std::vector<std::string>{"--headless", "--data-dir", d, "--quit-after", "1"};
          },
          1, "Boot.json' is a named pipe, not a regular file"},
+        {"the log",
+         [](const std::string& d) {
+             mkfifo((d + "/grimpaw.log").c_str(), 0600);
+             return std::vector<std::string>{"--headless", "--data-dir", d, "--quit-after", "1"};
+         },
+         0, "grimpaw.log is a named pipe, not a file"},
         {"--replay",
          [](const std::string& d) {
              mkfifo((d + "/run.replay").c_str(), 0600);

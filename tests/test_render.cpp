@@ -364,4 +364,28 @@ TEST_F(Screen, SpriteAlphaFollowsThePicture) {
     EXPECT_EQ(r.spriteAlpha("no_such_picture", 0.5f, 0.5f), -1) << "not readable";
 }
 
+// The title's name field, empty: its caret stands where the "No Name" placeholder begins, and once
+// a letter is typed, after that letter.
+TEST(Drawing, AnEmptyFieldsCaretStandsAtTheStartOfItsPlaceholder) {
+    Harness h({}, 7, true);
+    h.launchGame(1);
+    h.tap(h.find("Title/Buttons/Menu"));
+    h.frames(2);
+    GameObject* field = h.find("Menu/NameField");
+    h.tap(field);
+    h.frames(1);
+    Renderer& r = *h.e().renderer;
+    ASSERT_TRUE(r.caretShown);
+    Vec2 lo, hi;
+    ASSERT_TRUE(r.drawnTextBounds(*h.find("Menu/NameField/Placeholder")->get<Label>(), &lo, &hi));
+    float start = r.viewport.toPixels(lo).x;
+    EXPECT_NEAR(r.caretRect.x, start, 8) << "at the placeholder's first letter, not amid it";
+    if (const char* dir = std::getenv("GRIMPAW_SHOT_DIR"))
+        EXPECT_TRUE(r.savePNG(std::string(dir) + "/name_field_empty.png"));
+    h.e().input->textInput("G");
+    h.frames(1);
+    ASSERT_TRUE(r.drawnTextBounds(*h.find("Menu/NameField/Text")->get<Label>(), &lo, &hi));
+    EXPECT_NEAR(r.caretRect.x, r.viewport.toPixels(hi).x, 8) << "after the letter typed";
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "app/autoplay_player.h"
 #include "harness.h"
 #include "platform/app.h"
+#include "platform/build_id.h"
 #include "platform/store.h"
 #include "platform/window.h"
 #include "ranking/score_board.h"
@@ -117,6 +119,75 @@ void expectSameRun(const std::string& replayLine, const std::string& played, con
     EXPECT_EQ(play.size(), 64u);
     EXPECT_EQ(play.find_first_not_of("0123456789abcdef"), std::string::npos) << play;
 }
+
+// A replay file put together by hand, for what the game never writes: the header as the game
+// writes it for a run of `score` in mode 0 with no frames, then the pauses and frame records
+// given here, and the checksum.
+struct Crafted {
+    int score = 0;
+    float playTime = 0;
+    std::vector<grimpaw::Replay::PauseChange> pauses;
+    uint64_t frames = 0;
+    std::string records;
+
+    static void varint(std::string& o, uint64_t v) {
+        for (; v >= 0x80; v >>= 7) o.push_back((char)(v | 0x80));
+        o.push_back((char)v);
+    }
+    static uint64_t zigzag(int64_t v) { return ((uint64_t)v << 1) ^ (uint64_t)(v >> 63); }
+    // A frame whose time is the last one's plus `ticks` (0.1 ms each), with `events` to follow.
+    Crafted& frame(int64_t ticks, uint64_t events = 0) {
+        varint(records, events << 2 | 1);
+        varint(records, zigzag(ticks));
+        ++frames;
+        return *this;
+    }
+    Crafted& rawFrame(float dt, uint64_t events = 0) {  // a frame whose time is stored as its bits
+        varint(records, events << 2 | 3);
+        uint32_t bits;
+        std::memcpy(&bits, &dt, 4);
+        for (int i = 0; i < 4; ++i) records.push_back((char)(bits >> (8 * i)));
+        ++frames;
+        return *this;
+    }
+    Crafted& repeat(uint64_t n) {  // n more frames of the last one's time, no events
+        varint(records, n << 2);
+        frames += n;
+        return *this;
+    }
+    Crafted& press(int64_t dx, int64_t dy) {  // a press, moved by (dx, dy) grid steps
+        records += '\0';
+        records += '\0';
+        varint(records, zigzag(dx));
+        varint(records, zigzag(dy));
+        return *this;
+    }
+    Crafted& key() {  // a Backspace
+        varint(records, (uint64_t)Input::Event::Back);
+        return *this;
+    }
+    std::string bytes() const {
+        Replay r;
+        r.gameVersion = kVersion;
+        r.build = buildIdentity();
+        r.score = score;
+        r.playTime = playTime;
+        std::string b = grimpaw::encodeReplay(r);
+        b.resize(b.size() - 8 - 2);  // the checksum, and no pauses and no frames
+        varint(b, pauses.size());
+        uint32_t last = 0;
+        for (auto& p : pauses) {
+            varint(b, p.frame - last);
+            last = p.frame;
+            b.push_back(p.on ? 1 : 0);
+        }
+        varint(b, frames);
+        b += records;
+        uint64_t sum = grimpaw::replayChecksum(b);
+        for (int i = 0; i < 8; ++i) b.push_back((char)(sum >> (8 * i)));
+        return b;
+    }
+};
 
 }  // namespace
 
@@ -219,6 +290,8 @@ TEST(Replay, AChangedDamagedOrForeignReplayIsRefusedWithItsReasonAndExitCode) {
          "the replay was changed"},
         {"the score edited", changed([](Replay& r) { r.score += 1; }), grimpaw::kReplayChanged, "the replay says mode 0, score"},
         {"the seed edited", changed([](Replay& r) { r.seed ^= 1; }), grimpaw::kReplayChanged, "the replay was changed"},
+        {"a pause the run does not take", changed([](Replay& r) { r.pauses = {{10, true}, {20, false}}; }),
+         grimpaw::kReplayChanged, "the run pauses differently from the replay"},
         {"another version", changed([](Replay& r) { r.gameVersion = "0.0.0"; }), grimpaw::kReplayUnreadable,
          "recorded by Grimpaw 0.0.0"},
         {"another build", changed([](Replay& r) { r.build = "0123456789abcdef"; }), grimpaw::kReplayUnreadable,
@@ -390,4 +463,226 @@ TEST(Replay, TheBestRunIsKeptWithTheBestScoreAndTheOwnRecordsPlayItBack) {
     EXPECT_FALSE(shown(e, "Results"));
     EXPECT_EQ(e.store->GetInt("HIS12"), 0) << "the playback filed nothing";
     EXPECT_EQ(grimpaw::RegisteredHighScores().size(), sent) << "and sent nothing";
+}
+
+// Pointer positions are stored as steps from the last one: every step and every sum is checked,
+// so a position far off the canvas is refused the same way whatever the compiler (a sum that
+// overflows, or a position of -2^63, whose magnitude does not fit), and one at the bound is not.
+TEST(Replay, APositionFarOffTheCanvasIsRefusedWhateverItsSteps) {
+    constexpr int64_t kBound = int64_t{1} << 24;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int64_t, int64_t>> steps;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"at the bound", {{kBound, -kBound}}, false},
+        {"back from the bound", {{kBound, 0}, {-2 * kBound, 0}}, false},
+        {"one past the bound", {{kBound + 1, 0}}, true},
+        {"a step of -2^63", {{INT64_MIN, 0}}, true},
+        {"a step of -2^63 down", {{0, INT64_MIN}}, true},
+        {"a sum past 2^63", {{kBound, 0}, {INT64_MAX, 0}}, true},
+        {"a sum past -2^63", {{0, -kBound}, {0, INT64_MIN}}, true},
+    };
+    for (const Case& c : cases) {
+        Crafted f;
+        f.frame(167, c.steps.size());
+        for (auto [dx, dy] : c.steps) f.press(dx, dy);
+        std::string error;
+        auto r = grimpaw::decodeReplay(f.bytes(), error);
+        EXPECT_EQ(!r, c.refused) << c.what << ": " << error;
+        if (c.refused) EXPECT_NE(error.find("a position"), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+// A replay claims what its run came to before its frames, and the reader holds the rest to what
+// a run of that score can have: seconds, frames per second, frames of no time (in a row, in
+// all, and paused), pause toggles and input. A crafted file is refused before its frames are
+// built, so a check costs no more than the run it claims.
+TEST(Replay, AReplayCostlierThanARunOfItsScoreIsRefusedBeforeItIsBuilt) {
+    auto zeroTimeFrames = [](uint64_t n) { return Crafted{}.frame(0).repeat(n - 1); };
+    auto alternating = [](int n) {
+        Crafted f;
+        for (int i = 0; i < n; ++i) f.frame(167).frame(-167);
+        return f;
+    };
+    Crafted huge = zeroTimeFrames(3600000);
+    Crafted pausedTooLong;
+    pausedTooLong.pauses = {{0, true}};
+    pausedTooLong.frame(167).frame(-167).repeat(600001);
+    Crafted pausedTenMinutes = pausedTooLong;
+    pausedTenMinutes.records.clear();
+    pausedTenMinutes.frames = 0;
+    pausedTenMinutes.frame(167).frame(-167).repeat(599999);
+    Crafted secondLong = Crafted{}.frame(10000).repeat(200);  // 201 s
+    Crafted secondLongScored = secondLong;
+    secondLongScored.score = 400;
+    Crafted toggles = Crafted{}.frame(167).repeat(299);
+    for (uint32_t i = 0; i < 300; ++i) toggles.pauses.push_back({i, i % 2 == 0});
+    Crafted outOfTurn = Crafted{}.frame(167).repeat(9);
+    outOfTurn.pauses = {{1, true}, {2, true}};
+    Crafted claimsTime;
+    claimsTime.playTime = 500;
+    claimsTime.frame(167);
+    Crafted keys;
+    for (int i = 0; i < 60; ++i) {
+        keys.frame(i == 0 ? 167 : 0, 4096);
+        for (int k = 0; k < 4096; ++k) keys.key();
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;  // null: it is read
+    };
+    const Case cases[] = {
+        {"3.6 million frames of no time", huge.bytes(), "more frames than a run of its score can have"},
+        {"frames of no time in a row", zeroTimeFrames(20).bytes(), "frames of no time"},
+        {"every other frame of no time", alternating(200).bytes(), "frames of no time"},
+        {"a few frames of no time among others", alternating(10).bytes(), nullptr},
+        {"paused for longer than ten minutes", pausedTooLong.bytes(), "more paused frames"},
+        {"paused for ten minutes", pausedTenMinutes.bytes(), nullptr},
+        {"frames of 0.1 ms", Crafted{}.frame(1).repeat(200000).bytes(), "more frames than its seconds"},
+        {"longer than its score allows", secondLong.bytes(), "longer than a run of its score can last"},
+        {"as long, with the score for it", secondLongScored.bytes(), nullptr},
+        {"more play time than its score allows", claimsTime.bytes(), "claims more play time"},
+        {"300 pause toggles", toggles.bytes(), "more pauses"},
+        {"two pauses in a row", outOfTurn.bytes(), "its pauses"},
+        {"a key pressed 245,760 times", keys.bytes(), "more input"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto r = grimpaw::decodeReplay(c.bytes, error);
+        EXPECT_EQ(!r, c.reason != nullptr) << c.what << ": " << error;
+        if (c.reason) EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
+    // The game refuses the crafted file as unreadable, before it simulates anything.
+    EXPECT_LT(huge.bytes().size(), 200u);
+    std::string dir = test::tempDir("crafted"), path = dir + "/crafted.replay";
+    std::ofstream(path, std::ios::binary) << huge.bytes();
+    for (const char* how : {"--replay", "--replay-info"}) {
+        Result r = game(std::string(how) + " '" + path + "'");
+        EXPECT_EQ(r.status, grimpaw::kReplayUnreadable) << how << ": " << r.err;
+        EXPECT_NE(r.err.find("more frames than a run of its score can have"), std::string::npos) << how << ": " << r.err;
+    }
+    fs::remove_all(dir);
+}
+
+// The autoplay player's longest runs (it never misses, so its runs are longer for their score
+// than a person's) are well within the bounds, and the longest re-simulates.
+TEST(Replay, TheAutoplayersLongestRunsAreWithinTheBounds) {
+    std::string dir = test::tempDir("replays");
+    Result rec = game("--headless --autoplay --runs 20 --seed 2 --mode 2 --replays '" + dir + "'");
+    ASSERT_EQ(rec.status, 0) << rec.err;
+    auto played = lines(rec.out);
+    auto files = filesIn(dir);
+    ASSERT_EQ(files.size(), 20u);
+    size_t longest = 0;
+    double longestSeconds = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string error;
+        auto r = grimpaw::readReplayFile(files[i], error);
+        ASSERT_TRUE(r) << files[i] << ": " << error;
+        if (r->seconds() > longestSeconds) longestSeconds = r->seconds(), longest = i;
+    }
+    EXPECT_GT(longestSeconds, 300) << "a long run";
+    Result again = game("--replay '" + files[longest] + "'");
+    ASSERT_EQ(again.status, 0) << again.err;
+    auto out = lines(again.out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(out[0])["score"], nlohmann::json::parse(played[longest])["score"]);
+    fs::remove_all(dir);
+}
+
+namespace {
+
+// `r` with a tap on every piece that can be tapped, `before` frames before its end: the pieces
+// tapped start to absorb their neighbours (and grow) at once, and the run hands over to its
+// results before any of those chains is scored.
+Replay tapEveryPiece(const Replay& r, size_t before) {
+    test::Harness h({}, 1);
+    Engine& e = h.e();
+    e.loadSceneNow("Game");
+    grimpaw::ReplayDriver d(r, false, false);
+    size_t played = 0, at = r.frames.size() - before;
+    while (played < at && d.state() != grimpaw::ReplayDriver::State::Failed) {
+        float dt = d.nextFrame(e);
+        if (d.state() == grimpaw::ReplayDriver::State::Playing) ++played;
+        e.frame(dt);
+    }
+    Replay out = r;
+    auto& events = out.frames[at].events;
+    for (int kind = 0; kind < 5; ++kind)
+        for (GameObject* o : e.FindGameObjectsWithTag("Obake_" + std::to_string(kind))) {
+            Vec2 p = o->worldPos();
+            p = {std::round(p.x * Input::kPointerGrid) / Input::kPointerGrid, std::round(p.y * Input::kPointerGrid) / Input::kPointerGrid};
+            if (e.input->hitTest(p) != o) continue;
+            for (auto k : {Input::Event::Move, Input::Event::Down, Input::Event::Up}) events.push_back({k, p, {}});
+        }
+    EXPECT_FALSE(events.empty()) << "pieces to tap";
+    return out;
+}
+
+}  // namespace
+
+// The replay carries a digest of where the run's pieces stood as it handed over to its results:
+// a replay whose ending is changed while its score is not is refused by the re-simulation.
+TEST(Replay, AnEndingChangedWithTheScoreKeptIsRefused) {
+    std::string data = saveFor(2), dir = test::tempDir("replays");
+    Result rec = game("--headless --autoplay --data-dir '" + data + "' --seed 4 --mode 2 --replays '" + dir + "'");
+    ASSERT_EQ(rec.status, 0) << rec.err;
+    auto files = filesIn(dir);
+    ASSERT_EQ(files.size(), 1u);
+    std::string error;
+    auto r = grimpaw::readReplayFile(files[0], error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_NE(r->endState, grimpaw::runStateDigest(nullptr)) << "the digest of the pieces, not of nothing";
+    std::string path = dir + "/changed.replay";
+    ASSERT_TRUE(grimpaw::writeReplayFile(path, grimpaw::encodeReplay(tapEveryPiece(*r, 12))));
+    Result again = game("--replay '" + path + "'");
+    EXPECT_EQ(again.status, grimpaw::kReplayChanged) << again.out;
+    EXPECT_NE(again.err.find("its pieces stand elsewhere"), std::string::npos) << again.err;
+    fs::remove_all(dir);
+    fs::remove_all(data);
+}
+
+// "play" is a digest of the play alone: the same for a file that writes the same play another
+// way (a frame time as its bits instead of its ticks) or names another player, ticket, language
+// or result; another for any change to the play itself.
+TEST(Replay, ThePlaysDigestIsOfThePlayAloneHoweverItIsWritten) {
+    auto read = [](const std::string& bytes) {
+        std::string error;
+        auto r = grimpaw::decodeReplay(bytes, error);
+        EXPECT_TRUE(r) << error;
+        return r.value_or(Replay{});
+    };
+    Crafted ticks;
+    ticks.frame(167, 1).press(400, -300).frame(-167).frame(167).repeat(5);
+    Crafted bits;
+    bits.rawFrame(frameTimeOfTicks(167), 1).press(400, -300).rawFrame(0).rawFrame(frameTimeOfTicks(167)).repeat(5);
+    ASSERT_NE(ticks.bytes(), bits.bytes());
+    Replay base = read(ticks.bytes());
+    auto with = [&](auto change) {
+        Replay r = base;
+        change(r);
+        return read(grimpaw::encodeReplay(r));
+    };
+    struct Case {
+        const char* what;
+        Replay r;
+        bool same;
+    };
+    const Case cases[] = {
+        {"frame times as their bits", read(bits.bytes()), true},
+        {"written again", read(grimpaw::encodeReplay(base)), true},
+        {"who played it", with([](Replay& r) { r.name = "Nyan"; r.ticket = "t-1"; r.autoplay = true; }), true},
+        {"the language and the results", with([](Replay& r) { r.sub = 3; r.score = 50; r.playTime = 2; r.endState = 9; }), true},
+        {"another seed", with([](Replay& r) { r.seed ^= 1; }), false},
+        {"a frame time", with([](Replay& r) { r.frames[3].dt *= 2; }), false},
+        {"a press moved", with([](Replay& r) { r.frames[0].events[0].p.x += 0.25f; }), false},
+        {"a pause", with([](Replay& r) { r.pauses = {{2, true}}; }), false},
+        {"the start", with([](Replay& r) { r.startTime += 1; }), false},
+    };
+    std::string digest = grimpaw::playDigest(base);
+    EXPECT_EQ(digest.size(), 64u);
+    for (const Case& c : cases) EXPECT_EQ(grimpaw::playDigest(c.r) == digest, c.same) << c.what;
 }

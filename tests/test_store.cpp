@@ -664,19 +664,19 @@ TEST(WrongSave, EachOddRowOrTableIsHandledWithALogLine) {
         {"a value longer than any the game saves",
          "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
          "INSERT INTO kv VALUES ('HIS11', 500, NULL), ('REPLAY1', NULL, hex(zeroblob(524289)));",
-         false, 500, "REPLAY1 in", "REPLAY1"},
+         false, 500, "holds more than the game ever saves (1048576 characters)", "REPLAY1"},
         {"binary data longer than any the game saves",
          "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
          "INSERT INTO kv VALUES ('HIS11', 500, NULL), ('REPLAY1', NULL, zeroblob(1048577));",
-         false, 500, "holds 1048577 bytes, more than the game ever saves", "REPLAY1"},
+         false, 500, "holds more than the game ever saves (1048576 bytes)", "REPLAY1"},
         {"binary data where a name belongs",
          "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
          "INSERT INTO kv VALUES ('HIS11', 500, NULL), ('NAME', NULL, x'00ff');",
-         false, 500, "NAME in", "NAME"},
+         false, 500, "holds binary data", "NAME"},
         {"a key longer than any the game writes",
          "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
          "INSERT INTO kv VALUES ('HIS11', 500, NULL), (hex(zeroblob(200)), 1, NULL);",
-         false, 500, "a key of 400 characters"},
+         false, 500, "is longer than any the game writes"},
         {"tables of later versions beside kv",
          "CREATE TABLE kv (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT); INSERT INTO kv VALUES ('HIS11', 500, NULL);"
          "CREATE TABLE scores (mode INTEGER, score INTEGER); INSERT INTO scores VALUES (1, 99);",
@@ -702,6 +702,19 @@ TEST(WrongSave, EachOddRowOrTableIsHandledWithALogLine) {
         EXPECT_EQ(reopened.GetInt("HIS11"), c.his11);
         EXPECT_EQ(reopened.GetInt("STORY"), 1);
         EXPECT_FALSE(loggedIn(again, "made afresh")) << "a table made afresh is made once";
+    }
+    // A record whose text is longer than any the game files is an odd row, never read.
+    {
+        std::string dir = tempDir("wrongrecord");
+        sqlOn(dir + "/save.db",
+              "CREATE TABLE score_queue (id INTEGER PRIMARY KEY, grp TEXT NOT NULL, label TEXT NOT NULL, num INTEGER NOT NULL);"
+              "INSERT INTO score_queue VALUES (1, 'HighScore1', hex(zeroblob(524289)), 900), (2, 'HighScore1', 'Rei', 800);");
+        QuietLog log;
+        Store s(dir + "/save.db", log);
+        auto rows = s.Records(Store::RecordTable::ScoreQueue);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].text, "Rei");
+        EXPECT_TRUE(loggedIn(log, "1 odd rows of score_queue"));
     }
     // The game itself on such files: it starts and shows the read scores.
     std::string dir = tempDir("wronggame");

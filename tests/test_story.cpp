@@ -1,8 +1,9 @@
 // The story and tutorial before the first run, played through the real main scene: tap the
 // panel, tap the demo cats, let time pass, look at the labels, the cats and the save data.
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 
 #include "frontend/story.h"
 #include "harness.h"
@@ -284,13 +285,71 @@ TEST(Story, TheFlagIsSavedBeforeTheRunOpensAndALaterLaunchSkipsTheStory) {
     EXPECT_EQ(GameManager::Instance()->story, 1) << "a later launch goes straight into the run";
 }
 
-// Screenshots of the messages with their pictures and marks in the five languages, for looking at:
+// What each card waits for: the "next" arrow shows only while a tap anywhere goes on; the card
+// that waits for a tap on the demo pair points at the pair instead.
+TEST(Story, EachCardShowsWhatItWaitsFor) {
+    StoryRun s;
+    auto arrows = [&] {
+        return std::array<bool, 3>{s.shown("Story/Text1Panel/Next"), s.shown("Story/Tutorial/TextPanel/Next"),
+                                   s.shown("Story/Tutorial/CatHint")};
+    };
+    using A = std::array<bool, 3>;
+    EXPECT_EQ(arrows(), (A{false, false, false})) << "message 1 being typed: a tap only completes it";
+    s.tapPanel();
+    EXPECT_EQ(arrows(), (A{true, false, false}));
+    s.showThrough(5);
+    EXPECT_EQ(arrows(), (A{true, false, false}));
+    s.tapPanel();  // the tutorial's first card
+    s.h.run(8);
+    ASSERT_TRUE(s.story->TapOk && s.story->CatTap);
+    EXPECT_EQ(arrows(), (A{false, false, true})) << "fully shown, it waits for the pair only";
+    s.tapPanel();
+    EXPECT_EQ(s.story->num, 7) << "a tap elsewhere does not go on";
+    s.tap("Story/Cat1");
+    EXPECT_EQ(arrows(), (A{false, false, false})) << "the praise being typed";
+    s.h.run(5);
+    EXPECT_EQ(arrows(), (A{false, true, false}));
+    s.showThrough(14);
+    EXPECT_EQ(arrows(), (A{false, true, false})) << "the miss lesson: a tap elsewhere goes on";
+    s.showThrough(18);
+    s.tapPanel();  // the run opens by itself 1.5 s later
+    s.h.frames(2);
+    EXPECT_EQ(arrows(), (A{false, false, false}));
+}
+
+// The tutorial pictures the run as it stands when play begins: the same pictures where the run
+// has them, the bar empty; and each mark rings a place the run has.
+TEST(Story, TheTutorialShowsTheRunAsItLooksAndMarksItsPlaces) {
+    StoryRun s;
+    for (const char* part : {"ScorePlate", "TimePlate", "ModeBadge/Icon", "Bubble/Art", "Bar", "Bar/Fill"}) {
+        GameObject* mine = s.find(std::string("Story/Tutorial/") + part);
+        GameObject* run = s.find(std::string("Run/Hud/") + part);
+        Vec2 d = mine->worldPos() - run->worldPos();
+        EXPECT_LT(std::hypot(d.x, d.y), 0.5f) << part;
+        EXPECT_EQ(mine->t.size.x, run->t.size.x) << part;
+        EXPECT_EQ(mine->t.scale.x, run->t.scale.x) << part;
+        EXPECT_EQ(mine->get<Image>()->sprite, run->get<Image>()->sprite) << part;
+    }
+    EXPECT_EQ(s.find("Story/Tutorial/Bar/Fill")->t.scale.x, 0) << "no full-level bonus yet";
+    const std::pair<const char*, const char*> marks[] = {
+        {"Maru0", "Story/Cat1/Lv1"}, {"Maru1", "Story/Tutorial/Bar"}, {"Maru2", "Story/Tutorial/ScorePlate"},
+        {"Maru3", "Story/Tutorial/TimePlate"}, {"Maru4", "Story/Tutorial/Jar/Line"}};
+    for (auto& [mark, place] : marks) {
+        GameObject* ring = s.find(std::string("Story/") + mark + "/Ring");
+        GameObject* target = s.find(place);
+        Vec2 d = target->worldPos() - ring->worldPos();
+        EXPECT_LT(std::fabs(d.x), ring->t.size.x / 2) << mark << " rings " << place;
+        EXPECT_LT(std::fabs(d.y), ring->t.size.y / 2) << mark << " rings " << place;
+        EXPECT_GT(ring->t.size.x, target->t.size.x * target->worldMatrix().scaleX() * 0.95f) << mark;
+    }
+}
+
+// Screenshots of every message with its pictures and marks in the five languages, for looking at:
 //   GRIMPAW_STORY_SHOTS=DIR grimpaw_tests --gtest_also_run_disabled_tests --gtest_filter='Story.DISABLED_*'
 TEST(Story, DISABLED_Screenshots) {
     const char* out = std::getenv("GRIMPAW_STORY_SHOTS");
     std::string dir = out ? out : "story-shots";
     std::filesystem::create_directories(dir);
-    const std::set<int> wanted = {1, 3, 6, 7, 8, 11, 12, 13, 15, 16};
     for (int sub = 0; sub < 5; ++sub) {
         StoryRun s(sub, {}, true);
         s.h.e().setDrawEnabled(false);  // drawn only for the pictures
@@ -301,17 +360,22 @@ TEST(Story, DISABLED_Screenshots) {
             s.h.e().setDrawEnabled(false);
         };
         s.h.run(1.0f);  // the fade cover lifts
-        for (int n = 1; n <= 16; ++n) {
+        for (int n = 1; n <= 18; ++n) {
+            if (n == 6) {  // the card that waits for a tap on the demo pair, then the pair tapped
+                s.tapPanel();
+                s.h.run(8);
+                shot("6");
+                s.tap("Story/Cat1");
+                continue;
+            }
             s.showThrough(n);
-            if (n == 6) s.h.run(0.6f);  // the demo pair has come
             if (n == 7) s.h.run(0.4f);  // the absorbed cat has shrunk away
-            if (wanted.count(n)) shot(std::to_string(n));
+            shot(std::to_string(n));
             if (n == 15) {
                 s.tap("Story/Cat3");
                 shot("miss");
             }
         }
-        s.showThrough(18);
         s.tapPanel();
         shot("end");
     }

@@ -30,7 +30,7 @@ const SETTINGS = {
     ticketSeconds: ['GRIMPAW_SCORE_TICKET_SECONDS', 'ticketSeconds', '3600'],
     // Records a process looks at (grimpaw --replay-info) at once is one per processor; at most
     // this many more wait, the rest are told to come back later.
-    lookQueueMax: ['GRIMPAW_SCORE_LOOK_QUEUE_MAX', 'lookQueueMax', '256'],
+    lookQueueMax: ['GRIMPAW_SCORE_LOOK_QUEUE_MAX', 'lookQueueMax', '64'],
     // Records waiting for their check, on the whole board; past it new ones are told to come
     // back later.
     checkQueueMax: ['GRIMPAW_SCORE_CHECK_QUEUE_MAX', 'checkQueueMax', '20000'],

@@ -128,10 +128,10 @@ function readBody(req, limit) {
     });
 }
 
-// deps: { db, boss, looker, lists } (lib/store.js's pool, the checks' pg-boss, lib/replay_check.js's
-// Looker, lib/lists.js's Lists).
+// deps: { db, filing, boss, looker, lists } (lib/store.js's pools: all requests', and filing's
+// own; the checks' pg-boss, lib/look_process.js's LookProcess, lib/lists.js's Lists).
 function gate(c, deps) {
-    const { db, boss, looker, lists } = deps;
+    const { db, filing, boss, looker, lists } = deps;
     const masterFrom = addressList(c.masterKeyIps);
     const proxies = new Set(c.trustProxy);
     const origins = new Set(c.allowedOrigins);
@@ -139,7 +139,7 @@ function gate(c, deps) {
     // Waiting checks on the whole board, counted at most once a second per process.
     let waiting = { n: 0, at: 0 };
     async function waitingChecks() {
-        if (Date.now() - waiting.at > 1000) waiting = { n: await store.waitingChecks(db), at: Date.now() };
+        if (Date.now() - waiting.at > 1000) waiting = { n: await store.waitingChecks(filing), at: Date.now() };
         return waiting.n;
     }
 
@@ -172,11 +172,11 @@ function gate(c, deps) {
     }
 
     async function seed(req, res, cls) {
+        if ((await counted(req, res, 'seed', 'seeds')) === null) return;
         if (req.originalUrl.includes('?')) return refuse(res, 400, INVALID_QUERY, 'a seed request carries no query');
         const body = await readBody(req, 64);
         if (body === null || !/^\s*(\{\s*\})?\s*$/.test(body.toString('latin1')))
             return refuse(res, 400, INVALID_JSON, 'a seed request has no body, or {}');
-        if ((await counted(req, res, 'seed', 'seeds')) === null) return;
         try {
             res.status(201).json(await store.issueSeed(db, cls, c.ticketSeconds));
         } catch (e) {
@@ -213,7 +213,7 @@ function gate(c, deps) {
                 res.set('Retry-After', '60');
                 return refuse(res, 503, INTERNAL_ERROR, 'the board has too many runs waiting for their check; try again later');
             }
-            const filed = await store.file(db, boss, cls, rec, info);
+            const filed = await store.file(filing, boss, cls, rec, info);
             res.status(201).json({ objectId: filed.objectId, status: 'pending' });
         } catch (e) {
             if (e instanceof store.Refusal) return refuse(res, 400, e.code || VALIDATION_ERROR, e.message);

@@ -25,6 +25,9 @@ const CHANGED = 4;
 // re-sending a queued best, or a flood of one crafted file) is not looked at again.
 const KNOWN_MAX = 2000;
 
+// The niceness of a look for an address's second or later attempt in a minute.
+const REPEAT_NICENESS = 10;
+
 const PLAY = /^[0-9a-f]{64}$/;
 const SEED = /^[0-9]{1,20}$/;
 const TICKET = /^[A-Za-z0-9_-]{0,64}$/;
@@ -43,8 +46,9 @@ function reasonOf(stderr, file) {
     return last.slice(last.lastIndexOf(marker) + marker.length).trim() || 'the game gave no reason';
 }
 
-// Runs the game on the replay's bytes: { code, out, err, late, over, failed, file }.
-function runGame(game, args, bytes, limitMs) {
+// Runs the game on the replay's bytes: { code, signal, out, err, late, over, failed, file }.
+// `nice`: the game's niceness (0 as this process; higher gives the processor to others first).
+function runGame(game, args, bytes, limitMs, nice = 0) {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'grimpaw-replay-check-'));
     const file = path.join(dir, 'run.replay');
     fs.writeFileSync(file, bytes, { mode: 0o600 });
@@ -53,6 +57,7 @@ function runGame(game, args, bytes, limitMs) {
     return new Promise(resolve => {
         let out = '', err = '', over = false, late = false, failed = null;
         const child = spawn(game, [...args, file], { cwd: dir, env, stdio: ['ignore', 'pipe', 'pipe'] });
+        if (nice && child.pid) try { os.setPriority(child.pid, nice); } catch { /* gone already: its close reports it */ }
         const timer = setTimeout(() => { late = true; child.kill('SIGKILL'); }, limitMs);
         child.stdout.on('data', d => {
             out += d;
@@ -63,10 +68,10 @@ function runGame(game, args, bytes, limitMs) {
             if (err.length > 2 * ERRORS_KEPT_BYTES) err = err.slice(-ERRORS_KEPT_BYTES);
         });
         child.on('error', e => { failed = e; });
-        child.on('close', code => {
+        child.on('close', (code, signal) => {
             clearTimeout(timer);
             fs.rmSync(dir, { recursive: true, force: true });
-            resolve({ code, out, err, late, over, failed, file });
+            resolve({ code, signal, out, err, late, over, failed, file });
         });
     });
 }
@@ -88,6 +93,7 @@ function infoOf(r, limitMs) {
     if (r.late) return { refusal: `the replay takes longer than ${limitMs / 1000} s to read` };
     if (r.over) return { refusal: 'the replay cannot be read: the game said too much' };
     if (r.code === UNREADABLE) return { refusal: `the replay cannot be re-simulated: ${reasonOf(r.err, r.file)}` };
+    if (r.signal) return { refusal: `the game stopped on this replay (${r.signal})` };
     if (r.code !== 0) return { later: 'the replay cannot be looked at now' };
     const v = answerOf(r.out);
     if (!v || !Number.isInteger(v.mode) || !Number.isInteger(v.score) || typeof v.name !== 'string' ||
@@ -102,6 +108,8 @@ function infoOf(r, limitMs) {
 // attempts the address made this minute, as the rate limit counted them), so a flood from many
 // addresses cannot hold back a player who files one record; when the queue is full, the
 // waiter with the most attempts is told to come back later, the newcomer if it has as many.
+// The look of an address's second or later attempt this minute runs niced, so a player's first
+// is not slowed by a flood's many.
 class Looker {
     constructor(config) {
         this.game = config.game;
@@ -122,7 +130,7 @@ class Looker {
         if (!(await this.turn(rank))) return { busy: true };
         let result;
         try {
-            result = infoOf(await runGame(this.game, ['--replay-info'], bytes, this.limitMs), this.limitMs);
+            result = infoOf(await runGame(this.game, ['--replay-info'], bytes, this.limitMs, rank > 1 ? REPEAT_NICENESS : 0), this.limitMs);
         } finally {
             this.done();
         }
@@ -175,6 +183,7 @@ async function resimulate(game, bytes, limitMs) {
     if (r.over) return { refusal: 'the replay cannot be checked: the game said too much' };
     if (r.code === UNREADABLE) return { refusal: `the replay cannot be re-simulated: ${reasonOf(r.err, r.file)}` };
     if (r.code === CHANGED) return { refusal: `the replay does not re-simulate to what it records: ${reasonOf(r.err, r.file)}` };
+    if (r.signal) return { refusal: `the game stopped on this replay (${r.signal})` };
     if (r.code !== 0) return { later: `the replay cannot be checked now (exit ${r.code})` };
     const v = answerOf(r.out);
     if (!v || !Number.isInteger(v.mode) || !Number.isInteger(v.score))

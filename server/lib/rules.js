@@ -1,6 +1,5 @@
-// What the score board takes and serves. Every other part of the server (the gate in front of
-// Parse Server, the beforeSave triggers, the class definitions, the index) reads these facts
-// from here.
+// What the score board takes and serves. Every other part of the server (the gate and its
+// routes, the class definitions, the lists, the workers) reads these facts from here.
 'use strict';
 
 // One class per mode, mode index + 1: the classes the game writes to and lists.
@@ -12,7 +11,7 @@ const CLASSES = ['HighScore1', 'HighScore2', 'HighScore3', 'HighScore4'];
 // hold). Score: a whole number from 0 to SCORE_CEILING.
 // Replay: the run behind the score, as the game records it (base64 of the replay file), at most
 // REPLAY_MAX_CHARS characters (the game's own cap, kReplayTextMaxChars: a 5-minute run is about
-// 17,000). The server re-simulates it and stores the record only when its mode and score come out.
+// 17,000). A worker re-simulates it, and the record is listed only when its mode and score come out.
 const FIELDS = ['Name', 'Score', 'Replay'];
 const NAME_MAX_CHARS = 10;
 const REPLAY_MAX_CHARS = 256 * 1024;

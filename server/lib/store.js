@@ -24,8 +24,20 @@ function pool(c, name, max = 10) {
     });
 }
 
-// The tables and indexes the board needs besides Parse Server's, made if missing.
-async function prepare(db) {
+// The tables and indexes the board needs besides Parse Server's, made if missing; one process
+// at a time (processes starting together would race to make the same index).
+async function prepare(pool) {
+    const db = await pool.connect();
+    try {
+        await db.query('SELECT pg_advisory_lock(hashtext($1))', ['grimpaw-score-prepare']);
+        await prepareTables(db);
+    } finally {
+        await db.query('SELECT pg_advisory_unlock(hashtext($1))', ['grimpaw-score-prepare']).catch(() => {});
+        db.release();
+    }
+}
+
+async function prepareTables(db) {
     await db.query(`CREATE TABLE IF NOT EXISTS grimpaw_ticket (
         ticket text PRIMARY KEY, class text NOT NULL, seed text NOT NULL,
         expires_at timestamptz NOT NULL, used_at timestamptz)`);

@@ -12,9 +12,10 @@ const rules = require('./rules');
 const store = require('./store');
 const { resimulate, processors } = require('./replay_check');
 
-// Attempts of one check before it is left failed (its record stays pending): a game that
-// cannot be run at all.
-const RETRIES = 5;
+// Attempts of one check that could not be done (the game cannot be run: an operator's fault to
+// mend, not the player's), a minute apart at most: a day. Then the job is left failed and its
+// record pending.
+const RETRIES = 1440;
 
 function boss(c, extra = {}) {
     const b = new PgBoss({
@@ -33,7 +34,7 @@ async function prepareQueue(b, c) {
                                         retryDelayMax: 60, deleteAfterSeconds: 24 * 3600 }).catch(e => {
         if (!/exist/i.test(e.message)) throw e;
     });
-    await b.updateQueue(store.CHECKS, { expireInSeconds: c.checkExpireSeconds });
+    await b.updateQueue(store.CHECKS, { expireInSeconds: c.checkExpireSeconds, retryLimit: RETRIES });
 }
 
 // One record's check: the record's fate written, and its class announced when it is proven.

@@ -1,0 +1,59 @@
+// The page around the game: the command line from the address's query, the save's lock (Web
+// Locks API: one tab saves, a second one plays without saving and the game says so), the
+// program's output kept for the tests, links opened in a new tab, and the start of the program.
+(function () {
+    "use strict";
+    var q = new URLSearchParams(location.search);
+    var args = ["--data-dir", "/save"];
+    if (q.has("seed")) args.push("--seed", q.get("seed"));
+    if (q.has("mode")) args.push("--mode", q.get("mode"));
+    if (q.has("runs")) args.push("--runs", q.get("runs"));
+    if (q.has("autoplay")) args.push("--autoplay");
+    if (q.has("headless")) args.push("--headless");
+    if (q.has("replay")) args.push("--replay", q.get("replay"));
+    var canvas = document.getElementById("canvas");
+    var status = document.getElementById("status");
+    var lines = [];
+    window.grimpawOutput = lines;
+    window.Module = {
+        canvas: canvas,
+        arguments: args,
+        print: function (s) { lines.push(s); console.log(s); },
+        printErr: function (s) { console.warn(s); },
+        setStatus: function (s) { status.textContent = s; status.style.display = s ? "" : "none"; },
+        grimpawEnded: function () { window.grimpawEnded = true; },
+        grimpawFrameTimes: q.has("frametimes") ? [] : undefined,
+        onRuntimeInitialized: function () { window.grimpawStarted = performance.now(); },
+    };
+    // The page never scrolls, zooms or selects: every touch goes to the game.
+    ["touchstart", "touchmove", "touchend", "gesturestart", "dblclick"].forEach(function (t) {
+        document.addEventListener(t, function (e) { if (e.cancelable) e.preventDefault(); }, { passive: false });
+    });
+    // A hidden tab pauses the game as a minimised window does: SDL reports the page's
+    // visibilitychange as the window hidden and shown.
+    // Without WebGL the game draws with SDL's software renderer into a canvas of the page's own
+    // pixels: the canvas is then sized in CSS pixels (the browser scales it to the screen).
+    var gl = document.createElement("canvas").getContext("webgl");
+    if (!gl) Object.defineProperty(window, "devicePixelRatio", { get: function () { return 1; } });
+    function start() {
+        var f = document.createElement("script");
+        f.src = "fonts.js";
+        f.async = false;
+        document.body.appendChild(f);
+        var s = document.createElement("script");
+        s.src = "grimpaw.js";
+        s.async = false;
+        document.body.appendChild(s);
+    }
+    if (navigator.locks && navigator.locks.request) {
+        navigator.locks.request("grimpaw-save", { ifAvailable: true }, function (lock) {
+            Module.grimpawSaveLock = !!lock;
+            start();
+            // Held for as long as this page lives.
+            return lock ? new Promise(function () {}) : undefined;
+        });
+    } else {
+        Module.grimpawSaveLock = true;
+        start();
+    }
+})();
