@@ -8,6 +8,7 @@
 
 #include "app/autoplay_player.h"
 #include "app/screenshot_tour.h"
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 
@@ -60,9 +61,11 @@ std::vector<gp::FrameHook> toolHooks(const gp::AppOptions& o) {
     } else {
         return {};
     }
-    return {[player, first = true](gp::Engine& e) mutable {
+    return {[player, first = true, pictures = o.dataDir + "/pictures"](gp::Engine& e) mutable {
         // Headless, pictures are drawn only when one is taken (Shots::take), not every frame.
         if (first && e.headless) e.setDrawEnabled(false);
+        // A shared card's picture stays with the tool's save, out of the player's folder.
+        if (first) e.device->picturesFolderOverride = pictures;
         first = false;
         bool go = player->frame(e);
         if (!go) gExitCode = player->exitCode();

@@ -1,15 +1,17 @@
-# Fails when the README's table of where each class lives ("### Where each class lives") and the
-# tree disagree: a file the table names that does not exist, or a header of the game or the
-# engine that the table does not name. A row's files are its backquoted names that end in .h,
-# .cpp or .* (the first with its folder; later ones without a folder are in the same folder).
+# Fails when the table of where each class lives (the section "## Where each class lives" of
+# docs/architecture.md) and the tree disagree: a file the table names that does not exist, or a
+# header of the game or the engine that the table does not name. A row's files are its
+# backquoted names that end in .h, .cpp or .* (the first with its folder; later ones without a
+# folder are in the same folder).
 #   cmake -DROOT=/src "-DDIRS=platform;state;run" -P check_class_table.cmake
 cmake_policy(SET CMP0057 NEW)
-file(STRINGS ${ROOT}/README.md lines ENCODING UTF-8)
+set(doc docs/architecture.md)
+file(STRINGS ${ROOT}/${doc} lines ENCODING UTF-8)
 set(in_table FALSE)
 set(named)
 set(bad)
 foreach(line IN LISTS lines)
-  if(line MATCHES "^### Where each class lives")
+  if(line MATCHES "^#+ Where each class lives")
     set(in_table TRUE)
     continue()
   endif()
@@ -29,25 +31,25 @@ foreach(line IN LISTS lines)
     elseif(folder)
       set(path "${folder}/${t}")
     else()
-      string(APPEND bad "README: '${t}' has no folder: ${line}\n")
+      string(APPEND bad "${doc}: '${t}' has no folder: ${line}\n")
       continue()
     endif()
     file(GLOB found ${ROOT}/${path})
     if(NOT found)
-      string(APPEND bad "README names ${path}, which is not in the tree\n")
+      string(APPEND bad "${doc} names ${path}, which is not in the tree\n")
     endif()
     list(APPEND named ${found})
   endforeach()
 endforeach()
 if(NOT in_table)
-  message(FATAL_ERROR "README.md has no section \"### Where each class lives\"")
+  message(FATAL_ERROR "${doc} has no section \"## Where each class lives\"")
 endif()
 foreach(dir IN LISTS DIRS)
   file(GLOB headers ${ROOT}/${dir}/*.h)
   foreach(h IN LISTS headers)
     if(NOT h IN_LIST named)
       file(RELATIVE_PATH rel ${ROOT} ${h})
-      string(APPEND bad "${rel} is not in the README's table of where each class lives\n")
+      string(APPEND bad "${rel} is not in the table of where each class lives in ${doc}\n")
     endif()
   endforeach()
 endforeach()

@@ -41,7 +41,7 @@ bool BackKey::inRun() const { return run && run->activeInHierarchy(); }
 void BackKey::Back() {
     PauseMenu* pm = pauseMenu();
     if (pm && pm->isOpen()) {
-        pm->Resume();
+        pm->Back();  // closes the settings opened from the pause, else resumes
         return;
     }
     if (inRun()) {
@@ -65,7 +65,7 @@ void BackKey::Back() {
 void BackKey::PauseKey() {
     PauseMenu* pm = pauseMenu();
     if (!pm) return;
-    if (pm->isOpen()) pm->Resume();
+    if (pm->isOpen()) pm->Back();
     else if (inRun()) pm->Open();
 }
 

@@ -30,7 +30,7 @@ void Sub_Oping_menu::TextChange() {
          "We welcome reviews, live reviews, magazines, etc.", "Mail："},
         {"設置", "名稱（最多10個字符）", "語言", "作者", "我們歡迎評測，實況，雜誌刊登等。", "Mail："},
         {"设置", "名称（最多10个字符）", "语言", "作者", "我们欢迎评测，实况，杂志刊登等。", "Mail："},
-        {"메뉴", "이름 (최대 10 자)", "언어", "기획 제작", "멘트, 실황, 잡지 게재 등 환영합니다!", "Mail："},
+        {"메뉴", "이름 (최대 10자)", "언어", "기획 제작", "멘트, 실황, 잡지 게재 등 환영합니다!", "Mail："},
     };
     auto lang = panelLanguage();
     if (!lang) return;

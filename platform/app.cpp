@@ -120,6 +120,7 @@ void describeOptions(CLI::App& app, AppOptions& o, NumberTexts& n) {
         ->type_name("FILE");
     app.add_option("--scene", o.scene, "start in the scene NAME instead of the boot scene\n(Boot)")->type_name("NAME");
     app.add_flag("--dump-save", o.dumpSave, "print the saved keys and values as JSON and exit");
+    app.add_flag("--verbose", o.verbose, "print the log's information lines on the terminal\ntoo (errors always are)");
     app.add_flag("--version", o.version, "print the version and exit");
     app.add_flag("-h,--help", o.help, "print this help and exit");
 }
@@ -259,6 +260,7 @@ DataDirs findDataDirs(const std::string& exeDir) {
 
 void setupEngine(Engine& e, const AppOptions& o) {
     e.headless = o.headless;
+    e.log.verbose = o.verbose;
     DataDirs data = findDataDirs(executableDir());
     if (data.assets.empty())
         throw std::runtime_error("cannot find the game's data (scenes/Game.json) beside the program in " +
@@ -307,6 +309,7 @@ void setupHeadlessEngine(Engine& e, const std::string& dataDir, uint64_t seed) {
     o.seed = seed;
     o.seedGiven = true;
     setupEngine(e, o);
+    e.device->picturesFolderOverride = dataDir + "/pictures";  // never the player's own folder
 }
 
 static void dumpSave(Engine& e) {

@@ -17,6 +17,7 @@ struct AppOptions {
     bool headless = false;
     bool autoplay = false;
     bool dumpSave = false;
+    bool verbose = false;     // --verbose: the log's information lines on stderr too
     bool help = false;
     bool version = false;
     int runs = 1;

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
+
+#include "app.h"
 
 namespace gp {
 
@@ -82,24 +85,101 @@ std::string languageNameForLocale(const std::string& locale) {
     return "Unknown";
 }
 
-std::string Device::systemLanguage() {
-    if (!languageOverride.empty()) return languageNameForLocale(languageOverride);
-    if (SDL_Locale* list = SDL_GetPreferredLocales()) {
-        std::string found;
-        if (list[0].language) {
-            found = list[0].language;
-            if (list[0].country) found += std::string("_") + list[0].country;
-        }
-        SDL_free(list);
-        if (!found.empty()) {
-            // SDL reports "zh" with a country; a script tag in LANGUAGE (zh-Hant) refines it.
-            std::string name = languageNameForLocale(found);
-            if (name != "Unknown") return name;
+bool isGameLanguage(const std::string& name) {
+    for (const char* n : {"Japanese", "English", "ChineseTraditional", "ChineseSimplified", "Korean"})
+        if (name == n) return true;
+    return false;
+}
+
+std::string languageFromEnvironment(const char* (*env)(const char*)) {
+    std::vector<std::string> asked;
+    if (const char* list = env("LANGUAGE"); list && *list) {
+        std::string l = list;
+        for (size_t i = 0; i <= l.size();) {
+            size_t colon = std::min(l.find(':', i), l.size());
+            if (colon > i) asked.push_back(l.substr(i, colon - i));
+            i = colon + 1;
         }
     }
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (const char* v = std::getenv(var); v && *v) return languageNameForLocale(v);
-    return "Unknown";
+        if (const char* v = env(var); v && *v) asked.push_back(v);
+    std::string first;
+    for (const std::string& locale : asked) {
+        std::string name = languageNameForLocale(locale);
+        if (isGameLanguage(name)) return name;
+        if (first.empty()) first = name;
+    }
+    return first;
+}
+
+std::string picturesDir(const char* (*env)(const char*), const std::string& home) {
+    // "$HOME/x", "${HOME}/x" or "/x"; anything else is not a folder xdg-user-dir would give.
+    auto resolve = [&](std::string v) -> std::string {
+        for (const char* h : {"$HOME", "${HOME}"}) {
+            size_t n = std::char_traits<char>::length(h);
+            if (v.compare(0, n, h) == 0 && (v.size() == n || v[n] == '/'))
+                return home.empty() ? std::string() : home + v.substr(n);
+        }
+        return !v.empty() && v[0] == '/' ? v : std::string();
+    };
+    const char* config = env("XDG_CONFIG_HOME");
+    std::string file = config && config[0] == '/' ? std::string(config) + "/user-dirs.dirs"
+                       : home.empty()               ? std::string()
+                                                    : home + "/.config/user-dirs.dirs";
+    if (std::ifstream in{file}; !file.empty() && in) {
+        std::string line, found;
+        bool have = false;
+        while (std::getline(in, line)) {
+            size_t at = line.find_first_not_of(" \t");
+            if (at == std::string::npos || line.compare(at, 17, "XDG_PICTURES_DIR=") != 0) continue;
+            std::string v = line.substr(at + 17);
+            while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.pop_back();
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
+                // Shell quoting as the file's writer does it: a backslash keeps the next character.
+                std::string unq;
+                for (size_t i = 1; i + 1 < v.size(); ++i) {
+                    if (v[i] == '\\' && i + 2 < v.size()) ++i;
+                    unq += v[i];
+                }
+                v = unq;
+            }
+            found = v;  // the last assignment holds, as when the file is sourced
+            have = true;
+        }
+        if (have)
+            if (std::string dir = resolve(found); !dir.empty()) return dir;
+    }
+    if (const char* v = env("XDG_PICTURES_DIR"); v && *v)
+        if (std::string dir = resolve(v); !dir.empty()) return dir;
+    return home.empty() ? std::string() : home + "/Pictures";
+}
+
+std::string Device::systemLanguage() {
+    if (!languageOverride.empty()) return languageNameForLocale(languageOverride);
+    std::string fromEnv = languageFromEnvironment([](const char* v) -> const char* { return std::getenv(v); });
+    if (!fromEnv.empty()) return fromEnv;
+    // No variable set (not a Unix session): the system's own list, the first of the five
+    // languages found winning.
+    std::string first;
+    if (SDL_Locale* list = SDL_GetPreferredLocales()) {
+        for (SDL_Locale* l = list; l->language; ++l) {
+            std::string locale = l->language;
+            if (l->country) locale += std::string("_") + l->country;
+            std::string name = languageNameForLocale(locale);
+            if (isGameLanguage(name)) {
+                first = name;
+                break;
+            }
+            if (first.empty()) first = name;
+        }
+        SDL_free(list);
+    }
+    return first.empty() ? "Unknown" : first;
+}
+
+std::string Device::picturesFolder() {
+    if (!picturesFolderOverride.empty()) return picturesFolderOverride;
+    return picturesDir([](const char* v) -> const char* { return std::getenv(v); }, homeDir());
 }
 
 void Device::openURL(const std::string& url) {

@@ -83,7 +83,7 @@ float Random::range(float lo, float hi) {
 
 void Log::info(const std::string& s) {
     if (lines.size() < 20000) lines.push_back(s);
-    if (!quiet) std::fprintf(stderr, "%s\n", s.c_str());
+    if (!quiet && verbose) std::fprintf(stderr, "%s\n", s.c_str());
     if (sink) sink(s);
 }
 void Log::error(const std::string& s) {

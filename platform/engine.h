@@ -63,6 +63,9 @@ public:
     std::vector<std::string> lines;  // every line written since start (bounded)
     std::function<void(const std::string&)> sink;  // the log file, set by the app
     bool quiet = false;                             // tests: keep lines, do not print
+    // Information lines reach the terminal (stderr) only when asked (--verbose); errors always
+    // do, and the log file has everything.
+    bool verbose = false;
 };
 
 class AsyncLoad {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math.h"
@@ -156,6 +157,10 @@ public:
     // keys held and the stick included, so only the recorded input reaches the game).
     void inject(const Event& ev) { queue_.push_back(ev); }
     void discardQueued();
+    // Watching a replay: the pointer, key and window events the window queued, taken out of the
+    // queue (the player's own, answered apart from the recorded ones; the keys' focus and cursor
+    // moves stay, and go with discardQueued).
+    std::vector<Event> takeQueued() { return std::exchange(queue_, {}); }
 
     // How far the pointer may move after a press before it drags a list instead (canvas units).
     static constexpr float kDragSlop = 14;

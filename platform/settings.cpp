@@ -71,12 +71,15 @@ void setFullscreen(Engine& e, bool on) {
 
 ScreenRect placeOnScreen(ScreenRect r, const std::vector<ScreenRect>& displays) {
     if (displays.empty()) return r;
+    // The display it lies on the most; none: the primary, and centred there.
+    const ScreenRect* on = nullptr;
+    long long most = 0;
     for (const ScreenRect& d : displays) {
-        int overlapW = std::min(r.x + r.w, d.x + d.w) - std::max(r.x, d.x);
-        int overlapH = std::min(r.y + r.h, d.y + d.h) - std::max(r.y, d.y);
-        if (overlapW >= std::min(kMinOnScreen, r.w) && overlapH >= std::min(kMinOnScreen, r.h)) return r;
+        long long w = std::min(r.x + r.w, d.x + d.w) - std::max(r.x, d.x);
+        long long h = std::min(r.y + r.h, d.y + d.h) - std::max(r.y, d.y);
+        if (w > 0 && h > 0 && w * h > most) most = w * h, on = &d;
     }
-    const ScreenRect& p = displays.front();
+    const ScreenRect& p = on ? *on : displays.front();
     ScreenRect out = r;
     if (out.w > p.w || out.h > p.h) {
         // Shrunk as a whole, so the portrait shape stays.
@@ -84,8 +87,14 @@ ScreenRect placeOnScreen(ScreenRect r, const std::vector<ScreenRect>& displays) 
         out.w = std::max(1, (int)(out.w * k));
         out.h = std::max(1, (int)(out.h * k));
     }
-    out.x = p.x + (p.w - out.w) / 2;
-    out.y = p.y + (p.h - out.h) / 2;
+    if (!on) {
+        out.x = p.x + (p.w - out.w) / 2;
+        out.y = p.y + (p.h - out.h) / 2;
+        return out;
+    }
+    // Partly off: moved in just far enough to be whole.
+    out.x = std::clamp(out.x, p.x, p.x + p.w - out.w);
+    out.y = std::clamp(out.y, p.y, p.y + p.h - out.h);
     return out;
 }
 

@@ -61,12 +61,11 @@ void applySoundSettings(Engine& e);
 // Sets fullscreen on or off: saved, and applied to the window when there is one.
 void setFullscreen(Engine& e, bool on);
 
-// Where a window remembered at `r` opens, given the usable bounds of the displays (the primary
-// display first). The remembered place is kept when at least kMinOnScreen points of the window
-// in each direction lie on one display, so the player can still reach it; otherwise the window
-// keeps its size (shrunk to fit) and is centred on the primary display. With no display known
-// the rectangle is returned as it is.
-inline constexpr int kMinOnScreen = 64;
+// Where a window remembered at `r` (its frame, title bar included) opens, given the usable bounds
+// of the displays (the primary display first). A window wholly on one display stays where it
+// is; one partly off is shrunk to fit if need be and moved onto the display it lies on the most,
+// just far enough to be whole; one off every screen keeps its size (shrunk to fit) and is
+// centred on the primary display. With no display known the rectangle is returned as it is.
 ScreenRect placeOnScreen(ScreenRect r, const std::vector<ScreenRect>& displays);
 
 }  // namespace gp

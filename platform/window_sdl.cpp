@@ -124,7 +124,10 @@ private:
             return;
         }
         if (in.focused) {  // typing in a text field
-            if (!down) return;
+            if (!down) {  // a key held from before the field took the focus is let go
+                if (int a = in.controls.actionOfKey((int)code); a >= 0) in.action((Action)a, false);
+                return;
+            }
             if (code == SDLK_v && (mod & (KMOD_CTRL | KMOD_GUI))) {
                 if (char* clip = SDL_GetClipboardText()) {
                     if (*clip) in.textInput(clip);
@@ -176,10 +179,22 @@ private:
     SdlInputFeed feed_;
 };
 
+std::vector<ScreenRect> usableDisplays() {
+    std::vector<ScreenRect> displays;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect b;
+        if (SDL_GetDisplayUsableBounds(i, &b) == 0) displays.push_back({b.x, b.y, b.w, b.h});
+    }
+    return displays;
+}
+
 class SdlWindow : public Window {
 public:
-    SdlWindow(Engine& e, SDL_Window* w) : e_(e), win_(w) {
+    SdlWindow(Engine& e, SDL_Window* w, bool checkFrame) : e_(e), win_(w), frameCheckDue_(checkFrame) {
         feed_.toggleFullscreen = [this] { setFullscreen(e_, !isFullscreen()); };
+        const char* drv = SDL_GetCurrentVideoDriver();
+        framePlaced_ = drv && std::string(drv) == "x11";
+        openedAt_ = SDL_GetTicks();
     }
     ~SdlWindow() override {
         if (textOn_) SDL_StopTextInput();
@@ -194,6 +209,7 @@ public:
             if (!handle(e, ev)) return false;
         }
         syncTextInput(e);
+        if (frameCheckDue_) checkFrameOnScreen();
         if (placeChanged_ && SDL_GetTicks() - placeChangedAt_ >= kPlaceSaveDelayMs) rememberPlace();
         return true;
     }
@@ -225,6 +241,35 @@ private:
     // A move or resize is saved once the window has kept still this long, not at every step of
     // a drag.
     static constexpr Uint32 kPlaceSaveDelayMs = 500;
+    // How long the window waits for a window manager's frame before it takes it has none.
+    static constexpr Uint32 kFrameWaitMs = 1000;
+
+    // The window manager's frame around the window (title bar and borders), in points; none
+    // without a window manager.
+    struct Borders {
+        int top = 0, left = 0, bottom = 0, right = 0;
+    };
+    Borders borders() const {
+        Borders b;
+        if (SDL_GetWindowBordersSize(win_, &b.top, &b.left, &b.bottom, &b.right) != 0) b = {};
+        return b;
+    }
+
+    // The place as the window was opened at: SDL reports where the window's own area is, but on
+    // X11 a position given at creation is where the window manager puts the frame's corner, the
+    // title bar above the window's area. The place kept is the frame's corner there, so the
+    // window opens again exactly where it was; elsewhere the window's own corner.
+    ScreenRect openingPlace() const {
+        ScreenRect r;
+        SDL_GetWindowPosition(win_, &r.x, &r.y);
+        SDL_GetWindowSize(win_, &r.w, &r.h);
+        if (framePlaced_) {
+            Borders b = borders();
+            r.x -= b.left;
+            r.y -= b.top;
+        }
+        return r;
+    }
 
     // Copies the window's place into the settings while it is an ordinary window (not
     // fullscreen, maximised or minimised). False when it is not one.
@@ -232,11 +277,33 @@ private:
         Uint32 f = SDL_GetWindowFlags(win_);
         if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
             return false;
-        ScreenRect r;
-        SDL_GetWindowPosition(win_, &r.x, &r.y);
-        SDL_GetWindowSize(win_, &r.w, &r.h);
-        e_.settings->window = r;
+        e_.settings->window = openingPlace();
         return true;
+    }
+
+    // Once the window manager has framed the window (or a moment has passed without one), a
+    // window whose frame is partly off the screen is brought wholly onto it: the place it opened
+    // at was checked without the frame, which is known only now.
+    void checkFrameOnScreen() {
+        Borders b = borders();
+        bool framed = b.top || b.left || b.bottom || b.right;
+        if (!framed && SDL_GetTicks() - openedAt_ < kFrameWaitMs) return;
+        frameCheckDue_ = false;
+        if (SDL_GetWindowFlags(win_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED))
+            return;
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(win_, &x, &y);
+        SDL_GetWindowSize(win_, &w, &h);
+        ScreenRect frame{x - b.left, y - b.top, w + b.left + b.right, h + b.top + b.bottom};
+        ScreenRect fit = placeOnScreen(frame, usableDisplays());
+        if (fit == frame) return;
+        int cw = std::max(Settings::kMinWindowW, fit.w - b.left - b.right);
+        int ch = std::max(Settings::kMinWindowH, fit.h - b.top - b.bottom);
+        if (cw != w || ch != h) SDL_SetWindowSize(win_, cw, ch);
+        // A move asks for the frame's corner on X11 and for the window's own corner elsewhere.
+        if (framePlaced_) SDL_SetWindowPosition(win_, fit.x, fit.y);
+        else SDL_SetWindowPosition(win_, fit.x + b.left, fit.y + b.top);
+        placeChanged();
     }
 
     void placeChanged() {
@@ -361,6 +428,9 @@ private:
     SdlInputFeed feed_;
     Engine& e_;
     SDL_Window* win_;
+    bool frameCheckDue_ = false;  // the frame's place is still to be checked (see checkFrameOnScreen)
+    bool framePlaced_ = false;    // X11: a position given places the frame's corner
+    Uint32 openedAt_ = 0;
     bool placeChanged_ = false;  // moved or resized since the place was last saved
     Uint32 placeChangedAt_ = 0;
     bool minimised_ = false, focused_ = true;
@@ -400,15 +470,10 @@ std::unique_ptr<Window> Window::open(Engine& e, bool fullscreen) {
     int w = (int)std::lround(h * kCanvasW / kCanvasH);
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (e.settings->window) {
-        std::vector<ScreenRect> displays;
-        for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
-            SDL_Rect b;
-            if (SDL_GetDisplayUsableBounds(i, &b) == 0) displays.push_back({b.x, b.y, b.w, b.h});
-        }
         ScreenRect r = *e.settings->window;
         r.w = std::max(r.w, Settings::kMinWindowW);
         r.h = std::max(r.h, Settings::kMinWindowH);
-        r = placeOnScreen(r, displays);
+        r = placeOnScreen(r, usableDisplays());
         x = r.x, y = r.y, w = r.w, h = r.h;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -424,7 +489,7 @@ std::unique_ptr<Window> Window::open(Engine& e, bool fullscreen) {
     SDL_StopTextInput();  // on only while a text field has focus
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) e.log.info(std::string("no game controllers: ") + SDL_GetError());
     else addUserControllerMappings(e);
-    return std::make_unique<SdlWindow>(e, win);
+    return std::make_unique<SdlWindow>(e, win, e.settings->window.has_value() && !fullscreen);
 }
 
 std::unique_ptr<EventPump> EventPump::open(Engine& e) {

@@ -612,9 +612,11 @@ bool writeReplayFile(const std::string& path, const std::string& bytes) {
 }
 
 uint64_t runStateDigest(const gp::GameObject* run) {
-    // The panel is hidden by the hand-over that ends the run, and the digest is taken after it:
-    // the panel itself counts as shown, so its pieces are walked where the hand-over left them.
-    // (Below it, what is hidden is left out: pieces on their way out.)
+    // The pieces (Grimpaws and chain-clear cats, tagged by their kind) and nothing else: the
+    // rest of the panel also shows what only the pointer decides (a face turned to it as it
+    // passes), which the replay does not carry. The panel is hidden by the hand-over that ends
+    // the run and the digest is taken after it, so the panel itself counts as shown; below it
+    // what is hidden is left out (pieces on their way out).
     uint64_t h = 14695981039346656037ull;
     auto mix = [&](const void* p, size_t n) {
         for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
@@ -624,9 +626,11 @@ uint64_t runStateDigest(const gp::GameObject* run) {
         const gp::GameObject* o = stack.back();
         stack.pop_back();
         if (!o || o->destroyed() || (o != run && !o->activeSelf())) continue;
-        mix(o->name.data(), o->name.size());
-        mix(&o->t.pos, sizeof o->t.pos);
-        mix(&o->t.scale, sizeof o->t.scale);
+        if (o->tag().rfind("Obake_", 0) == 0) {
+            mix(o->tag().data(), o->tag().size());
+            mix(&o->t.pos, sizeof o->t.pos);
+            mix(&o->t.scale, sizeof o->t.scale);
+        }
         for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(it->get());
     }
     return h;

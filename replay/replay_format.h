@@ -14,8 +14,9 @@
 // repeats are counted, not stored).
 //
 // File: "GPRP", the format's version, the game's version and the build identity (a replay of
-// another build or version is refused: it could step differently), the run's start, what it came
-// to (mode, score, play time), the frames, and a checksum over all of it.
+// another build or version is refused: it could step differently), the run's start, who played
+// it (the player's name, the board's seed ticket, the autoplay flag), what it came to (mode,
+// score, play time), the pauses, the frames, and a checksum over all of it.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -71,8 +72,8 @@ struct Replay {
     // What the run came to, as its results took it.
     int score = 0;
     float playTime = 0;
-    // A digest of where everything in the run panel stood as the run handed over to its results
-    // (every piece's place and size), so a change that leaves the score as it was is still caught.
+    // A digest of where the run's pieces stood as it handed over to its results (each piece's
+    // kind, place and size), so a change that leaves the score as it was is still caught.
     uint64_t endState = 0;
 
     double seconds() const;  // game time the frames cover
@@ -140,8 +141,8 @@ std::string encodeReplay(const Replay& r);
 std::optional<Replay> decodeReplay(std::string_view bytes, std::string& error);
 // Whether this build may re-simulate the replay; if not, `error` says which build made it.
 bool madeByThisBuild(const Replay& r, std::string& error);
-// The digest of the run panel `run` as Replay::endState takes it: every shown object below it
-// (the panel itself whether shown or not), by name, place and scale.
+// The digest of the run panel `run` as Replay::endState takes it: every shown piece below it
+// (Grimpaws and chain-clear cats; the panel itself shown or not), by kind, place and scale.
 uint64_t runStateDigest(const gp::GameObject* run);
 // Whether a name or a ticket may stand in a replay (the reader refuses others).
 bool validReplayName(std::string_view name);

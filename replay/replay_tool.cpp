@@ -1,6 +1,7 @@
 // grimpaw --replay FILE: re-simulates a recorded run headless and prints its JSON line; with
-// --windowed it plays the run back in a window. grimpaw --replay-info FILE: the same line from
-// the file alone (the score board looks there before it spends a re-simulation).
+// --windowed it plays the run back in a window as the game's Watch does, until the player
+// leaves. grimpaw --replay-info FILE: the same line from the file alone (the score board looks
+// there before it spends a re-simulation).
 #include "replay/replay_tool.h"
 
 #include <cinttypes>
@@ -19,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/sha256.h"
 #include "replay/replay_driver.h"
+#include "replay/replay_watch.h"
 
 namespace grimpaw {
 
@@ -71,6 +73,31 @@ int replayTool(gp::AppOptions o) {
     std::filesystem::create_directories(scratch, ec);
     if (o.dataDir.empty()) o.dataDir = scratch.string();
     o.configFile = (scratch / "no-config.json").string();
+
+    if (windowed) {
+        // Watched as in the game: paused and left from the pause overlay, its results shown at
+        // its end; the program ends when the player leaves (or closes the window).
+        int rc = 0;
+        Replay r = std::move(*replay);
+        std::vector<gp::FrameHook> hooks{[&, first = true](gp::Engine& e) mutable {
+            if (first) {
+                first = false;
+                WatchReturn back;
+                back.onLeave = [&](gp::Engine& en, const std::string& failure) {
+                    if (!failure.empty()) {
+                        std::fprintf(stderr, "grimpaw: %s: %s\n", o.replayFile.c_str(), failure.c_str());
+                        rc = kReplayChanged;
+                    }
+                    en.requestQuit();
+                };
+                if (!watchReplay(e, r, std::move(back))) rc = kReplayUnreadable;
+            }
+            return rc != kReplayUnreadable;
+        }};
+        int appRc = gp::runApp(o, hooks);
+        std::filesystem::remove_all(scratch, ec);
+        return appRc != 0 ? appRc : rc;
+    }
 
     AutoPlayer::Settings s;
     s.watch = true;

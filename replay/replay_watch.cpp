@@ -1,28 +1,156 @@
 #include "replay/replay_watch.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <memory>
+#include <thread>
+#include <vector>
 
+#include "frontend/pause_menu.h"
 #include "platform/input.h"
 #include "platform/ref.h"
 #include "platform/store.h"
 #include "ranking/score_board.h"
 #include "replay/best_runs.h"
 #include "replay/replay_driver.h"
+#include "state/game_manager.h"
 #include "state/language.h"
+#include "state/shared_texts.h"
 
 namespace grimpaw {
 
 namespace {
+
+using Event = gp::Input::Event;
+
+constexpr float kStep = 1.f / 60.f;    // a frame of the playback's own (paused, going back)
+constexpr int kMostFramesShown = 8;    // recorded frames run for one shown, catching up at most
+constexpr int kFramesBeforeRanking = 2;  // frames of the fresh main scene before its ranking opens
+constexpr int kSpeeds[] = {1, 2, 4};
+
 struct Watching {
     std::shared_ptr<ReplayDriver> driver;
-    bool over = false;
+    WatchReturn back;
+    int speed = 1;
+    bool paused = false;        // the player paused the playback
+    bool pausedBefore = false;  // the game's pause as the replayed run had it then
+    bool results = false;       // the run has handed over: its results show
+    bool leaving = false;
+    bool pressOnSpeed = false;  // the player's press began on the speed control
+    int returning = -1;         // after going back: frames until the ranking shows again
+    double wallStart = -1, gameDone = 0;  // pacing to the wall clock (in a window)
 };
 Watching* gWatching = nullptr;
+
+double wallNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+ReplayControls* controls(gp::Engine& e) {
+    gp::GameObject* o = e.find("Pause/Replay");
+    return o ? o->get<ReplayControls>() : nullptr;
+}
+
+PauseMenu* pauseMenu(gp::Engine& e) {
+    gp::GameObject* o = e.find("Pause/Overlay");
+    return o ? o->get<PauseMenu>() : nullptr;
+}
+
+void click(gp::Engine& e, const std::string& path) {
+    if (gp::GameObject* o = e.find(path))
+        if (auto* b = o->get<gp::Button>()) b->Click();
+}
+
+bool onSpeedControl(gp::Engine& e, gp::Vec2 p) {
+    ReplayControls* c = controls(e);
+    return c && c->speedButton && c->speedButton->activeInHierarchy() && gp::Input::contains(c->speedButton, p);
+}
+
+// The wall clock starts again from where the playback stands (a new speed, the end of a pause).
+void reanchor(Watching& w) { w.wallStart = -1; }
+
+void pausePlayback(gp::Engine& e, Watching& w) {
+    PauseMenu* pm = pauseMenu(e);
+    if (!pm) return;
+    w.paused = true;
+    w.pausedBefore = e.paused();
+    pm->OpenForReplay(
+        [] {
+            if (!gWatching || !gWatching->paused) return;
+            gWatching->paused = false;
+            if (!gWatching->pausedBefore) gp::E().setPaused(false);
+            reanchor(*gWatching);
+        },
+        [] { leaveReplay(); });
+}
+
+void nextSpeed(gp::Engine& e, Watching& w) {
+    size_t i = 0;
+    while (i < std::size(kSpeeds) && kSpeeds[i] != w.speed) ++i;
+    w.speed = kSpeeds[(i + 1) % std::size(kSpeeds)];
+    reanchor(w);
+    if (ReplayControls* c = controls(e)) c->Show(w.speed);
+}
+
+// The recorded frames due for one shown frame: `speed` of them headless; in a window as many as
+// the wall clock asks at this speed (at least one, sleeping when ahead). Each but the last runs
+// here undrawn; the last is the frame loop's own.
+float playFrames(gp::Engine& e, Watching& w) {
+    int wanted = w.speed;
+    if (!e.headless) {
+        double now = wallNow();
+        if (w.wallStart < 0) w.wallStart = now - w.gameDone / w.speed;
+        double due = (now - w.wallStart) * w.speed;
+        if (w.gameDone > due) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(std::min((w.gameDone - due) / w.speed, 0.25)));
+            wanted = 1;
+        } else if (due - w.gameDone > 0.25 * w.speed) {
+            w.wallStart = now - w.gameDone / w.speed;  // fell behind (a stall): carry on from here
+            wanted = w.speed;
+        } else {
+            wanted = std::clamp((int)std::ceil((due - w.gameDone) / kStep), 1, kMostFramesShown);
+        }
+    }
+    float dt = kStep;
+    for (int i = 0; i < wanted; ++i) {
+        dt = w.driver->nextFrame(e);
+        w.gameDone += dt > 0 ? dt : kStep;
+        if (i + 1 == wanted || w.results || w.driver->state() == ReplayDriver::State::Failed) break;
+        bool draw = e.drawEnabled();
+        e.setDrawEnabled(false);
+        e.frame(dt);
+        e.setDrawEnabled(draw);
+    }
+    return dt;
+}
+
+// Back to where the playback was started: a fresh main scene, with the ranking's tab again.
+void goBack(gp::Engine& e, Watching& w, const std::string& failure) {
+    w.leaving = false;
+    e.input->discardQueued();
+    if (w.back.onLeave) {
+        auto leave = w.back.onLeave;
+        w.back.onLeave = nullptr;
+        leave(e, failure);
+        return;
+    }
+    e.loadSceneNow("Game");
+    w.driver.reset();  // nothing is played any more
+    w.returning = w.back.rankingTab > 0 ? kFramesBeforeRanking : 0;
+}
+
 }  // namespace
 
 bool watchingReplay() { return gWatching != nullptr; }
 
-bool watchReplay(gp::Engine& e, const Replay& r) {
+void leaveReplay() {
+    if (gWatching) gWatching->leaving = true;
+}
+
+int replaySpeed() { return gWatching ? gWatching->speed : 1; }
+
+bool watchReplay(gp::Engine& e, const Replay& r, WatchReturn back) {
     std::string error;
     if (gWatching || !madeByThisBuild(r, error)) {
         e.log.error(gWatching ? "replay: a playback is already on" : "replay: " + error);
@@ -30,23 +158,73 @@ bool watchReplay(gp::Engine& e, const Replay& r) {
     }
     auto w = std::make_shared<Watching>();
     gWatching = w.get();
-    w->driver = std::make_shared<ReplayDriver>(r, !e.headless, true);
-    // As the run hands over to its results the playback ends: the main scene starts afresh
-    // before the results could file or send anything.
+    w->back = std::move(back);
+    // Paced here, not by the driver, so that it can play faster than it was recorded.
+    w->driver = std::make_shared<ReplayDriver>(r, false, true);
     Watching* raw = w.get();
-    w->driver->onFinished = [raw](gp::Engine&) { raw->over = true; };
+    w->driver->onStarted = [raw](gp::Engine& en) {
+        if (ReplayControls* c = controls(en)) {
+            c->Show(raw->speed);
+            c->gameObject->SetActive(true);
+        }
+    };
+    // As the run hands over its results show, with nothing filed (the results see the replay
+    // playing); the speed control has nothing more to do.
+    w->driver->onFinished = [raw](gp::Engine& en) {
+        raw->results = true;
+        if (ReplayControls* c = controls(en))
+            if (c->speedButton) c->speedButton->SetActive(false);
+    };
     e.loadScene("Game");
     // The frame loop calls a copy of the frame source, so it may let go of itself here.
     e.frameSource = [w](gp::Engine& en) -> float {
-        float dt = w->driver->nextFrame(en);
-        bool failed = w->driver->state() == ReplayDriver::State::Failed;
-        if (!w->over && !failed) return dt;
-        if (failed) en.log.error("replay: the playback stopped: " + w->driver->error());
-        en.input->discardQueued();
-        en.loadSceneNow("Game");
-        gWatching = nullptr;
-        en.frameSource = nullptr;
-        return dt;
+        Watching& s = *w;
+        if (s.returning >= 0) {
+            if (s.returning-- > 0) return kStep;
+            if (s.back.rankingTab > 0) {
+                click(en, "Title/Buttons/Ranking");
+                click(en, "Ranking/Tabs/Btn" + std::to_string(s.back.rankingTab));
+            }
+            gWatching = nullptr;
+            en.frameSource = nullptr;
+            return kStep;
+        }
+        std::vector<Event> mine = en.input->takeQueued();
+        if (s.driver->state() == ReplayDriver::State::Failed) {
+            std::string why = s.driver->error();
+            en.log.error("replay: the playback stopped: " + why);
+            goBack(en, s, why);
+            return kStep;
+        }
+        if (s.leaving) {
+            goBack(en, s, "");
+            return kStep;
+        }
+        // Paused, or on its results: the player's input drives the overlay, the settings or the
+        // results screen; the recorded run stands (paused) or its results go on.
+        if (s.paused || s.results) {
+            float dt = s.paused ? kStep : s.driver->nextFrame(en);
+            for (const Event& ev : mine) en.input->inject(ev);
+            return dt;
+        }
+        // Playing: only the recorded input reaches the run. The player's keys pause, a click on
+        // the speed control changes the speed; nothing else of theirs counts.
+        for (const Event& ev : mine) {
+            if (s.paused) break;
+            switch (ev.kind) {
+                case Event::Esc:
+                case Event::Pause:
+                case Event::FocusLost: pausePlayback(en, s); break;
+                case Event::Down: s.pressOnSpeed = onSpeedControl(en, ev.p); break;
+                case Event::Up:
+                    if (s.pressOnSpeed && onSpeedControl(en, ev.p)) nextSpeed(en, s);
+                    s.pressOnSpeed = false;
+                    break;
+                default: break;
+            }
+        }
+        if (s.paused) return kStep;  // the frame of the pause takes no time
+        return playFrames(en, s);
     };
     return true;
 }
@@ -58,14 +236,16 @@ const gp::Surface<ReplayWatch> ReplayWatch::kSurface{
 
 void ReplayWatch::Watch() {
     auto& e = gp::E();
+    // Back to this list afterwards: the own records (tab 5), or the mode's board list.
+    WatchReturn back{recordId.empty() ? 5 : mode + 1, nullptr};
     if (recordId.empty()) {
-        if (auto r = bestRun(*e.store, mode)) watchReplay(e, *r);
+        if (auto r = bestRun(*e.store, mode)) watchReplay(e, *r, back);
         return;
     }
     // A listed record's run comes from the board; the view may be gone when it arrives.
     gp::Ref<ReplayWatch> self(this);
     int m = mode;
-    FetchRun("HighScore" + std::to_string(mode + 1), recordId, [self, m](bool ok, const std::string& text) {
+    FetchRun("HighScore" + std::to_string(mode + 1), recordId, [self, m, back](bool ok, const std::string& text) {
         auto& en = gp::E();
         if (!ok || !self) return;
         auto bytes = text.size() <= kReplayTextMaxChars ? fromBase64(text) : std::nullopt;
@@ -75,13 +255,34 @@ void ReplayWatch::Watch() {
             en.log.error("replay: the board's run cannot be played: " + (error.empty() ? std::string("not a run of this mode") : error));
             return;
         }
-        watchReplay(en, *r);
+        watchReplay(en, *r, back);
     });
 }
 
 const char* ReplayWatch::caption(int sub) {
     static constexpr LanguageRow kCaption{"再生", "Watch", "觀看", "观看", "보기"};
     return kCaption[validLanguage(sub) ? (size_t)sub : 1];  // English for a language out of range
+}
+
+const gp::Surface<ReplayControls> ReplayControls::kSurface{
+    gp::required("badge", &ReplayControls::badge),
+    gp::required("speed", &ReplayControls::speed),
+    gp::required("speedButton", &ReplayControls::speedButton),
+};
+
+const char* ReplayControls::badgeText(int sub) {
+    static constexpr LanguageRow kBadge{"リプレイ", "Replay", "重播", "回放", "리플레이"};
+    return kBadge[validLanguage(sub) ? (size_t)sub : 1];
+}
+
+void ReplayControls::Show(int s) {
+    GameManager* gm = GameManager::Instance();
+    int sub = gm ? gm->sub : 1;
+    if (badge) {
+        if (Game_mode_2* texts = Game_mode_2::Instance(); texts && validLanguage(sub)) badge->font = texts->font(sub);
+        badge->SetText(badgeText(sub));
+    }
+    if (speed) speed->SetText(std::to_string(s) + "x");
 }
 
 }  // namespace grimpaw

@@ -16,7 +16,7 @@ std::string Game_mode_SCS::fortuneHeading(int sub) {
 const std::vector<std::string>& Game_mode_SCS::fortunes(int sub) {
     static const std::array<std::vector<std::string>, kLanguageCount> lists{{
         {
-            "大吉:一度思い定めたことはわき目もふらず一心になさい。グッドラッグ！",
+            "大吉：一度思い定めたことはわき目もふらず一心になさい。グッドラック！",
             "中吉：目標を心の中でもう一度しっかりと確かめることが成功のカギとなるでしょう。",
             "チュウ吉：家がネズミに荒らされます。ゴミの出し忘れに気を付けましょう。猫を飼うと良いでしょう。",
             "小吉：小さな幸せを見逃さないで。帰り道に良いことがあるかもしれません。",
@@ -42,10 +42,10 @@ const std::vector<std::string>& Game_mode_SCS::fortunes(int sub) {
         {
             "Let's study. A steady effort is the way to good luck.",
             "The key to success will be to make sure your goals are in your heart.",
-            "Good luck.Will gradually improve.",
+            "Good luck. Things will gradually improve.",
             "If something bad happens to you, don't forget to smile.",
-            "It ’s a good idea to keep a cat.Everything goes well.",
-            "There is always a good thing even if it is hard.\n Please believe in the laws of the universe.",
+            "It’s a good idea to keep a cat. Everything goes well.",
+            "There is always a good thing even if it is hard.\nPlease believe in the laws of the universe.",
         },
         {
             "來學習吧。一個穩定的努力是獲得好運的方式。",
@@ -65,11 +65,11 @@ const std::vector<std::string>& Game_mode_SCS::fortunes(int sub) {
         },
         {
             "공부합시다. 꾸준한 노력은 행운의 열쇠입니다.",
-            "성공의 열쇠는 목표가 당신의 마음에있는 것을 확인하는 것입니다.",
+            "성공의 열쇠는 목표가 당신의 마음에 있는 것을 확인하는 것입니다.",
             "당신에게 나쁜 일이 생기면 미소 짓는 것을 잊지 마십시오.",
             "고양이를 기르는 것이 좋습니다. 모든게 잘됩니다.",
-            "힘들어도 항상 좋은 수 있습니다. 우주의 법칙을 믿으십시오.",
-            "만화 나 책을 읽고, 새로 고침하세요!",
+            "힘들어도 항상 좋은 일이 있습니다. 우주의 법칙을 믿으십시오.",
+            "만화나 책을 읽고, 새로 고침하세요!",
         },
     }};
     static const std::vector<std::string> none;

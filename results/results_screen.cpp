@@ -10,6 +10,8 @@
 #include "platform/text_layout.h"
 #include "ranking/score_board.h"
 #include "replay/best_runs.h"
+#include "replay/recorder.h"
+#include "replay/replay_watch.h"
 #include "run/number_format.h"
 #include "run/rank.h"
 #include "state/game_manager.h"
@@ -39,10 +41,10 @@ constexpr std::array<Row, 3> kPlace{{
 
 // Rank titles and comments, by ending number (the rank: 0 C, 1 B, 2 A, 3 S).
 constexpr std::array<Row, 4> kRankTitle{{
-    {"ランクＣ\nGrimpaw 失敗", "Rank C\nMajor failure", "C評價\n失敗", "C评价\n失败", "랭크 C\n대실패"},
-    {"ランクＢ\nGrimpaw 失敗", "Rank B\nFailure", "B評價\n失敗", "B评价\n失败", "랭크 B\n실패"},
-    {"ランクＡ\nGrimpaw 成功", "Rank A\nSuccess!", "A評價\n成功", "A评价\n成功", "랭크 A\n성공"},
-    {"ランクＳ\nGrimpaw 成功", "Rank S\nSuccess!", "S評價\n成功", "S评价\n成功", "랭크 S\n성공"},
+    {"ランクＣ\nGrimpaw 失敗", "Rank C\nMajor failure", "C評價\n失敗", "C评价\n失败", "순위 C\n대실패"},
+    {"ランクＢ\nGrimpaw 失敗", "Rank B\nFailure", "B評價\n失敗", "B评价\n失败", "순위 B\n실패"},
+    {"ランクＡ\nGrimpaw 成功", "Rank A\nSuccess!", "A評價\n成功", "A评价\n成功", "순위 A\n성공"},
+    {"ランクＳ\nGrimpaw 成功", "Rank S\nSuccess!", "S評價\n成功", "S评价\n成功", "순위 S\n성공"},
 }};
 constexpr std::array<Row, 4> kRankComment{{
     {"自分で集めたGrimpawに\nしっぺ返しを食らった！", "I was attacked by my own [Grimpaw].",
@@ -180,8 +182,12 @@ void Clear::Start() {
                 if (auto* l = labelOf(c->Text_PlayTime)) l->SetText(formatF1(c->pt) + "sec");
         });
 
+    // A replay played back shows its run's results and files nothing: no best, no board, no
+    // ending unlocked, no save.
+    const bool filing = !Replays::get().playing();
+
     // 6. File the score among the mode's best three and show the place.
-    place = gm->InsertBestScore(gm->Score);
+    place = filing ? gm->InsertBestScore(gm->Score) : 0;
     if (place >= 1 && place <= 3) {
         if (validLanguage(sub) && texts) putText(BestText, kPlace[(size_t)place - 1][(size_t)sub], texts->font(sub));
         auto* badge = BestTable ? BestTable->get<gp::Image>() : nullptr;
@@ -197,7 +203,7 @@ void Clear::Start() {
     }
 
     // 7. Keep the table.
-    gm->SaveScore();
+    if (filing) gm->SaveScore();
 
     // 8. The curse mode's dark dressing takes white texts.
     if (gm->mode == 3) {
@@ -207,7 +213,7 @@ void Clear::Start() {
 
     // 9. Rank, ending unlock and its still.
     still = static_cast<int>(rankFor(gm->Score));
-    gm->SaveGameData_Still(still);
+    if (filing) gm->SaveGameData_Still(still);
     if (Image)
         if (auto* picture = Image->get<Clear_sutill>()) picture->Change(still);
 
@@ -267,9 +273,14 @@ void Clear::Click(int n) {
     if (!gm || leaving_) return;
     switch (n) {
         case 0: {
+            leaving_ = true;
+            // A replay's results go back to where it was watched from, with no video.
+            if (watchingReplay()) {
+                leaveReplay();
+                break;
+            }
             // Return: a video comes one time in ten, and at the latest on the eleventh return
             // since the last one.
-            leaving_ = true;
             if (!ads::adsEnabled()) {
                 Oping();
                 break;

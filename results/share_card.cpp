@@ -1,10 +1,12 @@
 #include "results/share_card.h"
 
 #include "platform/engine.h"
+#include "platform/text_layout.h"
 #include "results/results_screen.h"
 #include "run/number_format.h"
 #include "run/piece.h"
 #include "state/game_manager.h"
+#include "state/language.h"
 #include "state/shared_texts.h"
 
 namespace grimpaw {
@@ -15,6 +17,7 @@ const gp::Surface<Game_mode_SCS> Game_mode_SCS::kSurface{
     gp::required("mode_TEXT", &Game_mode_SCS::mode_TEXT),
     gp::required("score_TEXT", &Game_mode_SCS::score_TEXT),
     gp::required("Omikuzi", &Game_mode_SCS::Omikuzi),
+    gp::required("saved", &Game_mode_SCS::saved),
     gp::method("Down", &Game_mode_SCS::Down),
     gp::method("OmikuziP", &Game_mode_SCS::OmikuziP),
     gp::method("CreateObake", &Game_mode_SCS::CreateObake),
@@ -89,6 +92,28 @@ void Game_mode_SCS::Close() {
 void Game_mode_SCS::HoldForPicture() {
     pictureDue_ = true;
     closeAsked_ = false;
+    staysOpen_ = false;
+    // The picture is of the whole screen: the last share's message is not in it.
+    if (saved) saved->gameObject->SetActive(false);
+}
+
+std::string Game_mode_SCS::savedText(int sub, const std::string& shownPath) {
+    static constexpr LanguageRow kSaved{"画像を保存しました：\n", "Picture saved to\n", "圖片已儲存至：\n",
+                                        "图片已保存到：\n", "사진을 저장했습니다:\n"};
+    static constexpr LanguageRow kNotSaved{"画像を保存できませんでした", "The picture could not be saved",
+                                           "無法儲存圖片", "无法保存图片", "사진을 저장하지 못했습니다"};
+    size_t l = validLanguage(sub) ? (size_t)sub : 1;
+    return shownPath.empty() ? std::string(kNotSaved[l]) : kSaved[l] + gp::text::literalText(shownPath);
+}
+
+void Game_mode_SCS::PictureSaved(const std::string& shownPath) {
+    staysOpen_ = true;
+    if (!saved) return;
+    GameManager* gm = GameManager::Instance();
+    int sub = gm ? gm->sub : 1;
+    if (Game_mode_2* texts = Game_mode_2::Instance(); texts && validLanguage(sub)) saved->font = texts->font(sub);
+    saved->SetText(savedText(sub, shownPath));
+    saved->gameObject->SetActive(true);
 }
 
 void Game_mode_SCS::PictureTaken() {

@@ -22,6 +22,7 @@ public:
     std::string text;                        // the mode name written to mode_TEXT
     std::string omikuzi;
     gp::Label* Omikuzi = nullptr;            // the fortune: heading and text
+    gp::Label* saved = nullptr;              // under the card: where its picture was saved
 
     void OnEnable() override;
 
@@ -41,10 +42,19 @@ public:
     void HoldForPicture();
     void PictureTaken();
 
+    // A build without an image host keeps the card's picture in the player's pictures folder:
+    // the card then stays on screen until the player closes it, and says where the picture is
+    // (`shownPath`, as the player reads it), or that it could not be saved (empty).
+    void PictureSaved(const std::string& shownPath);
+    bool staysOpen() const { return staysOpen_; }
+    // The message under the card in language `sub` (English outside 0..4).
+    static std::string savedText(int sub, const std::string& shownPath);
+
 private:
     bool written_ = false;
     bool pictureDue_ = false;
     bool closeAsked_ = false;  // a close came while the picture was due
+    bool staysOpen_ = false;   // the picture was saved here: only the player closes the card
     void write();
     void closeNow();
 };

@@ -1,14 +1,19 @@
 #include "results/upload_and_post.h"
 
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
+#include "platform/app.h"
 #include "platform/config.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/http.h"
 #include "platform/ref.h"
 #include "platform/render.h"
+#include "results/share_card.h"
+#include "state/game_manager.h"
 
 namespace grimpaw {
 
@@ -58,6 +63,48 @@ std::string TweetManager::postAddress(const std::string& base, const std::string
     return base + "/intent/tweet?text=" + gp::Http::escape(text) + "&hashtags=" + joined;
 }
 
+std::string TweetManager::pictureName(std::time_t when, int n) {
+    std::tm t{};
+    localtime_r(&when, &t);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "Grimpaw-%Y%m%d-%H%M%S", &t);
+    return std::string(buf) + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".png";
+}
+
+std::string TweetManager::savePicture(gp::Engine& e) {
+    std::string dir = e.device->picturesFolder();
+    if (dir.empty()) {
+        e.log.error("share: there is no pictures folder (no home folder); no picture saved");
+        return {};
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    // A new file of the game's own naming, never over one already there.
+    std::time_t now = std::time(nullptr);
+    std::string path;
+    for (int n = 1; n < 100 && path.empty(); ++n) {
+        std::string p = dir + "/" + pictureName(now, n);
+        if (!std::filesystem::exists(p, ec)) path = p;
+    }
+    if (path.empty()) {
+        e.log.error("share: no free picture name in " + dir);
+        return {};
+    }
+    if (!e.drawEnabled()) e.renderer->drawFrame(e);  // headless runs draw only on demand
+    if (!e.renderer->savePNG(path)) {
+        e.log.error("share: the picture could not be saved in " + dir);
+        return {};
+    }
+    e.log.info("share: picture saved as " + path);
+    // A tool's own folder is named as a player's would be, so its screenshots show what a
+    // player sees.
+    if (!e.device->picturesFolderOverride.empty()) return "~/Pictures/" + std::filesystem::path(path).filename().string();
+    // Shown as the player knows the folder: under the home folder as "~".
+    std::string home = gp::homeDir();
+    if (!home.empty() && path.compare(0, home.size() + 1, home + "/") == 0) return "~" + path.substr(home.size());
+    return path;
+}
+
 gp::Routine TweetManager::TweetWithScreenShot(std::string text) {
     co_await gp::EndOfFrame{};  // the frame is completely drawn
     auto& e = gp::E();
@@ -66,8 +113,15 @@ gp::Routine TweetManager::TweetWithScreenShot(std::string text) {
     try {
         id = tm->ClientID();
     } catch (const std::exception& ex) {
-        e.log.error(ex.what());
-        co_return;  // nothing is uploaded, no post is opened
+        // A build without an image host: the picture goes to the player's pictures folder, the
+        // card stays to say where, and the post opens without a picture.
+        e.log.info(ex.what());
+        // Headless there is no screen: nothing to save, and the card goes its usual way.
+        if (e.renderer)
+            if (GameManager* gm = GameManager::Instance(); gm && gm->Game_mode_SCS)
+                if (auto* card = gm->Game_mode_SCS->get<Game_mode_SCS>()) card->PictureSaved(savePicture(e));
+        e.device->openURL(postAddress(e.config->webIntentUrl, text + " ", tm->hashTags));
+        co_return;
     }
     std::vector<uint8_t> jpeg;
     if (e.renderer) {

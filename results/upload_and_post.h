@@ -1,10 +1,14 @@
 // TweetManager: shares a result. It captures the finished screen, uploads it to the image host
 // and opens the post's web intent in the system browser with the text, the picture's link and
-// the hashtags; the player completes the post there.
+// the hashtags; the player completes the post there. A build without the image host's client ID
+// saves the picture in the player's pictures folder instead (the share card says where) and
+// opens the post without a picture.
 #pragma once
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "platform/engine.h"
 #include "platform/object.h"
 #include "platform/routine.h"
 #include "platform/surface.h"
@@ -37,6 +41,14 @@ public:
     static std::string linkOf(const std::string& xml);
     // The web intent address for `text` and the hashtags.
     static std::string postAddress(const std::string& base, const std::string& text, const std::vector<std::string>& tags);
+    // The name of a saved picture taken at `when` (local time), the `n`th try of that second:
+    // "Grimpaw-YYYYMMDD-HHMMSS.png", then "...-2.png" and on.
+    static std::string pictureName(std::time_t when, int n);
+
+private:
+    // Saves the finished frame (e.renderer's) as a PNG in the player's pictures folder. Returns the file's
+    // path as the player reads it ("~/Pictures/..."), or "" when it could not be saved (logged).
+    static std::string savePicture(gp::Engine& e);
 };
 
 }  // namespace grimpaw

@@ -232,8 +232,10 @@ gp::Routine GameManager::Scs() {
     co_await gp::NextFrame{};
     if (auto* c = card.get()) c->PictureTaken();
     co_await gp::Wait(kShareCardSeconds - (float)(gp::E().clock.time - shownAt));
-    // A share begun after this card was closed owns the card now.
+    // A share begun after this card was closed owns the card now; a card that kept its picture
+    // in the player's folder stays until the player closes it.
     if (share != shares_) co_return;
+    if (auto* c = card.get(); c && c->staysOpen()) co_return;
     if (Clear) Clear->SetActive(true);
     if (Game_mode_SCS) Game_mode_SCS->SetActive(false);
 }

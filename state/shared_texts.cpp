@@ -25,7 +25,7 @@ constexpr std::array<LanguageRow, kModeCount> kModes{{
     {"モード4:怨毒", "mode4:Curse", "模式4:詛咒", "模式4:诅咒", "모드4:저주"},
 }};
 
-constexpr LanguageRow kLanguageNames{"日本語", "English", "繁體中文", "简体中文", "한국"};
+constexpr LanguageRow kLanguageNames{"日本語", "English", "繁體中文", "简体中文", "한국어"};
 
 // Endings gallery: heading, the locked and the collected captions of ranks S, A, B, C.
 constexpr LanguageRow kGalleryHeading{"エンディングコレクション", "Ending collection", "相冊", "相册", "컬렉션"};

@@ -15,9 +15,18 @@ cmake --install "$build" --prefix "$scratch/first" >"$scratch/install.log" 2>&1 
 mv "$scratch/first" "$scratch/moved"
 p="$scratch/moved"
 
-desktop-file-validate "$p/share/applications/$app_id.desktop" || fail "desktop entry invalid"
+d="$p/share/applications/$app_id.desktop"
+desktop-file-validate "$d" || fail "desktop entry invalid"
+# The window's class on X11 is the program's name, which the desktop matches to this entry.
+grep -qx 'StartupWMClass=grimpaw' "$d" || fail "desktop entry lacks StartupWMClass=grimpaw"
+for lang in ja zh_TW zh_CN ko; do
+    grep -q "^Comment\[$lang\]=" "$d" && grep -q "^GenericName\[$lang\]=" "$d" ||
+        fail "desktop entry lacks its $lang texts"
+done
+# Offline: the validator checks the file alone and never reaches for the addresses in it.
 appstreamcli validate --no-net --explain "$p/share/metainfo/$app_id.metainfo.xml" ||
     fail "metainfo invalid"
+grep -q '@GRIMPAW_HOMEPAGE@' "$p/share/metainfo/$app_id.metainfo.xml" && fail "metainfo address left unset"
 for size in 16 24 32 48 64 128 256 512; do
     test -s "$p/share/icons/hicolor/${size}x$size/apps/$app_id.png" || fail "no ${size}px icon"
 done

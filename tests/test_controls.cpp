@@ -302,7 +302,7 @@ TEST(Lists, ADragThatStartsOnAButtonScrollsAndDoesNotPressIt) {
 }
 
 TEST(Sliders, ArrowsAndTheWheelStepTheVolumesAndSaveThem) {
-    Harness h;
+    Harness h({}, 7, true);
     Player p{h};
     h.launchGame(1);
     h.tap(h.find("Title/Buttons/Menu"));
@@ -319,6 +319,7 @@ TEST(Sliders, ArrowsAndTheWheelStepTheVolumesAndSaveThem) {
     p.frames(1);
     EXPECT_EQ(h.e().settings->musicVolume, std::min(100, music + 5));
     EXPECT_EQ(h.e().store->GetInt(Settings::kMusicVolume), h.e().settings->musicVolume) << "saved";
+    picture(h, "focus_slider");
     int effects = h.e().settings->effectsVolume;
     h.e().input->pointerMove(h.find("Settings/EffectsTrack")->worldPos() + Vec2{100, 0});
     p.wheel(-1);

@@ -4,18 +4,33 @@
 // a build without ads has none.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ads/ad_sdk.h"
+#include "app/autoplay_player.h"
 #include "ads/banner_ad.h"
 #include "frontend/desktop_keys.h"
 #include "harness.h"
 #include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/render.h"
 #include "platform/settings.h"
 #include "platform/store.h"
+#include "frontend/pause_menu.h"
 #include "results/results_screen.h"
+#include "replay/best_runs.h"
+#include "replay/replay_watch.h"
 #include "run/run_controller.h"
 #include "state/game_manager.h"
 
@@ -264,6 +279,176 @@ TEST(Pause, BackToTitleReloadsTheSceneWithoutFilingTheRun) {
     EXPECT_FALSE(shown(h, "Results"));
 }
 
+TEST(Pause, TheOverlayReachesTheSettingsAndQuit) {
+    Harness h;
+    playing(h);
+    escape(h);
+    ASSERT_TRUE(shown(h, "Pause/Overlay"));
+    RunState before = runState(h);
+    EXPECT_EQ(h.find("Pause/Overlay/Settings/Label")->get<Label>()->text, "Settings");
+    EXPECT_EQ(h.find("Pause/Overlay/Quit/Label")->get<Label>()->text, "Quit game");
+    h.tap(h.find("Pause/Overlay/Settings"));
+    h.frames(2);
+    EXPECT_TRUE(shown(h, "Settings"));
+    EXPECT_FALSE(shown(h, "Pause/Overlay")) << "the overlay gives way to them";
+    EXPECT_TRUE(h.e().paused());
+    GameObject* music = h.find("Settings/MusicTrack");
+    h.e().input->tapAt(music->worldPos() + Vec2{-music->t.size.x / 4, 0});
+    h.frames(2);
+    EXPECT_EQ(h.e().settings->musicVolume, 25) << "they work over the pause";
+    // Escape (and P) close them back to the overlay; then their close button does.
+    escape(h);
+    EXPECT_FALSE(shown(h, "Settings"));
+    EXPECT_TRUE(shown(h, "Pause/Overlay"));
+    EXPECT_TRUE(h.e().paused());
+    h.tap(h.find("Pause/Overlay/Settings"));
+    h.frames(2);
+    h.e().input->keyPause();
+    h.frames(2);
+    EXPECT_TRUE(shown(h, "Pause/Overlay"));
+    h.tap(h.find("Pause/Overlay/Settings"));
+    h.frames(2);
+    h.tap(h.find("Settings/Close"));
+    h.frames(2);
+    EXPECT_TRUE(shown(h, "Pause/Overlay"));
+    EXPECT_TRUE(runState(h) == before) << "nothing of the run moved meanwhile";
+    EXPECT_FALSE(h.e().quitRequested());
+    h.tap(h.find("Pause/Overlay/Quit"));
+    h.frames(1);
+    EXPECT_TRUE(h.e().quitRequested());
+}
+
+// ---------------------------------------------------------------- watching a replay
+
+namespace {
+
+// A player's save with mode 0's best run in it (played by the autoplay player for a few
+// seconds), on the title.
+struct Watcher {
+    Harness h{test::savedDir({{"STORY", 1}, {"STARTSUB", 1}, {"SUB", 1}, {"MODE", 0}}), 5};
+    int score = -1;
+    std::map<std::string, Store::Value> saved;
+    Watcher() {
+        h.load("Game");
+        grimpaw::AutoPlayer::Settings s;
+        s.out = nullptr;
+        s.playSeconds = 6;
+        grimpaw::AutoPlayer player(s);
+        for (int i = 0; i < 60 * 600 && player.frame(h.e()); ++i) h.e().frame(1.f / 60.f);
+        score = player.records().at(0).score;
+        saved = h.e().store->committed();
+    }
+    // Opens the own records and presses Watch on the mode's best.
+    void watch() {
+        h.tap(h.find("Title/Buttons/Ranking"));
+        h.frames(1);
+        h.tap(h.find("Ranking/Tabs/Btn5"));
+        h.frames(2);
+        for (auto& row : h.find("Ranking/Board/List/Box")->children())
+            if (GameObject* w = row->find("WatchRun")) h.tap(w);
+        h.frames(1);
+        ASSERT_TRUE(h.e().frameSource);
+    }
+    // One shown frame of the playback, as the frame loop runs it.
+    void frame() { h.e().frame(std::function<float(Engine&)>(h.e().frameSource)(h.e())); }
+    void framesUntil(const std::function<bool()>& done, int most = 60 * 600) {
+        for (int i = 0; i < most && h.e().frameSource && !done(); ++i) frame();
+    }
+    bool playing() { return shown(h, "Run") && shown(h, "Pause/Replay") && !h.e().paused(); }
+    double clockOver(int frames) {
+        double t0 = h.e().clock.time;
+        for (int i = 0; i < frames; ++i) frame();
+        return h.e().clock.time - t0;
+    }
+};
+
+}  // namespace
+
+TEST(ReplayWatch, ShowsItIsOnePausesChangesSpeedIgnoresThePlayerAndShowsItsResultsFilingNothing) {
+    Watcher w;
+    w.watch();
+    w.framesUntil([&] { return w.playing(); });
+    ASSERT_TRUE(w.playing());
+    EXPECT_EQ(w.h.find("Pause/Replay/Badge/Label")->get<Label>()->text, "Replay");
+    EXPECT_EQ(w.h.find("Pause/Replay/Speed/Label")->get<Label>()->text, "1x");
+    Input& in = *w.h.e().input;
+
+    // The player's taps on the jar reach nothing of the replayed run (it still ends as recorded).
+    for (auto& [serial, p] : grimpaws(w.h)) in.tapAt(p);
+    w.frame();
+
+    // Escape pauses under the overlay, with Leave; nothing moves; Escape resumes.
+    in.keyEscape();
+    w.frame();
+    ASSERT_TRUE(shown(w.h, "Pause/Overlay"));
+    EXPECT_TRUE(w.h.e().paused());
+    EXPECT_EQ(w.h.find("Pause/Overlay/Back/Label")->get<Label>()->text, "Leave the replay");
+    RunState still = runState(w.h);
+    EXPECT_EQ(w.clockOver(30), 0.0);
+    EXPECT_TRUE(runState(w.h) == still);
+    in.keyEscape();
+    w.frame();
+    EXPECT_FALSE(shown(w.h, "Pause/Overlay"));
+    EXPECT_TRUE(w.playing());
+    // P pauses too, and the overlay's Resume goes on.
+    in.keyPause();
+    w.frame();
+    EXPECT_TRUE(shown(w.h, "Pause/Overlay"));
+    w.h.e().input->tap(w.h.find("Pause/Overlay/Resume"));
+    w.frame();
+    EXPECT_TRUE(w.playing());
+
+    // The speed control: 1x, 2x, 4x and round again, in recorded frames to a shown one.
+    double at1 = w.clockOver(30);
+    for (const char* next : {"2x", "4x", "1x"}) {
+        SCOPED_TRACE(next);
+        in.tap(w.h.find("Pause/Replay/Speed"));
+        w.frame();
+        EXPECT_EQ(w.h.find("Pause/Replay/Speed/Label")->get<Label>()->text, next);
+        if (std::string(next) != "1x") EXPECT_NEAR(w.clockOver(30), at1 * (next[0] - '0'), 0.05);
+    }
+    EXPECT_NEAR(w.clockOver(30), at1, 0.02);
+
+    // Its results: the replayed score, nothing filed; their return goes back to the own records.
+    w.framesUntil([&] { return shown(w.h, "Results/Buttons"); });
+    ASSERT_TRUE(shown(w.h, "Results"));
+    EXPECT_EQ(GameManager::Instance()->Score, w.score);
+    EXPECT_EQ(w.h.find("Results")->get<grimpaw::Clear>()->place, 0) << "no place among the best";
+    for (int i = 0; i < 150; ++i) w.frame();
+    EXPECT_TRUE(shown(w.h, "Pause/Replay/Badge"));
+    EXPECT_FALSE(shown(w.h, "Pause/Replay/Speed"));
+    w.h.e().input->tap(w.h.find("Results/Buttons/Return"));
+    w.framesUntil([] { return false; }, 10);
+    EXPECT_FALSE(w.h.e().frameSource);
+    w.h.frames(2);
+    EXPECT_TRUE(shown(w.h, "Ranking/Board/List")) << "back at the own records";
+    EXPECT_FALSE(shown(w.h, "Pause/Replay"));
+    EXPECT_TRUE(w.h.e().store->committed() == w.saved) << "the save is as it was";
+    EXPECT_TRUE(w.h.e().store->Records(Store::RecordTable::ScoreQueue).empty()) << "nothing for the board";
+}
+
+TEST(ReplayWatch, LeaveFromTheOverlayGoesBackWithNothingFiledAndAPlayerCanWatchAgain) {
+    Watcher w;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        w.watch();
+        w.framesUntil([&] { return w.playing() && GameManager::Instance()->Score > 0; });
+        ASSERT_TRUE(w.playing());
+        w.h.e().input->focusLost();  // the window losing focus pauses it as Escape does
+        w.frame();
+        ASSERT_TRUE(shown(w.h, "Pause/Overlay"));
+        w.h.e().input->tap(w.h.find("Pause/Overlay/Back"));
+        w.framesUntil([] { return false; }, 10);
+        EXPECT_FALSE(w.h.e().frameSource);
+        EXPECT_FALSE(grimpaw::watchingReplay());
+        w.h.frames(2);
+        EXPECT_FALSE(w.h.e().paused());
+        EXPECT_FALSE(shown(w.h, "Run"));
+        EXPECT_TRUE(shown(w.h, "Ranking/Board/List"));
+        EXPECT_TRUE(w.h.e().store->committed() == w.saved);
+        w.h.find("Ranking")->SetActive(false);
+    }
+}
 // ---------------------------------------------------------------- settings
 
 TEST(Settings, VolumesMutesAndFullscreenAreSavedAndAppliedAtTheNextLaunch) {
@@ -338,19 +523,21 @@ TEST(Settings, QuitEndsTheGameAndDamagedValuesAreBroughtBack) {
     EXPECT_TRUE(h.e().quitRequested());
 }
 
-TEST(Settings, AWindowOffEveryScreenComesBackOntoThePrimaryDisplay) {
+TEST(Settings, AWindowPartlyOffComesWhollyOntoItsDisplayAndOneOffEveryScreenOntoThePrimary) {
     const std::vector<ScreenRect> displays{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
     const struct {
         ScreenRect saved, expected;
     } cases[] = {
         {{100, 50, 450, 800}, {100, 50, 450, 800}},            // on the primary display: kept
         {{2000, 100, 450, 800}, {2000, 100, 450, 800}},        // on the second: kept
-        {{1900, 500, 450, 800}, {1900, 500, 450, 800}},        // across both: kept
-        {{1880, 500, 450, 800}, {1880, 500, 450, 800}},        // 40 points on the first, rest on the second
+        {{0, 280, 450, 800}, {0, 280, 450, 800}},              // touching two edges, wholly on: kept
+        {{1880, 500, 450, 800}, {1920, 224, 450, 800}},        // across both, mostly on the second: onto it
+        {{100, -20, 450, 800}, {100, 0, 450, 800}},            // the title bar above the top: down to it
+        {{-400, 1000, 450, 800}, {0, 280, 450, 800}},          // only a corner of 50 x 80 points showing
+        {{1700, 100, 900, 1600}, {1920, 0, 576, 1024}},        // partly off and too tall: shrunk as a whole
         {{3300, 100, 450, 800}, {735, 140, 450, 800}},         // past the right edge: centred on the primary
         {{100, -900, 450, 800}, {735, 140, 450, 800}},         // above every screen
-        {{-400, 1000, 450, 800}, {735, 140, 450, 800}},        // only a corner of 50 x 80 points showing
-        {{5000, 5000, 900, 1600}, {656, 0, 607, 1080}},        // too tall for the primary: shrunk as a whole
+        {{5000, 5000, 900, 1600}, {656, 0, 607, 1080}},        // off and too tall for the primary: shrunk
     };
     for (auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.saved.x << "," << c.saved.y);
@@ -411,5 +598,212 @@ TEST(AdsFlavours, WithoutAdsThereIsNoBannerNoStripAndNoVideoAndTheCounterIsLeftA
         h.frames(2);
         EXPECT_NE(GameManager::Instance(), before);  // back on the title
         grimpaw::ads::Advertisement::SetTestResult({});
+    }
+}
+
+// ---------------------------------------------------------------- system language
+
+namespace {
+std::map<std::string, std::string> gLocaleEnv;
+const char* localeEnv(const char* name) {
+    auto it = gLocaleEnv.find(name);
+    return it == gLocaleEnv.end() ? nullptr : it->second.c_str();
+}
+}  // namespace
+
+TEST(SystemLanguage, FollowsLanguageThenLcAllLcMessagesAndLangAndFallsBackOnlyWhenNoneIsOfTheFive) {
+    const struct {
+        std::map<std::string, std::string> env;
+        const char* expected;
+    } cases[] = {
+        {{{"LANG", "ja_JP.UTF-8"}}, "Japanese"},
+        {{{"LANG", "en_US.UTF-8"}, {"LC_ALL", "ko_KR.UTF-8"}}, "Korean"},                   // LC_ALL over LANG
+        {{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "zh_TW.UTF-8"}}, "ChineseTraditional"},  // LC_MESSAGES over LANG
+        {{{"LC_ALL", "ja_JP"}, {"LC_MESSAGES", "ko_KR"}}, "Japanese"},                      // LC_ALL over LC_MESSAGES
+        {{{"LANGUAGE", "zh_CN:en"}, {"LANG", "ja_JP.UTF-8"}}, "ChineseSimplified"},        // LANGUAGE first
+        {{{"LANGUAGE", "fr:de:ko:ja"}, {"LANG", "en_US"}}, "Korean"},                      // the first of the five in its list
+        {{{"LANGUAGE", "fr_FR"}, {"LANG", "ja_JP.UTF-8"}}, "Japanese"},                    // none in LANGUAGE: on to LANG
+        {{{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "ko_KR.UTF-8"}}, "Korean"},                  // an unknown one does not stop the search
+        {{{"LANGUAGE", "fr:de"}, {"LC_ALL", "C"}}, "French"},                              // none of the five: the first, for the fallback
+        {{{"LANGUAGE", ""}, {"LC_ALL", ""}, {"LANG", "zh_HK.UTF-8"}}, "ChineseTraditional"},  // empty means unset
+        {{}, ""},
+    };
+    for (auto& c : cases) {
+        gLocaleEnv = c.env;
+        std::string trace;
+        for (auto& [k, v] : c.env) trace += k + "=" + v + " ";
+        SCOPED_TRACE(trace);
+        EXPECT_EQ(languageFromEnvironment(localeEnv), c.expected);
+    }
+    gLocaleEnv = {};
+}
+
+// ---------------------------------------------------------------- the window's place
+
+namespace gp {
+void PrintTo(const ScreenRect& r, std::ostream* os) { *os << r.x << "," << r.y << " " << r.w << "x" << r.h; }
+}  // namespace gp
+
+namespace {
+
+// A small window manager (openbox) on the display, stopped when the object goes.
+struct WindowManager {
+    pid_t pid = -1;
+    explicit WindowManager(const std::string& display) {
+        pid = fork();
+        if (pid == 0) {
+            setenv("DISPLAY", display.c_str(), 1);
+            freopen("/dev/null", "w", stderr);
+            execlp("openbox", "openbox", (char*)nullptr);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));  // it takes the display
+    }
+    bool running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+    ~WindowManager() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+SDL_Window* theWindow() {
+    for (Uint32 id = 1; id < 1000; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+    return nullptr;
+}
+
+// One launch in a real window: where the window's own area is once it has settled.
+ScreenRect launchAndLook(const AppOptions& o, bool again = true) {
+    ScreenRect seen{-1, -1, -1, -1};
+    auto since = std::chrono::steady_clock::now();
+    bool opened = false;
+    auto hook = [&](Engine&) {
+        opened = true;
+        if (std::chrono::steady_clock::now() - since < std::chrono::milliseconds(1300)) return true;
+        if (SDL_Window* w = theWindow()) {
+            SDL_GetWindowPosition(w, &seen.x, &seen.y);
+            SDL_GetWindowSize(w, &seen.w, &seen.h);
+        }
+        return false;
+    };
+    int rc = runApp(o, {hook});
+    // On a machine under load the X server now and then refuses a connection at once: once more.
+    if (rc != 0 && !opened && again) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return launchAndLook(o, false);
+    }
+    EXPECT_EQ(rc, 0);
+    return seen;
+}
+
+}  // namespace
+
+TEST(DesktopWindow, OpensWhereItWasLeftAcrossLaunchesAndWhollyOnTheScreenWithAndWithoutAWindowManager) {
+    for (bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+        test::Xvfb x;  // 1280 x 1024
+        ASSERT_TRUE(x.start()) << "Xvfb did not start (tools/setup installs it)";
+        test::EnvVar display("DISPLAY", x.display), video("SDL_VIDEODRIVER", "x11"), audio("SDL_AUDIODRIVER", "dummy");
+        std::optional<WindowManager> wm;
+        if (managed) {
+            wm.emplace(x.display);
+            ASSERT_TRUE(wm->running()) << "openbox did not start (tools/setup test installs it)";
+        }
+        AppOptions o;
+        o.scene = "Game";
+        o.seed = 7;
+        o.seedGiven = true;
+
+        // Where the player left it: three launches open it on the same pixel, and it is saved
+        // as it was read.
+        o.dataDir = test::savedDir({{"STARTSUB", 1}, {"SUB", 1}, {"STORY", 1}, {Settings::kWindowX, 200},
+                                    {Settings::kWindowY, 150}, {Settings::kWindowW, 400}, {Settings::kWindowH, 711}});
+        o.configFile = o.dataDir + "/no-config.json";
+        ScreenRect first = launchAndLook(o);
+        EXPECT_EQ(first.w, 400);
+        EXPECT_EQ(first.h, 711);
+        if (!managed) EXPECT_EQ(first, (ScreenRect{200, 150, 400, 711}));
+        for (int launch = 2; launch <= 3; ++launch) {
+            SCOPED_TRACE(launch);
+            EXPECT_EQ(launchAndLook(o), first);
+            Log log;
+            log.quiet = true;
+            Store saved(o.dataDir + "/save.db", log);
+            EXPECT_EQ(saved.GetInt(Settings::kWindowX), 200);
+            EXPECT_EQ(saved.GetInt(Settings::kWindowY), 150);
+        }
+
+        // Left with its lower part below the screen and past its right edge: it comes up whole.
+        o.dataDir = test::savedDir({{"STARTSUB", 1}, {"SUB", 1}, {"STORY", 1}, {Settings::kWindowX, 1000},
+                                    {Settings::kWindowY, 600}, {Settings::kWindowW, 400}, {Settings::kWindowH, 711}});
+        o.configFile = o.dataDir + "/no-config.json";
+        ScreenRect r = launchAndLook(o);
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.x + r.w, 1280);
+        EXPECT_LE(r.y + r.h, 1024);
+        EXPECT_EQ(r.w, 400);
+        EXPECT_EQ(r.h, 711);
+        EXPECT_EQ(launchAndLook(o), r) << "and stays there";
+    }
+}
+
+// ---------------------------------------------------------------- the terminal
+
+TEST(Terminal, TheLogsInformationLinesReachItOnlyWithVerbose) {
+    test::GameRun quiet = test::runGame("--headless --autoplay --seed 3");
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(test::nonEmptyLines(quiet.out).size(), 1u) << "the run's line alone";
+    test::GameRun verbose = test::runGame("--headless --autoplay --seed 3 --verbose");
+    ASSERT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_NE(verbose.err.find("Get_ModeTextSTR: Results/ModeText"), std::string::npos) << verbose.err;
+    EXPECT_EQ(verbose.out, quiet.out);
+}
+
+// Pictures of the pause overlay over a run and over a replay, and of the replay's badge and
+// speed control, in the five languages (GRIMPAW_SHOTS_DIR=DIR, --gtest_also_run_disabled_tests).
+TEST(ReplayWatch, DISABLED_Screenshots) {
+    const char* out = std::getenv("GRIMPAW_SHOTS_DIR");
+    ASSERT_NE(out, nullptr);
+    std::string dir = out;
+    for (int sub = 0; sub < 5; ++sub) {
+        Harness h(test::savedDir({{"STARTSUB", 1}, {"SUB", sub}, {"STORY", 1}}), 7, true);
+        h.launchGame(sub);
+        h.startRun();
+        h.run(6);
+        escape(h);
+        EXPECT_TRUE(h.e().renderer->savePNG(dir + "/pause_" + std::to_string(sub) + ".png"));
+    }
+    Watcher w;
+    for (int sub = 0; sub < 5; ++sub) {
+        std::string lang = std::to_string(sub);
+        // The replay keeps the language it was played in: watched here in each of the five.
+        w.h.e().renderer = makeSdlRenderer(w.h.e(), nullptr, 750, 1334);
+        w.h.e().setDrawEnabled(true);
+        w.watch();
+        w.framesUntil([&] { return w.playing() && w.h.e().clock.time > 0; });
+        GameManager::Instance()->sub = sub;
+        w.h.find("Pause/Replay")->get<grimpaw::ReplayControls>()->Show(sub == 4 ? 4 : 2);
+        for (int i = 0; i < 90; ++i) w.frame();
+        EXPECT_TRUE(w.h.e().renderer->savePNG(dir + "/replay_" + lang + ".png"));
+        w.h.e().input->keyEscape();
+        w.frame();
+        w.frame();
+        EXPECT_TRUE(w.h.e().renderer->savePNG(dir + "/replay_pause_" + lang + ".png"));
+        if (sub == 1) {
+            w.h.e().input->keyEscape();
+            w.framesUntil([&] { return shown(w.h, "Results/Buttons"); });
+            for (int i = 0; i < 150; ++i) w.frame();
+            EXPECT_TRUE(w.h.e().renderer->savePNG(dir + "/replay_results_" + lang + ".png"));
+            w.h.e().input->tap(w.h.find("Results/Buttons/Return"));
+        } else {
+            w.h.e().input->tap(w.h.find("Pause/Overlay/Back"));
+        }
+        w.framesUntil([] { return false; }, 10);
+        w.h.frames(2);
+        w.h.find("Ranking")->SetActive(false);
     }
 }

@@ -218,7 +218,7 @@ TEST(TitleMenu, LanguageButtonCyclesAllLabelsAtOnceAndSaves) {
         {"Game Start!", "English", "MENU", "jp_font"},
         {"遊戲開始 ", "繁體中文", "設置", "ch_font"},
         {"游戏开始", "简体中文", "设置", "ch_font2"},
-        {"게임 시작", "한국", "메뉴", "ko_font"},
+        {"게임 시작", "한국어", "메뉴", "ko_font"},
         {"ゲームスタート", "日本語", "メニュー", "jp_font"},
     };
     for (int i = 0; i < 5; ++i) {

@@ -416,7 +416,8 @@ TEST(Replay, ARunInARealWindowWithAFocusLossReSimulatesHeadlessToItsResults) {
 }
 
 // The results keep the run of a new best with it, in the one save; the own records offer it, and
-// Watch plays it back from a fresh main scene and returns to the title with nothing filed.
+// Watch plays it back from a fresh main scene, shows its results with nothing filed and goes
+// back to the own records.
 TEST(Replay, TheBestRunIsKeptWithTheBestScoreAndTheOwnRecordsPlayItBack) {
     test::Harness h(saveFor(0), 5);
     Engine& e = h.e();
@@ -444,25 +445,32 @@ TEST(Replay, TheBestRunIsKeptWithTheBestScoreAndTheOwnRecordsPlayItBack) {
     ASSERT_NE(watch, nullptr) << "the mode's best offers its run";
     EXPECT_EQ(watch->get<grimpaw::ReplayWatch>()->mode, 0);
     size_t sent = grimpaw::RegisteredHighScores().size();
+    auto saved = e.store->committed();
     h.tap(watch);
     h.frames(1);
     ASSERT_TRUE(e.frameSource) << "the playback drives the frames";
     int shownScore = -1;
     bool tapShown = false;
-    for (int i = 0; i < 60 * 600 && e.frameSource; ++i) {
-        e.frame(std::function<float(Engine&)>(e.frameSource)(e));
+    auto frame = [&] { e.frame(std::function<float(Engine&)>(e.frameSource)(e)); };
+    for (int i = 0; i < 60 * 600 && e.frameSource && !shown(e, "Results/Buttons"); ++i) {
+        frame();
         if (shown(e, "Run"))
             if (auto* gm = grimpaw::GameManager::Instance()) shownScore = gm->Score;
         tapShown = tapShown || e.find("ReplayTap");
     }
     EXPECT_TRUE(tapShown) << "the presses are shown where they happened";
-    EXPECT_FALSE(e.frameSource) << "the playback ended";
     EXPECT_EQ(shownScore, score) << "the run played back comes to the best score";
+    ASSERT_TRUE(shown(e, "Results")) << "its results show";
+    for (int i = 0; i < 120; ++i) frame();
+    e.input->tap(e.find("Results/Buttons/Return"));
+    for (int i = 0; i < 10 && e.frameSource; ++i) frame();
+    EXPECT_FALSE(e.frameSource) << "the playback ended";
     h.frames(2);
-    EXPECT_TRUE(shown(e, "Title/Buttons/Start")) << "back at the title";
+    EXPECT_TRUE(shown(e, "Ranking/Board/List")) << "back at the own records";
     EXPECT_FALSE(shown(e, "Results"));
     EXPECT_EQ(e.store->GetInt("HIS12"), 0) << "the playback filed nothing";
     EXPECT_EQ(grimpaw::RegisteredHighScores().size(), sent) << "and sent nothing";
+    EXPECT_TRUE(e.store->committed() == saved) << "and changed nothing in the save";
 }
 
 // Pointer positions are stored as steps from the last one: every step and every sum is checked,
@@ -593,40 +601,10 @@ TEST(Replay, TheAutoplayersLongestRunsAreWithinTheBounds) {
     fs::remove_all(dir);
 }
 
-namespace {
-
-// `r` with a tap on every piece that can be tapped, `before` frames before its end: the pieces
-// tapped start to absorb their neighbours (and grow) at once, and the run hands over to its
-// results before any of those chains is scored.
-Replay tapEveryPiece(const Replay& r, size_t before) {
-    test::Harness h({}, 1);
-    Engine& e = h.e();
-    e.loadSceneNow("Game");
-    grimpaw::ReplayDriver d(r, false, false);
-    size_t played = 0, at = r.frames.size() - before;
-    while (played < at && d.state() != grimpaw::ReplayDriver::State::Failed) {
-        float dt = d.nextFrame(e);
-        if (d.state() == grimpaw::ReplayDriver::State::Playing) ++played;
-        e.frame(dt);
-    }
-    Replay out = r;
-    auto& events = out.frames[at].events;
-    for (int kind = 0; kind < 5; ++kind)
-        for (GameObject* o : e.FindGameObjectsWithTag("Obake_" + std::to_string(kind))) {
-            Vec2 p = o->worldPos();
-            p = {std::round(p.x * Input::kPointerGrid) / Input::kPointerGrid, std::round(p.y * Input::kPointerGrid) / Input::kPointerGrid};
-            if (e.input->hitTest(p) != o) continue;
-            for (auto k : {Input::Event::Move, Input::Event::Down, Input::Event::Up}) events.push_back({k, p, {}});
-        }
-    EXPECT_FALSE(events.empty()) << "pieces to tap";
-    return out;
-}
-
-}  // namespace
-
 // The replay carries a digest of where the run's pieces stood as it handed over to its results:
-// a replay whose ending is changed while its score is not is refused by the re-simulation.
-TEST(Replay, AnEndingChangedWithTheScoreKeptIsRefused) {
+// a re-simulation that comes to the same score and ends in the same frame, but with a piece a
+// quarter unit away (a changed replay, or a build that steps differently), is refused.
+TEST(Replay, ARunEndingWithAPieceElsewhereIsRefusedThoughItsScoreIsTheSame) {
     std::string data = saveFor(2), dir = test::tempDir("replays");
     Result rec = game("--headless --autoplay --data-dir '" + data + "' --seed 4 --mode 2 --replays '" + dir + "'");
     ASSERT_EQ(rec.status, 0) << rec.err;
@@ -636,11 +614,39 @@ TEST(Replay, AnEndingChangedWithTheScoreKeptIsRefused) {
     auto r = grimpaw::readReplayFile(files[0], error);
     ASSERT_TRUE(r) << error;
     EXPECT_NE(r->endState, grimpaw::runStateDigest(nullptr)) << "the digest of the pieces, not of nothing";
-    std::string path = dir + "/changed.replay";
-    ASSERT_TRUE(grimpaw::writeReplayFile(path, grimpaw::encodeReplay(tapEveryPiece(*r, 12))));
-    Result again = game("--replay '" + path + "'");
-    EXPECT_EQ(again.status, grimpaw::kReplayChanged) << again.out;
-    EXPECT_NE(again.err.find("its pieces stand elsewhere"), std::string::npos) << again.err;
+    using State = grimpaw::ReplayDriver::State;
+    for (bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "a piece moved" : "as it was");
+        test::Harness h({}, 1);
+        Engine& e = h.e();
+        e.loadSceneNow("Game");
+        grimpaw::ReplayDriver d(*r, false, false);
+        size_t played = 0;
+        for (int i = 0; i < 60 * 600 && played < r->frames.size() && d.state() != State::Failed; ++i) {
+            float dt = d.nextFrame(e);
+            if (d.state() == State::Playing) ++played;
+            e.frame(dt);
+        }
+        ASSERT_EQ(played, r->frames.size()) << d.error();
+        GameObject* run = e.find("Run");
+        ASSERT_TRUE(run && !run->activeSelf()) << "handed over to the results";
+        if (moved) {
+            std::vector<GameObject*> stack{run};
+            GameObject* piece = nullptr;
+            while (!stack.empty() && !piece) {
+                GameObject* o = stack.back();
+                stack.pop_back();
+                if (o != run && o->activeSelf() && o->tag().rfind("Obake_", 0) == 0) piece = o;
+                for (auto& c : o->children()) stack.push_back(c.get());
+            }
+            ASSERT_NE(piece, nullptr);
+            piece->t.pos.x += 0.25f;
+        }
+        e.frame(d.nextFrame(e));  // the check
+        EXPECT_EQ(grimpaw::GameManager::Instance()->Score, r->score);
+        EXPECT_EQ(d.state(), moved ? State::Failed : State::Finished) << d.error();
+        if (moved) EXPECT_NE(d.error().find("its pieces stand elsewhere"), std::string::npos) << d.error();
+    }
     fs::remove_all(dir);
     fs::remove_all(data);
 }

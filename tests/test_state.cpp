@@ -242,7 +242,7 @@ TEST(SharedTexts, EachLanguageWritesItsCaptionsInItsFont) {
         {1, "jp_font", "Game Start!", "mode1:Easy", "English"},
         {2, "ch_font", "遊戲開始 ", "模式1:簡單", "繁體中文"},
         {3, "ch_font2", "游戏开始", "模式1:简单", "简体中文"},
-        {4, "ko_font", "게임 시작", "모드1:이지", "한국"},
+        {4, "ko_font", "게임 시작", "모드1:이지", "한국어"},
     };
     auto h = launch("ja_JP");
     GameManager* gm = GameManager::Instance();
