@@ -5,6 +5,7 @@
 
 #include "app/tool_hooks.h"
 #include "platform/app.h"
+#include "ranking/score_board.h"
 #include "replay/recorder.h"
 #include "replay/replay_tool.h"
 
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
     if (opts->autoplay && opts->seedGiven) opts->fixedStep = 1.f / 60.f;
 #endif
     grimpaw::Replays::get().dir = opts->replaysDir;
+    // A run of a given seed is replayed as it is: the board's seed tickets are never asked for.
+    if (opts->seedGiven) grimpaw::SetSeedTicketsWanted(false);
     if (!grimpaw::prepareTools(*opts)) return 1;
     int rc = gp::runApp(*opts, grimpaw::toolHooks(*opts));
     return rc != 0 ? rc : grimpaw::toolExitCode();

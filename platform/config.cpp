@@ -72,6 +72,54 @@ void Config::load(const std::string& path, Log& log) {
     env("GRIMPAW_SCORE_APP_ID", scoreAppId);
     env("GRIMPAW_SCORE_REST_KEY", scoreRestKey);
     env("GRIMPAW_IMAGE_CLIENT_ID", imageClientId);
+    refuseControlCharacters(log);
+}
+
+namespace {
+// A control character (C0, DEL, or a C1 one written in UTF-8) anywhere in `v`.
+bool holdsControlCharacter(const std::string& v) {
+    for (size_t i = 0; i < v.size(); ++i) {
+        unsigned char c = (unsigned char)v[i];
+        if (c < 0x20 || c == 0x7f) return true;
+        if (c == 0xc2 && i + 1 < v.size() && (unsigned char)v[i + 1] >= 0x80 && (unsigned char)v[i + 1] <= 0x9f) return true;
+    }
+    return false;
+}
+}  // namespace
+
+void Config::refuseControlCharacters(Log& log) {
+    // Each value goes into a request's address or header lines (or an address the browser
+    // opens): a line break there would start a header of its own. Such a value is not used.
+    // The message names the key and where it came from, never the value.
+    const Config defaults;
+    struct Checked {
+        const char* key;
+        const char* envName;  // the environment variable that can set it, or null
+        std::string Config::*value;
+    };
+    static const Checked kChecked[] = {
+        {"website", nullptr, &Config::website},
+        {"contactMail", nullptr, &Config::contactMail},
+        {"scoreServerUrl", "GRIMPAW_SCORE_SERVER_URL", &Config::scoreServerUrl},
+        {"scoreAppId", "GRIMPAW_SCORE_APP_ID", &Config::scoreAppId},
+        {"scoreRestKey", "GRIMPAW_SCORE_REST_KEY", &Config::scoreRestKey},
+        {"imageHostUrl", nullptr, &Config::imageHostUrl},
+        {"imageClientId", "GRIMPAW_IMAGE_CLIENT_ID", &Config::imageClientId},
+        {"hashtags", nullptr, &Config::hashtags},
+        {"webIntentUrl", nullptr, &Config::webIntentUrl},
+        {"adBannerAppId", nullptr, &Config::adBannerAppId},
+        {"adBannerUnitId", nullptr, &Config::adBannerUnitId},
+        {"adVideoGameId", nullptr, &Config::adVideoGameId},
+    };
+    for (const Checked& c : kChecked) {
+        std::string& v = this->*c.value;
+        if (!holdsControlCharacter(v)) continue;
+        const char* fromEnv = c.envName ? std::getenv(c.envName) : nullptr;
+        std::string where = fromEnv && *fromEnv ? std::string("the environment's ") + c.envName : "'" + std::string(c.key) + "'";
+        log.error("config: " + where + " holds a control character (a line break or the like), which no address or header may "
+                  "carry; it is not used");
+        v = defaults.*c.value;
+    }
 }
 
 }  // namespace gp

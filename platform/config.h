@@ -45,6 +45,10 @@ struct Config {
     // file and the key, and keeps its default), then applies the environment overrides.
     // Every message names the file and the key, never a value.
     void load(const std::string& path, Log& log);
+
+    // Puts back the default of every value holding a control character, with a log line naming
+    // its key (never the value). load ends with it.
+    void refuseControlCharacters(Log& log);
 };
 
 }  // namespace gp

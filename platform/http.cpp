@@ -59,6 +59,11 @@ long toMs(double seconds) { return std::max(1L, (long)std::ceil(seconds * 1000))
 constexpr double kMaxTimeoutSeconds = 86400;
 bool validTimeout(double s) { return std::isfinite(s) && s > 0 && s <= kMaxTimeoutSeconds; }
 
+// A byte below 0x20 or DEL: none may stand in an address or a header line.
+bool holdsControlCharacter(const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7f; });
+}
+
 // curl wants its global set-up once per process, before any handle.
 void globalInit() {
     static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
@@ -96,6 +101,12 @@ void Http::send(HttpRequest req, std::function<void(const HttpReply&)> done) {
     t.done = std::move(done);
     if (!validTimeout(t.req.connectTimeout) || !validTimeout(t.req.totalTimeout) || t.req.maxReplyBytes == 0) {
         t.reply.error = "an HTTP request without its time and size limits was not sent";
+        return;  // delivered as a failure at the next poll
+    }
+    if (holdsControlCharacter(t.req.url) || std::any_of(t.req.headers.begin(), t.req.headers.end(), holdsControlCharacter)) {
+        // A line break would end the request line or a header and start another the caller never
+        // wrote. Neither the address nor the headers are quoted: they may hold keys.
+        t.reply.error = "an HTTP request with a control character in its address or a header line was not sent";
         return;  // delivered as a failure at the next poll
     }
     t.easy = impl_->multi ? curl_easy_init() : nullptr;

@@ -44,7 +44,8 @@ public:
     Http& operator=(const Http&) = delete;
 
     // Starts `req`; `done` runs on the game thread in a later poll, once, with the reply or the
-    // reason there is none. Nothing here waits: a stalled, dripping or endless peer costs no frame
+    // reason there is none. A request whose address or a header line holds a control character
+    // (a line break would add a header of its own) is not sent: it fails. Nothing here waits: a stalled, dripping or endless peer costs no frame
     // and ends at the request's total timeout or its size cap, whichever comes first.
     void send(HttpRequest req, std::function<void(const HttpReply&)> done);
     // The network phase of the frame: advances the transfers without waiting and delivers the

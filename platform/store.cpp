@@ -649,10 +649,11 @@ bool Store::Flush() {
 
 // ---------------- record tables ----------------
 
-int64_t Store::AddRecord(RecordTable table, const std::string& group, const std::string& text, int64_t number) {
+int64_t Store::AddRecord(RecordTable table, const std::string& group, const std::string& text, int64_t number,
+                         const std::string& payload) {
     RecordRows& t = records_[(int)table];
     int64_t id = t.nextId++;
-    t.added[id] = Record{id, group, text, number};
+    t.added[id] = Record{id, group, text, number, payload};
     return id;
 }
 
@@ -735,10 +736,13 @@ void Store::readRecords(void* handle, RecordRows (&out)[kRecordTables]) const {
             unusable("the table " + name + " cannot be read (" + lastError(db, rc).msg + ")");
             continue;
         }
-        // A group or text longer than any the game writes reads as NULL: an odd row, never copied out.
+        // A group, text or payload longer than any the game writes reads as NULL: an odd row,
+        // never copied out. A table made before the payload column reads with empty payloads.
+        const bool hasPayload = columns.count("payload") != 0;
         rc = sqlite3_prepare_v2(db,
                                 ("SELECT id, CASE WHEN length(grp) <= ?2 THEN grp END, CASE WHEN length(label) <= ?2 THEN label END, "
-                                 "num FROM \"" + name + "\" ORDER BY id LIMIT ?1;").c_str(),
+                                 "num" + std::string(hasPayload ? ", CASE WHEN length(payload) <= ?2 THEN payload END, coalesce(length(payload) > ?2, 0)" : "") +
+                                 " FROM \"" + name + "\" ORDER BY id LIMIT ?1;").c_str(),
                                 -1, &st, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_bind_int64(st, 1, (sqlite3_int64)kMaxRecordsRead + 1);
@@ -749,7 +753,7 @@ void Store::readRecords(void* handle, RecordRows (&out)[kRecordTables]) const {
             // A row is read only when each column holds what the store writes there.
             if (sqlite3_column_type(st, 0) != SQLITE_INTEGER || sqlite3_column_type(st, 1) != SQLITE_TEXT ||
                 (sqlite3_column_type(st, 2) != SQLITE_TEXT && sqlite3_column_type(st, 2) != SQLITE_BLOB) ||
-                sqlite3_column_type(st, 3) != SQLITE_INTEGER) {
+                sqlite3_column_type(st, 3) != SQLITE_INTEGER || (hasPayload && sqlite3_column_int(st, 5) != 0)) {
                 ++odd;
                 continue;
             }
@@ -763,6 +767,9 @@ void Store::readRecords(void* handle, RecordRows (&out)[kRecordTables]) const {
             const void* label = sqlite3_column_blob(st, 2);
             r.text.assign(label ? static_cast<const char*>(label) : "", sqlite3_column_bytes(st, 2));
             r.number = sqlite3_column_int64(st, 3);
+            if (hasPayload)
+                if (const void* p = sqlite3_column_blob(st, 4))
+                    r.payload.assign(static_cast<const char*>(p), sqlite3_column_bytes(st, 4));
             t.committed[r.id] = std::move(r);
         }
         Result err = rc == SQLITE_DONE ? Result{} : lastError(db, rc);
@@ -800,10 +807,21 @@ int Store::writeRecords(void* handle) const {
         if (!t.usable || (t.added.empty() && t.removed.empty())) continue;
         const std::string name = kRecordTableNames[i];
         Result r = exec(db, ("CREATE TABLE IF NOT EXISTS \"" + name +
-                             "\" (id INTEGER PRIMARY KEY, grp TEXT NOT NULL, label TEXT NOT NULL, num INTEGER NOT NULL);").c_str());
+                             "\" (id INTEGER PRIMARY KEY, grp TEXT NOT NULL, label TEXT NOT NULL, num INTEGER NOT NULL, payload BLOB);")
+                                .c_str());
         if (r.rc != SQLITE_OK) return r.rc;
+        // A table an earlier version made gains the payload column; its rows read with none.
         sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db, ("DELETE FROM \"" + name + "\" WHERE id = ?1;").c_str(), -1, &st, nullptr);
+        bool hasPayload = false;
+        int rc = sqlite3_prepare_v2(db, ("PRAGMA table_info(\"" + name + "\");").c_str(), -1, &st, nullptr);
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                if (auto* c = sqlite3_column_text(st, 1)) hasPayload |= std::string(reinterpret_cast<const char*>(c)) == "payload";
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) return rc;
+        if (!hasPayload && (r = exec(db, ("ALTER TABLE \"" + name + "\" ADD COLUMN payload BLOB;").c_str())).rc != SQLITE_OK)
+            return r.rc;
+        rc = sqlite3_prepare_v2(db, ("DELETE FROM \"" + name + "\" WHERE id = ?1;").c_str(), -1, &st, nullptr);
         for (auto it = t.removed.begin(); rc == SQLITE_OK && it != t.removed.end(); ++it) {
             sqlite3_reset(st);
             sqlite3_bind_int64(st, 1, *it);
@@ -812,7 +830,7 @@ int Store::writeRecords(void* handle) const {
         }
         sqlite3_finalize(st);
         if (rc != SQLITE_OK) return rc;
-        rc = sqlite3_prepare_v2(db, ("INSERT INTO \"" + name + "\" (id, grp, label, num) VALUES (?1, ?2, ?3, ?4);").c_str(),
+        rc = sqlite3_prepare_v2(db, ("INSERT INTO \"" + name + "\" (id, grp, label, num, payload) VALUES (?1, ?2, ?3, ?4, ?5);").c_str(),
                                 -1, &st, nullptr);
         for (auto it = t.added.begin(); rc == SQLITE_OK && it != t.added.end(); ++it) {
             const Record& rec = it->second;
@@ -821,6 +839,7 @@ int Store::writeRecords(void* handle) const {
             sqlite3_bind_text(st, 2, rec.group.data(), (int)rec.group.size(), SQLITE_TRANSIENT);
             sqlite3_bind_text(st, 3, rec.text.data(), (int)rec.text.size(), SQLITE_TRANSIENT);
             sqlite3_bind_int64(st, 4, rec.number);
+            sqlite3_bind_blob(st, 5, rec.payload.data(), (int)rec.payload.size(), SQLITE_TRANSIENT);
             rc = sqlite3_step(st);
             if (rc == SQLITE_DONE) rc = SQLITE_OK;
         }

@@ -20,7 +20,8 @@
 // Tables other than `kv` and the record tables below are left alone.
 //
 // Record tables: beside `kv` the save keeps tables of records, each row an id (given by the
-// store, increasing), a group, a text and a number. They follow the discipline of `kv`:
+// store, increasing), a group, a text, a number and a payload (a column later saves gained: a
+// table made without it reads with empty payloads and gains it at the next write). They follow the discipline of `kv`:
 // additions and removals collect in memory and the next Flush commits them in its one
 // transaction together with the pending key writes, so a save and the records filed with it are
 // all there or not at all. A record table in the file that is not of this shape is left alone
@@ -93,13 +94,15 @@ public:
         std::string group;  // e.g. the score board's class name
         std::string text;   // any bytes (a player's name as typed)
         int64_t number = 0;
+        std::string payload;  // any bytes kept with the record (the score queue: the best's own run)
     };
     // Rows of a record table read when the store opens, lowest ids first; rows past this stay in
     // the file unread (their owners keep far fewer).
     static constexpr size_t kMaxRecordsRead = 10000;
     // Files a record (committed by the next Flush) and returns its id, never one a row of this
     // table holds or held earlier in this session.
-    int64_t AddRecord(RecordTable table, const std::string& group, const std::string& text, int64_t number);
+    int64_t AddRecord(RecordTable table, const std::string& group, const std::string& text, int64_t number,
+                      const std::string& payload = {});
     // Removes the record `id` (committed by the next Flush); an unknown id is ignored.
     void RemoveRecord(RecordTable table, int64_t id);
     // The table's records as read from the file with the pending additions and removals applied,

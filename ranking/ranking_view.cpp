@@ -92,7 +92,45 @@ void Ranking::RankView(int num) {
             list->NodeCriate(row.name, score, me->No, row.id, num - 1);
             me->before_score = score;
         }
+        me->offlineList(num, asked);
     });
+}
+
+void Ranking::offlineList(int num, int asked) {
+    gp::Ref<Ranking> self(this);
+    QueryHighScores(
+        "HighScore" + std::to_string(num), kScoreListRows,
+        [self, asked, num](bool ok, const std::vector<ScoreRow>& rows) {
+            Ranking* me = self.get();
+            auto* list = me && me->Box ? me->Box->get<ScrollController>() : nullptr;
+            // Under the list that asked only: a late reply leaves a later list alone.
+            if (!ok || rows.empty() || !list || me->listsOpened_ != asked) return;
+            GameManager* gm = GameManager::Instance();
+            Game_mode_2* texts = Game_mode_2::Instance();
+            int sub = gm ? gm->sub : 1;
+            list->Header(offlineRunsText(sub), texts ? texts->font(sub) : gp::FontRef{});
+            int no = 0;
+            std::string before = "0";
+            for (const ScoreRow& row : rows) {
+                long long v = 0;
+                if (!readScore(row.score, &v)) break;
+                std::string score = withSeparators(v);
+                if (score != before) ++no;
+                list->OfflineRow(row.name, score, no, row.id, num - 1);
+                before = score;
+            }
+        },
+        true);
+}
+
+const char* Ranking::offlineRunsText(int sub) {
+    switch (sub) {
+        case 0: return "オフラインの記録";
+        case 2: return "離線紀錄";
+        case 3: return "离线纪录";
+        case 4: return "오프라인 기록";
+        default: return "Offline runs";
+    }
 }
 
 const char* Ranking::listUnavailableText(int sub) {

@@ -1,5 +1,6 @@
-// Ranking: the ranking view. Its mode buttons open a mode's online list (1 to 4) or the player's
-// own best scores (5), each under its category's title; button 0 goes back from a list to the
+// Ranking: the ranking view. Its mode buttons open a mode's online list (1 to 4), followed, under
+// a header line, by the mode's offline runs the board has proven (runs played without the board's
+// seed ticket, listed apart), or the player's own best scores (5), each under its category's title; button 0 goes back from a list to the
 // buttons, or from the buttons out of the view. When a mode's list cannot be had, the board
 // says so in the player's language (and the log says "ログ取得失敗").
 #pragma once
@@ -28,9 +29,12 @@ public:
     // The board's one line when a mode's list cannot be had (no server, no reply, a refusal, a
     // timeout, a reply over its cap or not a list), in language `sub` (0..4; English otherwise).
     static const char* listUnavailableText(int sub);
+    // The header over a mode's offline runs, in language `sub` (0..4; English otherwise).
+    static const char* offlineRunsText(int sub);
 
 private:
     void showList();
+    void offlineList(int num, int asked);  // the offline runs of mode number `num` under its online list
     int listsOpened_ = 0;  // counts the lists shown: a failure that comes late leaves a later list alone
 };
 

@@ -4,6 +4,7 @@
 #include "platform/text_layout.h"
 #include "platform/store.h"
 #include "platform/ui.h"
+#include "ranking/board_name.h"
 #include "replay/best_runs.h"
 #include "replay/replay_watch.h"
 #include "run/number_format.h"
@@ -55,13 +56,36 @@ gp::GameObject* ScrollController::add(gp::GameObject* tmpl) {
     return node;
 }
 
+namespace {
+int viewerLanguage() {
+    GameManager* gm = GameManager::Instance();
+    return gm ? gm->sub : 1;
+}
+}  // namespace
+
 void ScrollController::NodeCriate(const std::string& name, const std::string& score, int num, const std::string& id, int mode) {
     gp::GameObject* row = add(nodeTemplate);
     if (row && nodeTemplate_watch && !id.empty() && mode >= 0 && mode <= 3) watchControl(row, mode, id);
-    comment = "No." + std::to_string(num) + "　" + gp::text::literalText(name) + "\n" + scoreOpening(num) + score +
-              scoreClosing(num);
+    comment = "No." + std::to_string(num) + "　" + gp::text::literalText(ShownName(name, viewerLanguage())) + "\n" +
+              scoreOpening(num) + score + scoreClosing(num);
     if (auto* l = labelIn(row)) l->SetText(comment);
     Kugiri();
+}
+
+void ScrollController::OfflineRow(const std::string& name, const std::string& score, int num, const std::string& id, int mode) {
+    gp::GameObject* row = add(nodeTemplate);
+    if (row && nodeTemplate_watch && !id.empty() && mode >= 0 && mode <= 3) watchControl(row, mode, id);
+    if (auto* l = labelIn(row))
+        l->SetText(std::string("<color=") + kOfflineColor + ">No." + std::to_string(num) + "　" +
+                   gp::text::literalText(ShownName(name, viewerLanguage())) + "\n<size=50>" + score + "</size></color>");
+    Kugiri();
+}
+
+void ScrollController::Header(const std::string& text, const gp::FontRef& font) {
+    if (auto* l = labelIn(add(nodeTemplate_line))) {
+        l->SetText("<size=40>" + text + "</size>");
+        if (font) l->font = font;
+    }
 }
 
 void ScrollController::Kugiri() { add(nodeTemplate_line); }

@@ -22,9 +22,16 @@ public:
     std::vector<gp::GameObject*> NodeList;        // every row and line, in creation order
 
     // An online row "No.<num>　<name>" over its score, coloured for the first three numbers,
-    // then a separator. The name is shown as written, whatever characters it holds.
+    // then a separator. The name is shown as written, whatever characters it holds; the empty
+    // name as "No Name" in the viewer's language (ShownName).
     // With the record's server id, the row offers to watch its run (mode `mode`, 0..3).
     void NodeCriate(const std::string& name, const std::string& score, int num, const std::string& id = {}, int mode = -1);
+    // A row of the offline runs: as an online row, in the offline rows' own muted colour
+    // (kOfflineColor) and never in the colours of the first three.
+    void OfflineRow(const std::string& name, const std::string& score, int num, const std::string& id = {}, int mode = -1);
+    // A header line over a part of the list (`text`, markup and all, in `font`).
+    void Header(const std::string& text, const gp::FontRef& font);
+    static constexpr const char* kOfflineColor = "#b9b2c8";
     void Kugiri();      // a separator line
     // A row that says something instead of a list (`text` as it is, in `font`).
     void Notice(const std::string& text, const gp::FontRef& font);

@@ -21,6 +21,7 @@ Replays& Replays::get() {
 }
 
 void replayRunStarting(int mode, int sub) { Replays::get().runStarting(gp::E(), mode, sub); }
+void setNextRunSeed(uint64_t seed) { Replays::get().nextSeed = seed; }
 void setRunIdentity(std::string name, std::string ticket) { Replays::get().setRunIdentity(std::move(name), std::move(ticket)); }
 
 void Replays::setRunIdentity(std::string name, std::string ticket) {
@@ -48,7 +49,8 @@ void Replays::runStarting(gp::Engine& e, int mode, int sub) {
     cur_.build = gp::buildIdentity();
     cur_.mode = mode;
     cur_.sub = sub;
-    cur_.seed = e.random.gen()();
+    cur_.seed = nextSeed ? *nextSeed : e.random.gen()();
+    nextSeed.reset();
     e.random.reseed(cur_.seed);
     cur_.startTime = e.clock.time;
     cur_.carried = e.physics->carriedTime();

@@ -16,6 +16,9 @@ namespace grimpaw {
 // Called by the run controller first thing as a run starts: reseeds the one generator (with a
 // new seed drawn from it, or with the replay's while re-simulating) and starts the recording.
 void replayRunStarting(int mode, int sub);
+// The seed the next recorded run plays instead of one drawn from the generator (the score
+// board's ticket); that run takes it.
+void setNextRunSeed(uint64_t seed);
 
 // Who plays the run that starts next (or the one in progress, when called after its start): the
 // player's name it is played under and the score board's seed ticket it is played on ("" for a
@@ -38,6 +41,7 @@ public:
     const Replay* playing() const { return playing_; }
 
     void runStarting(gp::Engine& e, int mode, int sub);
+    std::optional<uint64_t> nextSeed;  // setNextRunSeed
     void setRunIdentity(std::string name, std::string ticket);
     // The game's own autoplay player is playing (--autoplay, the screenshot tour): its runs are
     // recorded as such. Each player that plays says so as it starts and as it goes.

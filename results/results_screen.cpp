@@ -7,6 +7,7 @@
 #include "ads/banner_ad.h"
 #include "platform/engine.h"
 #include "platform/ref.h"
+#include "platform/text_layout.h"
 #include "ranking/score_board.h"
 #include "replay/best_runs.h"
 #include "replay/recorder.h"
@@ -57,6 +58,18 @@ constexpr std::array<Row, 4> kRankComment{{
      "저주하는 상대를 흡수하고 제거했다!"},
 }};
 
+// The board label, by BestOnBoard::State (Sending to Refused); a refusal's reason follows its text.
+constexpr std::array<Row, 5> kBoardState{{
+    {"ランキングへ送信中…", "Sending to the board…", "正在傳送到排行榜…", "正在发送到排行榜…", "랭킹에 보내는 중…"},
+    {"未送信：つながったら送ります", "Not sent yet: it goes once the board answers", "尚未傳送：連線後會傳送",
+     "尚未发送：连线后会发送", "아직 못 보냄: 연결되면 보냅니다"},
+    {"ランキングで確認中…", "Being checked by the board…", "排行榜確認中…", "排行榜确认中…", "랭킹에서 확인 중…"},
+    {"ランキングに載りました！", "On the board!", "已登上排行榜！", "已登上排行榜！", "랭킹에 올랐습니다!"},
+    {"ランキングに載せられません：", "The board refused it: ", "排行榜拒絕了：", "排行榜拒绝了：", "랭킹이 거절했습니다: "},
+}};
+constexpr Row kBoardListedOffline{"オフラインの記録に載りました", "Listed among the offline runs", "已列入離線紀錄",
+                                  "已列入离线纪录", "오프라인 기록에 올랐습니다"};
+
 // Badge tints of places 1 and 2; place 3 keeps the tint of the scene.
 const gp::Color kFirstTint = gp::Color::rgba8(138, 10, 15, 255);
 const gp::Color kSecondTint = gp::Color::rgba8(0, 85, 15, 255);
@@ -105,6 +118,7 @@ const gp::Surface<Clear> Clear::kSurface{
     gp::required("Ads", &Clear::Ads),
     gp::required("BestTextTitle", &Clear::BestTextTitle),
     gp::required("SystemBtn", &Clear::SystemBtn),
+    gp::optional("BoardStatus", &Clear::BoardStatus),
     gp::method("Table", &Clear::Table),
     gp::method("HukidashiGo", &Clear::HukidashiGo),
     gp::method("OnMaus", &Clear::OnMaus),
@@ -184,7 +198,7 @@ void Clear::Start() {
             // The run itself is kept with its best score (the save below commits both), and
             // goes to the score board with it.
             if (gp::E().store) keepBestRun(*gp::E().store, gm->mode, gm->Score);
-            RegisterHighScore(gm->mode, gm->play_name, gm->Score);
+            boardBest_ = RegisterHighScore(gm->mode, gm->play_name, gm->Score);
         }
     }
 
@@ -212,6 +226,28 @@ void Clear::Start() {
     // 11. The speech bubble comes a second later. The timers are never cancelled: one that
     // outlives the screen (a return to the title before it fires) does nothing.
     gp::callLater(this, 1.f, &Clear::HukidashiGo);
+}
+
+std::string Clear::boardStatusText(int state, bool offline, const std::string& reason, int sub) {
+    using S = BestOnBoard::State;
+    if (!validLanguage(sub) || state < (int)S::Sending || state > (int)S::Refused) return {};
+    if (state == (int)S::Listed && offline) return kBoardListedOffline[(size_t)sub];
+    std::string text = kBoardState[(size_t)(state - (int)S::Sending)][(size_t)sub];
+    return state == (int)S::Refused ? text + gp::text::literalText(reason) : text;
+}
+
+void Clear::Update() {
+    if (!boardBest_ || !BoardStatus) return;
+    ScoreBoard* board = ScoreBoard::Instance();
+    if (!board || board->newest.serial != boardBest_) return;
+    board->watchedAt = gp::E().clock.time;  // the results are up: the board's check is followed
+    GameManager* gm = GameManager::Instance();
+    const BestOnBoard& b = board->newest;
+    std::string text = boardStatusText((int)b.state, b.offline, b.reason, gm ? gm->sub : 1);
+    if (text == boardShown_) return;
+    boardShown_ = text;
+    Game_mode_2* texts = Game_mode_2::Instance();
+    putText(BoardStatus, text, texts && gm ? texts->font(gm->sub) : BoardStatus->font);
 }
 
 void Clear::Table() {

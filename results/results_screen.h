@@ -3,7 +3,9 @@
 // place on a badge; a new best also goes to the online score board), ranks the run, unlocks and
 // shows the rank's ending still with its title and comment in a speech bubble, and labels its
 // three buttons. The buttons return to the title (now and then through a rewarded video), open the
-// ranking view, or open the share card.
+// ranking view, or open the share card. A new best sent to the score board server has a small
+// label saying what became of it there (sending, waiting for the network, being checked, listed,
+// or refused and why).
 #pragma once
 #include <array>
 #include <string>
@@ -54,6 +56,7 @@ public:
     gp::GameObject* Ads = nullptr;         // the video-ad panel
     gp::Label* BestTextTitle = nullptr;
     std::vector<gp::Label*> SystemBtn = std::vector<gp::Label*>(3, nullptr);
+    gp::Label* BoardStatus = nullptr;      // what became of the new best on the score board
 
     // The values shown while counting up.
     int sc = 0;
@@ -64,6 +67,7 @@ public:
     int still = -1;  // the ending of the run's rank (run/rank.h): 0 C, 1 B, 2 A, 3 S
 
     void Start() override;  // the opening
+    void Update() override; // the board label follows the new best's state
 
     void Table();
     void HukidashiGo();
@@ -82,9 +86,14 @@ public:
     // A play time in seconds with one decimal ("12.3"). Scores are shown with withSeparators
     // (run/number_format.h).
     static std::string formatF1(float v);
+    // The board label's text for a best in `state` (BestOnBoard::State as a number), in language
+    // `sub` (0..4); `reason` follows a refusal as the board wrote it. Empty for no state.
+    static std::string boardStatusText(int state, bool offline, const std::string& reason, int sub);
 
 private:
     bool leaving_ = false;  // return has been pressed
+    int boardBest_ = 0;     // the number of the best this screen handed to the board, 0 for none
+    std::string boardShown_;  // the board label's text as last set
     void labels(int sub);
 };
 

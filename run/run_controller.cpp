@@ -10,6 +10,8 @@
 #include "platform/engine.h"
 #include "platform/ref.h"
 #include "platform/tween.h"
+#include "ranking/board_name.h"
+#include "ranking/score_board.h"
 #include "replay/recorder.h"
 #include "run/alerts.h"
 #include "run/captions.h"
@@ -181,7 +183,16 @@ void Game_mode::startUp() {
     GameManager* gm = GameManager::Instance();
     Game_mode_2* texts = Game_mode_2::Instance();
     int sub = gm ? gm->sub : 0;
-    // The run takes a seed of its own, recorded with its replay.
+    // The run plays the score board's ticket for its mode when the game holds one, else a seed of
+    // its own (an offline run); the seed, name and ticket are recorded with its replay.
+    if (!Replays::get().playing()) {
+        std::string ticket;
+        if (auto t = TakeSeedTicket(gm ? gm->mode : 0)) {
+            setNextRunSeed(t->seed);
+            ticket = t->ticket;
+        }
+        setRunIdentity(BoardName(gm ? gm->play_name : std::string()), ticket);
+    }
     replayRunStarting(gm ? gm->mode : 0, sub);
     gp::E().device->runActive(true);
     gp::FontRef font = texts ? texts->font(sub) : gp::FontRef{"jp_font"};

@@ -160,13 +160,16 @@ struct Board {
     Harness h;
     explicit Board(int sub = 1) : h(savedDir({{"SUB", sub}, {"STARTSUB", 1}, {"STORY", 1}}), 7, false) { open(); }
     Board(int sub, bool draw) : h(savedDir({{"SUB", sub}, {"STARTSUB", 1}, {"STORY", 1}}), 7, draw) { open(); }
+    ~Board() { grimpaw::SetSeedTicketsWanted(true); }
     void open() {
         h.load("Game");
         h.frames(1);
         h.tap(h.find("Title/Buttons/Ranking"));
         h.frames(1);
     }
+    // The board at `port` (a server of one request: the view asks no seed tickets of it).
     void useServer(int port) {
+        grimpaw::SetSeedTicketsWanted(false);
         auto& c = *h.e().config;
         c.scoreServerUrl = "http://127.0.0.1:" + std::to_string(port) + "/parse";
         c.scoreAppId = kAppId;
@@ -443,6 +446,57 @@ TEST(HttpLimits, TheTimeoutsComeFromTheConfigurationAndABadValueKeepsTheDefault)
         EXPECT_EQ(c.httpTotalTimeout, total) << json;
         EXPECT_EQ(h.logged("should be a number of seconds"), complaint) << json;
     }
+}
+
+// A line break in a key would end its header and start one the game never wrote: such a value is
+// not used (the log names the key, never the value), and the client sends no request that holds one.
+TEST(HeaderInjection, AControlCharacterInAKeyIsRefusedByNameAndNoRequestCarriesOne) {
+    Harness h;
+    std::string path = h.dataDir + "/keys.json";
+    std::ofstream(path) << R"({"scoreServerUrl": "http://127.0.0.1:9/parse", "scoreAppId": "app\r\nX-Injected: 1",)"
+                           R"( "imageHostUrl": "http://127.0.0.1:9/\u0000x", "hashtags": "Grimpaw"})";
+    EnvVar rest("GRIMPAW_SCORE_REST_KEY", "key\nX-Injected: 2");
+    EnvVar image("GRIMPAW_IMAGE_CLIENT_ID", "fine-id");
+    Config c;
+    h.e().log.lines.clear();
+    c.load(path, h.e().log);
+    EXPECT_EQ(c.scoreAppId, "");
+    EXPECT_EQ(c.scoreRestKey, "");
+    EXPECT_EQ(c.imageHostUrl, Config{}.imageHostUrl) << "back to its default";
+    EXPECT_EQ(c.scoreServerUrl, "http://127.0.0.1:9/parse");
+    EXPECT_EQ(c.imageClientId, "fine-id");
+    EXPECT_TRUE(h.logged("config: 'scoreAppId' holds a control character"));
+    EXPECT_TRUE(h.logged("config: the environment's GRIMPAW_SCORE_REST_KEY holds a control character"));
+    EXPECT_TRUE(h.logged("config: 'imageHostUrl' holds a control character"));
+    EXPECT_FALSE(h.logged("X-Injected")) << "never the value";
+
+    // The client itself: a header line or an address holding a control character is not sent.
+    LoopbackServer server("{}", "application/json");
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/";
+    const std::pair<std::string, std::string> requests[] = {
+        {url, "X-Parse-Application-Id: app\r\nX-Injected: 1"},
+        {url + "a\r\nX-Injected: 1", "X-Parse-Application-Id: app"},
+        {url, std::string("X-Parse-REST-API-Key: k\0ey", 26)},
+    };
+    for (auto& [address, header] : requests) {
+        HttpRequest req;
+        req.url = address;
+        req.headers = {header};
+        req.connectTimeout = req.totalTimeout = 2;
+        req.maxReplyBytes = 1024;
+        HttpReply got;
+        bool done = false;
+        h.e().http->send(req, [&](const HttpReply& r) {
+            got = r;
+            done = true;
+        });
+        h.frames(1);
+        EXPECT_TRUE(done);
+        EXPECT_FALSE(got.received);
+        EXPECT_NE(got.error.find("control character"), std::string::npos) << got.error;
+        EXPECT_EQ(got.error.find("Injected"), std::string::npos);
+    }
+    EXPECT_TRUE(server.request.empty()) << "nothing reached the server";
 }
 
 // ---- What the player sees ----------------------------------------------------------------------

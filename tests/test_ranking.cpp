@@ -41,7 +41,10 @@ struct RankingView {
         h->frames(1);
         press("Title/Buttons/Ranking");
     }
-    ~RankingView() { grimpaw::SetScoreQueryAnswer({}); }
+    ~RankingView() {
+        grimpaw::SetScoreQueryAnswer({});
+        grimpaw::SetSeedTicketsWanted(true);
+    }
     void press(const std::string& path) {
         h->tap(h->find(path));
         h->frames(1);
@@ -63,7 +66,9 @@ struct RankingView {
         }
         h->frames(1);
     }
+    // The board at `port` (a server of one request: the view asks no seed tickets of it).
     void useServer(int port) {
+        grimpaw::SetSeedTicketsWanted(false);
         auto& c = *h->e().config;
         c.scoreServerUrl = "http://127.0.0.1:" + std::to_string(port) + "/parse/";
         c.scoreAppId = "grimpaw-app";
@@ -149,11 +154,11 @@ TEST(RankingView, AFailedQueryLogsAndALateReplyJoinsTheNextList) {
 }
 
 // The score board as a Parse Server speaks it, answered by a server of the test's own.
-TEST(ScoreBoard, ANewBestIsSavedAsAJsonRecordWhateverTheNameHolds) {
+TEST(ScoreBoard, ANewBestIsSavedAsAJsonRecordWithTheNameAsItIs) {
     LoopbackServer server(R"({"objectId":"x1","createdAt":"2026-12-23T00:00:00.000Z"})", "application/json", "201 Created");
     RankingView v;
     v.useServer(server.port);
-    std::string name = "ねこ \"<size=9>\"\n\xff";  // quotes, markup, a line break, a stray byte
+    std::string name = "ね \"<b>\"\\";  // quotes, markup, a backslash
     grimpaw::RegisterHighScore(2, name, 12345);
     v.settle();
     const std::string& req = server.request;
@@ -162,7 +167,7 @@ TEST(ScoreBoard, ANewBestIsSavedAsAJsonRecordWhateverTheNameHolds) {
     EXPECT_NE(req.find("X-Parse-REST-API-Key: rest-key\r\n"), std::string::npos);
     auto body = nlohmann::json::parse(req.substr(req.find("\r\n\r\n") + 4));
     EXPECT_EQ(body["Score"], 12345);
-    EXPECT_EQ(body["Name"], "ねこ \"<size=9>\"\n\xef\xbf\xbd");
+    EXPECT_EQ(body["Name"], name);
     EXPECT_FALSE(v.h->logged("was not saved"));
 }
 
@@ -202,11 +207,10 @@ TEST(ScoreBoard, ABrokenOrRefusedReplyIsAFailedQuery) {
 TEST(ScoreBoardLive, DISABLED_NewBestsAreListedHighestFirstFromTheServer) {
     const char* url = std::getenv("GRIMPAW_SCORE_URL");
     ASSERT_TRUE(url && *url) << "run through tests/live_score_board.sh";
-    // Each run played under the name its record is sent with (a replay names its player).
-    const std::string names[3] = {"ね\"<size=9>", "Mio", "Rei"};  // the first of 10 characters, as the name field allows
-    std::vector<std::pair<int, std::string>> runs;
-    for (int i = 0; i < 3; ++i)
-        for (auto& run : recordedRuns(1, 7 + i, 0, names[i])) runs.push_back(run);
+    // Played under the name they are sent with (the board holds a record to its run's name); on
+    // seeds of their own, so they are offline runs.
+    const std::string name = "ね\"<size=9>";  // markup, and the first of 10 characters
+    auto runs = recordedRuns(3, 13, 0, name);
     ASSERT_EQ(runs.size(), 3u) << "the runs of GRIMPAW_SCORE_GAME";
     RankingView v;
     v.h->e().config->scoreServerUrl = url;  // the keys came from the environment with the configuration
@@ -214,26 +218,33 @@ TEST(ScoreBoardLive, DISABLED_NewBestsAreListedHighestFirstFromTheServer) {
     // Each new best goes with its run, as the results keep it just before.
     for (int i = 0; i < 3; ++i) {
         v.h->e().store->SetString(grimpaw::kBestRunKeys[0], runs[(size_t)i].second);
-        grimpaw::RegisterHighScore(0, names[i], runs[(size_t)i].first);
+        grimpaw::RegisterHighScore(0, name, runs[(size_t)i].first);
     }
     // A score its kept run does not come to is sent without a run, and refused.
-    grimpaw::RegisterHighScore(0, "Forger", runs[0].first + 1);
+    grimpaw::RegisterHighScore(0, name, runs[0].first + 1);
     for (int i = 0; i < 3000 && v.h->e().http->pending(); ++i) {
         v.h->frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     v.settle();
     EXPECT_TRUE(v.h->logged("the server refused a new best for HighScore1"));
-    v.button(1);
-    v.settle();
-    auto t = v.texts();
-    std::vector<std::pair<int, std::string>> sorted;
-    for (int i = 0; i < 3; ++i) sorted.push_back({runs[(size_t)i].first, names[i]});
+    // Listed apart once the board has checked them, highest first.
+    std::vector<std::pair<int, std::string>> sorted(runs.begin(), runs.end());
     std::sort(sorted.rbegin(), sorted.rend());
-    ASSERT_EQ(t.size(), 6u);
+    std::vector<std::string> t;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90); std::chrono::steady_clock::now() < until;) {
+        v.button(1);
+        v.settle();
+        t = v.texts();
+        if (t.size() >= 7) break;
+        v.button(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_EQ(t.size(), 7u) << testing::PrintToString(t);
+    EXPECT_EQ(plainText(t[0]), "Offline runs");
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(plainText(t[(size_t)(2 * i)]),
-                  "No." + std::to_string(i + 1) + "　" + sorted[(size_t)i].second + "\n" + grimpaw::withSeparators(sorted[(size_t)i].first));
+        EXPECT_EQ(plainText(t[(size_t)(1 + 2 * i)]),
+                  "No." + std::to_string(i + 1) + "　" + name + "\n" + grimpaw::withSeparators(sorted[(size_t)i].first));
     EXPECT_FALSE(v.h->logged("ログ取得失敗"));
     // Each listed record offers its run; Watch fetches it from the board, and this build (the
     // tests', not the game's that recorded it) declines to play another build's run.

@@ -9,6 +9,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -144,6 +145,12 @@ struct Transfer {
     std::function<void(const gp::HttpReply&)> done;
 };
 
+// A byte below 0x20 or DEL: none may stand in an address or a header line (the header lines
+// travel to the page joined by line breaks).
+bool holdsControlCharacter(const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7f; });
+}
+
 }  // namespace
 
 namespace gp {
@@ -162,6 +169,10 @@ void Http::send(HttpRequest req, std::function<void(const HttpReply&)> done) {
     t.done = std::move(done);
     if (!validTimeout(req.connectTimeout) || !validTimeout(req.totalTimeout) || req.maxReplyBytes == 0) {
         t.reply.error = "an HTTP request without its time and size limits was not sent";
+        return;  // delivered as a failure at the next poll
+    }
+    if (holdsControlCharacter(req.url) || std::any_of(req.headers.begin(), req.headers.end(), holdsControlCharacter)) {
+        t.reply.error = "an HTTP request with a control character in its address or a header line was not sent";
         return;  // delivered as a failure at the next poll
     }
     std::string headers;

@@ -168,23 +168,19 @@ test("a reload keeps the save, and a second tab plays without saving and says so
     try {
         const { ctx, page } = await open(browser, "", phone);
         await waitForTitle(page);
-        const clip = async () => page.screenshot({ clip: await (async () => {
-            const p = await pagePoint(page, ...buttons.mode);
-            return { x: p.x - 90, y: p.y - 18, width: 180, height: 36 };
-        })() });
-        const fresh = await clip();
         const written = await page.evaluate(() => Module.grimpawSavesWritten);
         const p = await pagePoint(page, ...buttons.mode);
         await page.touchscreen.tap(p.x, p.y);  // the next mode, saved at once
-        await page.waitForTimeout(1000);
-        const next = await clip();
-        assert.ok(await changed(page, fresh, next) > 0.05, "the mode button did not change the mode");
         await page.waitForFunction((n) => Module.grimpawSavesWritten > n, written, { timeout: 10000 });
         await page.reload();
         await waitForTitle(page);
-        const reloaded = await clip();
-        // The button pulses: the reloaded label is nearer the chosen mode's than the first one's.
-        assert.ok(await changed(page, next, reloaded) < await changed(page, fresh, reloaded), "the reloaded page lost the mode");
+        // What the save holds now, as --dump-save prints it in another page.
+        const dump = await ctx.newPage();
+        await dump.goto(base + "?dumpsave");
+        await dump.waitForFunction(() => window.grimpawOutput.some((l) => l.startsWith("{")), null, { timeout: 30000 });
+        const saved = JSON.parse((await dump.evaluate(() => window.grimpawOutput)).find((l) => l.startsWith("{")));
+        assert.equal(saved.MODE, 1, JSON.stringify(saved));
+        await dump.close();
 
         // The first tab still holds the save; a second one is told.
         const second = await ctx.newPage();
@@ -201,10 +197,12 @@ test("a reload keeps the save, and a second tab plays without saving and says so
 });
 
 test("screens at phone size in the five languages: title, run, results, ranking", { timeout: 1200000 }, async () => {
-    const { browser, close } = await launch();
-    try {
-        const languages = [["ja-JP", "ja"], ["en-US", "en"], ["zh-TW", "zh_tw"], ["zh-CN", "zh_cn"], ["ko-KR", "ko"]];
-        await Promise.all(languages.map(async ([locale, name]) => {
+    const languages = [["ja-JP", "ja"], ["en-US", "en"], ["zh-TW", "zh_tw"], ["zh-CN", "zh_cn"], ["ko-KR", "ko"]];
+    // A browser for each language: a page that is not the focused one of its browser has lost
+    // the focus, and a run pauses then, as on the desktop.
+    await Promise.all(languages.map(async ([locale, name]) => {
+        const { browser, close } = await launch();
+        try {
             // The title and the ranking on a phone as it is (3 pixels a point).
             const r = await open(browser, "", { ...phone, locale });
             await waitForTitle(r.page);
@@ -224,11 +222,11 @@ test("screens at phone size in the five languages: title, run, results, ranking"
             await page.waitForTimeout(500);
             await shot(page, `${name}_results`);
             await ctx.close();
-        }));
-        for (const [, name] of languages)
-            for (const s of ["title", "run", "results", "ranking"])
-                assert.ok(fs.statSync(path.join(shots, `${name}_${s}.png`)).size > 10000);
-    } finally {
-        await close();
-    }
+        } finally {
+            await close();
+        }
+    }));
+    for (const [, name] of languages)
+        for (const s of ["title", "run", "results", "ranking"])
+            assert.ok(fs.statSync(path.join(shots, `${name}_${s}.png`)).size > 10000);
 });

@@ -11,6 +11,7 @@
     if (q.has("autoplay")) args.push("--autoplay");
     if (q.has("headless")) args.push("--headless");
     if (q.has("replay")) args.push("--replay", q.get("replay"));
+    if (q.has("dumpsave")) args.push("--dump-save");
     var canvas = document.getElementById("canvas");
     var status = document.getElementById("status");
     var lines = [];
