@@ -330,7 +330,7 @@ test("a run on a phone: the back gesture pauses it and stays on the page; the sh
         // the clock run out.
         const still = async () => {
             const x = await page.screenshot();
-            await page.waitForTimeout(1000);
+            await page.waitForTimeout(2500);  // the clock's second changes at least once
             return x.equals(await page.screenshot());
         };
         await tap(page, ...resume);

@@ -38,6 +38,11 @@ self.addEventListener("install", (event) => {
             if (digest !== GRIMPAW_FILES[name]) throw new Error(`${name} is of another build`);
             await cache.put(name, reply);
         }));
+        // The deployment's config.json as it stands now, for a start without a network.
+        try {
+            const config = await fetch("config.json", { cache: "no-cache" });
+            if (config.ok) await (await caches.open(CONFIG_CACHE)).put("config.json", config);
+        } catch (e) { /* none now: the first start with a network keeps it */ }
     })().catch(async (e) => {
         await caches.delete(CACHE);
         throw e;
