@@ -124,12 +124,11 @@
         history.pushState({ grimpaw: "back" }, "");
     }
     // Browsers keep an entry made without a tap out of the back button's way: it is made at the
-    // first touch, and again after each use.
+    // first touch, and again at the first touch after each use.
     document.addEventListener("pointerdown", guard, true);
     window.addEventListener("popstate", function () {
-        guarded = false;
+        guarded = false;  // made again at the next touch, which the browser then honours
         if (M.grimpawPhone) M.grimpawPhone.back();
-        guard();
     });
 
     // ---- queued bests when the network is back ----
