@@ -18,6 +18,12 @@ namespace grimpaw {
 
 using gp::E;
 
+namespace {
+// Canvas units from one row of the panel (a caption over its switch) to the next, as the scene
+// lays them out (assets/scenes/game/settings.json).
+constexpr float kRowPitch = 140;
+}  // namespace
+
 const gp::Surface<SettingsPanel> SettingsPanel::kSurface{
     gp::required("heading", &SettingsPanel::heading),
     gp::required("musicCaption", &SettingsPanel::musicCaption),
@@ -84,7 +90,11 @@ void SettingsPanel::TextChange() {
 #ifdef __EMSCRIPTEN__
     if (vibrationRow) vibrationRow->SetActive(true);
 #else
-    if (vibrationRow) vibrationRow->SetActive(false);
+    if (vibrationRow && vibrationRow->activeSelf()) {
+        vibrationRow->SetActive(false);
+        // Quit moves up into the row's place, so no gap is left above it.
+        if (quit && quit->gameObject->parent()) quit->gameObject->parent()->t.pos.y += kRowPitch;
+    }
 #endif
     shownFullscreen_ = fullscreenNow();
     putText(fullscreenValue, shownFullscreen_ ? s[4] : s[5], f);
