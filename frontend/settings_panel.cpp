@@ -18,12 +18,6 @@ namespace grimpaw {
 
 using gp::E;
 
-namespace {
-// Canvas units from one row of the panel (a caption over its switch) to the next, as the scene
-// lays them out (assets/scenes/game/settings.json).
-constexpr float kRowPitch = 140;
-}  // namespace
-
 const gp::Surface<SettingsPanel> SettingsPanel::kSurface{
     gp::required("heading", &SettingsPanel::heading),
     gp::required("musicCaption", &SettingsPanel::musicCaption),
@@ -90,6 +84,9 @@ void SettingsPanel::TextChange() {
 #ifdef __EMSCRIPTEN__
     if (vibrationRow) vibrationRow->SetActive(true);
 #else
+    // Canvas units from one row of the panel (a caption over its switch) to the next, as the
+    // scene lays them out (assets/scenes/game/settings.json).
+    constexpr float kRowPitch = 140;
     if (vibrationRow && vibrationRow->activeSelf()) {
         vibrationRow->SetActive(false);
         // Quit moves up into the row's place, so no gap is left above it.
