@@ -375,6 +375,10 @@ test('the master key works from the loopback', async () => {
 test('every create attempt and seed is counted per address across processes, by the proxy\'s header only from the proxy', async () => {
     const limit = Number(env.GRIMPAW_SCORE_CREATES_PER_MINUTE);
     assert.ok(limit > 0, 'the fixture names its limit');
+    // The board counts by the clock's minute: start well inside one, so the count of each
+    // address below is not cut in two by a new minute.
+    const into = Date.now() % 60000;
+    if (into > 50000) await new Promise(resolve => setTimeout(resolve, 60000 - into + 200));
     // Attempts the board refuses outright count too, on whichever process they reach.
     const attempt = (from, i, headers = client) => send('POST', `/classes/${FLOOD_CLASS}`, { raw: 'x', from, headers, url: urls[i % 2] });
     const statuses = [];
