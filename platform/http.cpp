@@ -281,20 +281,4 @@ std::string Http::logExcerpt(const std::string& body, const std::vector<std::str
     return out;
 }
 
-std::string Http::base64(const std::vector<uint8_t>& d) {
-    static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((d.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < d.size(); i += 3) {
-        uint32_t v = (uint32_t)d[i] << 16;
-        if (i + 1 < d.size()) v |= (uint32_t)d[i + 1] << 8;
-        if (i + 2 < d.size()) v |= d[i + 2];
-        out += a[(v >> 18) & 63];
-        out += a[(v >> 12) & 63];
-        out += i + 1 < d.size() ? a[(v >> 6) & 63] : '=';
-        out += i + 2 < d.size() ? a[v & 63] : '=';
-    }
-    return out;
-}
-
 }  // namespace gp

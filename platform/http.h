@@ -55,8 +55,6 @@ public:
 
     // A URL query value or form field: UTF-8 bytes percent-encoded.
     static std::string escape(const std::string& s);
-    // Standard Base64 with padding and no line breaks.
-    static std::string base64(const std::vector<uint8_t>& data);
     // The text of `child` under the root element of the XML document `xml`, when the document
     // reads and its root is named `root`; false otherwise.
     static bool xmlChildText(const std::string& xml, const char* root, const char* child, std::string* text);

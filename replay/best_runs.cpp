@@ -1,7 +1,7 @@
 #include "replay/best_runs.h"
 
-#include <cstdint>
 
+#include "platform/base64.h"
 #include "platform/engine.h"
 #include "platform/store.h"
 #include "replay/recorder.h"
@@ -9,53 +9,12 @@
 
 namespace grimpaw {
 
-std::string toBase64(std::string_view in) {
-    static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((in.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < in.size(); i += 3) {
-        uint32_t v = (uint32_t)(unsigned char)in[i] << 16;
-        if (i + 1 < in.size()) v |= (uint32_t)(unsigned char)in[i + 1] << 8;
-        if (i + 2 < in.size()) v |= (unsigned char)in[i + 2];
-        out += t[(v >> 18) & 63];
-        out += t[(v >> 12) & 63];
-        out += i + 1 < in.size() ? t[(v >> 6) & 63] : '=';
-        out += i + 2 < in.size() ? t[v & 63] : '=';
-    }
-    return out;
-}
-
-std::optional<std::string> fromBase64(std::string_view in) {
-    auto val = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    if (in.size() % 4) return std::nullopt;
-    std::string out;
-    out.reserve(in.size() / 4 * 3);
-    for (size_t i = 0; i < in.size(); i += 4) {
-        int pad = (in[i + 3] == '=') + (in[i + 2] == '=' && in[i + 3] == '=');
-        if (pad && i + 4 != in.size()) return std::nullopt;
-        int a = val(in[i]), b = val(in[i + 1]), c = pad >= 2 ? 0 : val(in[i + 2]), d = pad >= 1 ? 0 : val(in[i + 3]);
-        if (a < 0 || b < 0 || c < 0 || d < 0) return std::nullopt;
-        uint32_t v = (uint32_t)a << 18 | (uint32_t)b << 12 | (uint32_t)c << 6 | (uint32_t)d;
-        out += (char)(v >> 16);
-        if (pad < 2) out += (char)(v >> 8);
-        if (pad < 1) out += (char)v;
-    }
-    return out;
-}
-
 void keepBestRun(gp::Store& store, int mode, int score) {
     Replays& replays = Replays::get();
     if (replays.playing() || !validMode(mode)) return;
     const auto& last = replays.lastRun();
     if (!last || last->mode != mode || last->score != score) return;
-    std::string text = toBase64(replays.lastRunBytes());
+    std::string text = gp::toBase64(replays.lastRunBytes());
     if (text.size() > kReplayTextMaxChars) {
         gp::E().log.error("replay: the best run of mode " + std::to_string(mode) + " is too long to keep");
         return;
@@ -72,7 +31,7 @@ std::string bestRunText(const gp::Store& store, int mode) {
 std::optional<Replay> bestRun(const gp::Store& store, int mode) {
     std::string text = bestRunText(store, mode);
     if (text.empty()) return std::nullopt;
-    auto bytes = fromBase64(text);
+    auto bytes = gp::fromBase64(text);
     std::string error;
     auto r = bytes ? decodeReplay(*bytes, error) : std::nullopt;
     if (r && !madeByThisBuild(*r, error)) r.reset();
@@ -84,7 +43,7 @@ std::string bestRunTextFor(const gp::Store& store, const std::string& className,
     for (int m = 0; m < kModeCount; ++m) {
         if (className != "HighScore" + std::to_string(m + 1)) continue;
         std::string text = bestRunText(store, m);
-        auto bytes = text.empty() ? std::nullopt : fromBase64(text);
+        auto bytes = text.empty() ? std::nullopt : gp::fromBase64(text);
         std::string error;
         auto r = bytes ? decodeReplay(*bytes, error) : std::nullopt;
         return r && r->mode == m && r->score == score ? text : std::string();

@@ -1,5 +1,5 @@
-// Each mode's best run, kept in the save beside the best score, and the text form (base64) the
-// save and the score board keep a replay in.
+// Each mode's best run, kept in the save beside the best score as base64 text (platform/base64.h),
+// the form the score board takes a replay in too.
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -20,10 +20,6 @@ constexpr const char* kBestRunKeys[4] = {"REPLAY1", "REPLAY2", "REPLAY3", "REPLA
 // The longest replay text the save keeps and the score board takes (base64 characters): a
 // 5-minute run is about 17,000; a run played with the mouse always moving about 130,000.
 constexpr size_t kReplayTextMaxChars = 256 * 1024;
-
-std::string toBase64(std::string_view bytes);
-// Empty optional for text that is not base64.
-std::optional<std::string> fromBase64(std::string_view text);
 
 // The results of a new best of `mode` with `score`: keeps the newest finished run's replay as
 // the mode's best run (pending in the store, committed by the results' save), when that run is

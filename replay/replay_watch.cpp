@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/pause_menu.h"
+#include "platform/base64.h"
 #include "platform/input.h"
 #include "platform/ref.h"
 #include "platform/store.h"
@@ -248,7 +249,7 @@ void ReplayWatch::watch() {
     fetchRun("HighScore" + std::to_string(mode + 1), recordId, [self, m, back](bool ok, const std::string& text) {
         auto& en = gp::E();
         if (!ok || !self) return;
-        auto bytes = text.size() <= kReplayTextMaxChars ? fromBase64(text) : std::nullopt;
+        auto bytes = text.size() <= kReplayTextMaxChars ? gp::fromBase64(text) : std::nullopt;
         std::string error;
         auto r = bytes ? decodeReplay(*bytes, error) : std::nullopt;
         if (!r || r->mode != m) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/app.h"
+#include "platform/base64.h"
 #include "platform/config.h"
 #include "platform/device.h"
 #include "platform/engine.h"
@@ -151,7 +152,7 @@ gp::Routine TweetManager::postWithScreenshot(std::string text) {
         uploadRequest.method = "POST";
         uploadRequest.url = e.config->imageHostUrl + "/3/image.xml";
         uploadRequest.headers = {"AUTHORIZATION: Client-ID " + id, "Content-Type: application/x-www-form-urlencoded"};
-        uploadRequest.body = "image=" + gp::Http::escape(gp::Http::base64(jpeg)) + "&type=base64";
+        uploadRequest.body = "image=" + gp::Http::escape(gp::toBase64(std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()))) + "&type=base64";
         uploadRequest.connectTimeout = e.config->httpConnectTimeout;
         uploadRequest.totalTimeout = e.config->httpTotalTimeout;
         uploadRequest.maxReplyBytes = kUploadReplyMaxBytes;

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/assets.h"
+#include "platform/base64.h"
 #include "platform/files.h"
 #include "platform/render.h"
 #include "platform/store.h"
@@ -159,7 +160,7 @@ std::vector<std::pair<int, std::string>> recordedRuns(int runs, int seed, int mo
         for (size_t i = 0; std::getline(lines, line) && i < files.size(); ++i) {
             std::ifstream f(files[i], std::ios::binary);
             std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-            out.push_back({nlohmann::json::parse(line)["score"].get<int>(), grimpaw::toBase64(bytes)});
+            out.push_back({nlohmann::json::parse(line)["score"].get<int>(), gp::toBase64(bytes)});
         }
     }
     std::filesystem::remove_all(dir);

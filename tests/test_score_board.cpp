@@ -28,6 +28,7 @@
 #include "replay/best_runs.h"
 #include "replay/recorder.h"
 #include "replay/replay_format.h"
+#include "platform/base64.h"
 #include "platform/config.h"
 #include "platform/http.h"
 #include "platform/render.h"
@@ -276,7 +277,7 @@ std::string keptRun(int mode, int score, uint64_t seed = 1) {
     r.mode = mode;
     r.score = score;
     r.seed = seed;
-    return grimpaw::toBase64(grimpaw::encodeReplay(r));
+    return gp::toBase64(grimpaw::encodeReplay(r));
 }
 
 // A seed ticket as the board issues it, expiring in an hour.
@@ -956,7 +957,7 @@ TEST(ScoreBoardLive, DISABLED_ABestPlayedOnATicketIsListedAfterItsCheck) {
     }
     ASSERT_FALSE(ticket.empty()) << "the run was played on a ticket of the board";
     Launch a(freshSave(), url);
-    a.h.e().store->SetString(grimpaw::kBestRunKeys[1], grimpaw::toBase64(runBytes));
+    a.h.e().store->SetString(grimpaw::kBestRunKeys[1], gp::toBase64(runBytes));
     a.runEnds(1, score, name);
     Label* label = a.h.find("Results/BoardStatus")->get<Label>();
     std::set<std::string> seen;
