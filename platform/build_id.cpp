@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/fnv1a.h"
+
 namespace gp {
 
 namespace {
@@ -57,10 +59,10 @@ std::string fileHash() {
     // FNV-1a over the executable's bytes: slower than the note, but any build tells apart.
     std::ifstream f("/proc/self/exe", std::ios::binary);
     if (!f) return {};
-    uint64_t h = 14695981039346656037ull;
+    uint64_t h = kFnv1aStart;
     char buf[1 << 16];
     while (f.read(buf, sizeof buf) || f.gcount() > 0) {
-        for (std::streamsize i = 0; i < f.gcount(); ++i) h = (h ^ (unsigned char)buf[i]) * 1099511628211ull;
+        h = fnv1a(std::string_view(buf, (size_t)f.gcount()), h);
         if (!f) break;
     }
     unsigned char b[8];

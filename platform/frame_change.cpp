@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine.h"
+#include "platform/fnv1a.h"
 #include "input.h"
 #include "object.h"
 #include "render.h"
@@ -26,11 +27,8 @@ bool FrameChangeCheck::unchanged(Engine& e, const Viewport& vp) {
 }
 
 uint64_t FrameChangeCheck::signature(Engine& e, const Viewport& vp) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    auto mix = [&](const void* p, size_t n) {
-        auto* b = static_cast<const uint8_t*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    };
+    uint64_t h = kFnv1aStart;
+    auto mix = [&](const void* p, size_t n) { h = fnv1a(std::string_view(static_cast<const char*>(p), n), h); };
     auto mixf = [&](float f) { mix(&f, sizeof f); };
     auto mixs = [&](const std::string& str) {
         mix(str.data(), str.size());

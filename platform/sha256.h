@@ -1,5 +1,7 @@
-// SHA-256 digests (OpenSSL's libcrypto). Only the command-line replay check uses them, so the
-// game itself never needs the library.
+// SHA-256 digests. Only the command-line replay check uses them, so the game itself never needs
+// the library. One interface, two forms: on the desktop OpenSSL's libcrypto (platform/sha256.cpp);
+// the browser build has no OpenSSL, so it carries a portable form of its own
+// (platform/web/sha256_web.cpp) that gives the same digests.
 #pragma once
 #include <memory>
 #include <string>

@@ -12,6 +12,7 @@
 #include "platform/app.h"
 #include "platform/build_id.h"
 #include "platform/files.h"
+#include "platform/fnv1a.h"
 #include "state/language.h"
 #include "state/modes.h"
 
@@ -127,12 +128,6 @@ struct Reader {
         return s;
     }
 };
-
-uint64_t fnv1a(std::string_view s) {
-    uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-    return h;
-}
 
 // Positions stored as grid steps are within this many steps of 0 (far off the canvas); others
 // are stored as their bits.
@@ -271,7 +266,7 @@ uint64_t RunBounds::maxFrames(int score) {
 }
 uint64_t RunBounds::maxFramesOfAnyRun() { return maxFrames(INT32_MAX); }
 
-uint64_t replayChecksum(std::string_view bytes) { return fnv1a(bytes); }
+uint64_t replayChecksum(std::string_view bytes) { return gp::fnv1a(bytes); }
 bool validReplayName(std::string_view name) { return name.size() <= Replay::kMaxText && validUtf8(name); }
 bool validReplayTicket(std::string_view ticket) { return validTicket(ticket); }
 
@@ -363,7 +358,7 @@ std::string encodeReplay(const Replay& r) {
         }
     }
     flushRepeats();
-    w.u64(fnv1a(w.out));
+    w.u64(gp::fnv1a(w.out));
     return w.out;
 }
 
@@ -385,7 +380,7 @@ std::optional<Replay> decodeReplay(std::string_view bytes, std::string& error) {
         return refuse("it is a replay of format " + std::to_string(format) + ", and this game reads format " +
                       std::to_string(Replay::kFormat));
     Reader sum{bytes.substr(bytes.size() - 8), 0, false, {}};
-    if (sum.u64() != fnv1a(bytes.substr(0, bytes.size() - 8)))
+    if (sum.u64() != gp::fnv1a(bytes.substr(0, bytes.size() - 8)))
         return refuse("it is damaged or truncated (its checksum does not match)");
     Replay r;
     r.gameVersion = in.str();
@@ -619,10 +614,8 @@ uint64_t runStateDigest(const gp::GameObject* run) {
     // passes), which the replay does not carry. The panel is hidden by the hand-over that ends
     // the run and the digest is taken after it, so the panel itself counts as shown; below it
     // what is hidden is left out (pieces on their way out).
-    uint64_t h = 14695981039346656037ull;
-    auto mix = [&](const void* p, size_t n) {
-        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
-    };
+    uint64_t h = gp::kFnv1aStart;
+    auto mix = [&](const void* p, size_t n) { h = gp::fnv1a(std::string_view(static_cast<const char*>(p), n), h); };
     std::vector<const gp::GameObject*> stack{run};
     while (!stack.empty()) {
         const gp::GameObject* o = stack.back();

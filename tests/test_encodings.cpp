@@ -1,10 +1,12 @@
-// The engine's byte encodings: Base64 (the save's replays, the share post's picture).
+// The engine's byte encodings: Base64 (the save's replays, the share post's picture) and FNV-1a
+// (the replay's checksum).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
 #include "platform/base64.h"
+#include "platform/fnv1a.h"
 
 using namespace gp;
 
@@ -32,4 +34,12 @@ TEST(Encodings, Base64ReadsOnlyTheFormItWrites) {
                             " Zm9v", "Zm9-", "Zm9_"})
         EXPECT_EQ(fromBase64(bad), std::nullopt) << bad;
     EXPECT_EQ(fromBase64(std::string_view("Zm9v\0AAA", 8)), std::nullopt) << "a NUL inside";
+}
+
+// The replay's checksum is FNV-1a of its bytes: these published values must never change.
+TEST(Encodings, Fnv1aGivesThePublishedValues) {
+    EXPECT_EQ(fnv1a(""), 0xcbf29ce484222325ull);
+    EXPECT_EQ(fnv1a("a"), 0xaf63dc4c8601ec8cull);
+    EXPECT_EQ(fnv1a("foobar"), 0x85944171f73967e8ull);
+    EXPECT_EQ(fnv1a("bar", fnv1a("foo")), fnv1a("foobar")) << "pieces continue the hash";
 }
