@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cmath>
 #include <list>
+#include <new>
 
 namespace gp {
 
@@ -182,11 +183,25 @@ void Http::poll() {
 size_t Http::pending() const { return impl_->transfers.size(); }
 #endif
 
+#ifndef __EMSCRIPTEN__
 std::string Http::escape(const std::string& s) {
+    // A null handle is allowed: curl ignores it here.
+    char* e = curl_easy_escape(nullptr, s.data(), (int)s.size());
+    if (!e) throw std::bad_alloc();
+    std::string out(e);
+    curl_free(e);
+    return out;
+}
+#else
+std::string Http::escape(const std::string& s) { return escapeWithoutCurl(s); }
+#endif
+
+std::string Http::escapeWithoutCurl(const std::string& s) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' ||
+            c == '~') {
             out += (char)c;
         } else {
             out += '%';

@@ -53,8 +53,12 @@ public:
     void poll();
     size_t pending() const;
 
-    // A URL query value or form field: UTF-8 bytes percent-encoded.
+    // A URL query value or form field: every byte but A-Z a-z 0-9 - . _ ~ percent-encoded with
+    // upper-case hex digits (curl_easy_escape on the desktop; escapeWithoutCurl in the browser).
     static std::string escape(const std::string& s);
+    // escape's output without curl, for the browser build, which has no curl (the browser's own
+    // encodeURIComponent leaves ! ' ( ) * as they are, so it is not used).
+    static std::string escapeWithoutCurl(const std::string& s);
     // The text of `child` under the root element of the XML document `xml`, when the document
     // reads and its root is named `root`; false otherwise.
     static bool xmlChildText(const std::string& xml, const char* root, const char* child, std::string* text);
