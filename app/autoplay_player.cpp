@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <numeric>
 #include <unordered_set>
 #include <utility>
@@ -70,12 +72,24 @@ float dist(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 std::string rankOf(int score) { return std::string(1, rankLetter(score)); }
 
 std::string toJson(const RunRecord& r) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf,
-                  "{\"mode\":%d,\"score\":%d,\"play_time\":%.2f,\"rank\":\"%s\",\"chains\":%d,\"misses\":%d,"
-                  "\"largest_chain\":%d}",
-                  r.mode, r.score, r.playTime, r.rank.c_str(), r.chains, r.misses, r.largestChain);
-    return buf;
+    const nlohmann::ordered_json line = {{"mode", r.mode},     {"score", r.score},   {"play_time", r.playTime},
+                                         {"rank", r.rank},     {"chains", r.chains}, {"misses", r.misses},
+                                         {"largest_chain", r.largestChain}};
+    // The library writes each member as it dumps, but for play_time: the line's readers get it
+    // with two decimals always ("311.50"), which the library's shortest form ("311.5") drops.
+    std::string out;
+    for (const auto& [key, value] : line.items()) {
+        out += out.empty() ? "{" : ",";
+        out += nlohmann::json(key).dump() + ":";
+        if (value.is_number_float()) {
+            char twoDecimals[64];
+            std::snprintf(twoDecimals, sizeof twoDecimals, "%.2f", value.get<double>());
+            out += twoDecimals;
+        } else {
+            out += value.dump();
+        }
+    }
+    return out + "}";
 }
 
 // ---------------------------------------------------------------- the player

@@ -8,20 +8,34 @@
 #include <set>
 #include <sstream>
 
+#include "app/autoplay_player.h"
 #include "harness.h"
 
 namespace {
 
 using Result = gp::test::GameRun;
 // Runs the game binary with `args`, headless, and collects what it printed.
-Result grimpaw(const std::string& args) { return gp::test::runGame(args); }
+Result runGame(const std::string& args) { return gp::test::runGame(args); }
 
 std::vector<std::string> lines(const std::string& s) { return gp::test::nonEmptyLines(s); }
 
 }  // namespace
 
+// The line's play time keeps two decimals, trailing zeros too.
+TEST(Autoplay, TheLineWritesPlayTimeWithTwoDecimals) {
+    const struct {
+        float playTime;
+        const char* text;
+    } cases[] = {{369.89f, "369.89"}, {311.5f, "311.50"}, {180, "180.00"}, {0, "0.00"}, {14.125f, "14.12"}};
+    for (const auto& c : cases) {
+        grimpaw::RunRecord r{2, 101664, c.playTime, "S", 785, 3, 11};
+        EXPECT_EQ(grimpaw::toJson(r), std::string("{\"mode\":2,\"score\":101664,\"play_time\":") + c.text +
+                                          ",\"rank\":\"S\",\"chains\":785,\"misses\":3,\"largest_chain\":11}");
+    }
+}
+
 TEST(Autoplay, ASeededRunPrintsOneJsonLineAndTheSameSeedGivesTheSameLine) {
-    Result a = grimpaw("--headless --autoplay --seed 3 --mode 2");
+    Result a = runGame("--headless --autoplay --seed 3 --mode 2");
     ASSERT_EQ(a.status, 0) << a.err;
     auto out = lines(a.out);
     ASSERT_EQ(out.size(), 1u) << a.out;
@@ -38,7 +52,7 @@ TEST(Autoplay, ASeededRunPrintsOneJsonLineAndTheSameSeedGivesTheSameLine) {
     EXPECT_EQ(j["misses"], 0);
     EXPECT_GT(j["play_time"].get<double>(), 20.0);
 
-    Result b = grimpaw("--headless --autoplay --seed 3 --mode 2");
+    Result b = runGame("--headless --autoplay --seed 3 --mode 2");
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(a.out, b.out);
 }
@@ -51,13 +65,13 @@ TEST(Autoplay, TheReportedScoreIsTheOneTheResultsFiled) {
     for (auto [mode, seed] : runs) {
         SCOPED_TRACE("mode " + std::to_string(mode) + " seed " + std::to_string(seed));
         std::string dir = gp::test::tempDir("filed");
-        Result a = grimpaw("--headless --autoplay --seed " + std::to_string(seed) + " --mode " + std::to_string(mode) +
+        Result a = runGame("--headless --autoplay --seed " + std::to_string(seed) + " --mode " + std::to_string(mode) +
                            " --data-dir '" + dir + "'");
         ASSERT_EQ(a.status, 0) << a.err;
         auto out = lines(a.out);
         ASSERT_EQ(out.size(), 1u) << a.out;
         auto run = nlohmann::json::parse(out[0]);
-        Result d = grimpaw("--dump-save --data-dir '" + dir + "'");
+        Result d = runGame("--dump-save --data-dir '" + dir + "'");
         ASSERT_EQ(d.status, 0) << d.err;
         auto save = nlohmann::json::parse(d.out);
         EXPECT_EQ(save["HIS" + std::to_string(mode + 1) + "1"], run["score"]);
@@ -70,7 +84,7 @@ TEST(Autoplay, TheReportedScoreIsTheOneTheResultsFiled) {
 
 TEST(Autoplay, AModeTheTitleDoesNotOfferFailsWithAMessage) {
     // The fourth mode opens only once every ending is collected; a first launch has none.
-    Result r = grimpaw("--headless --autoplay --seed 1 --mode 3");
+    Result r = runGame("--headless --autoplay --seed 1 --mode 3");
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("mode 3 cannot be chosen"), std::string::npos) << r.err;
@@ -78,7 +92,7 @@ TEST(Autoplay, AModeTheTitleDoesNotOfferFailsWithAMessage) {
 
 TEST(Autoplay, TheScreenshotTourSavesEveryScreenInEveryLanguage) {
     std::string dir = gp::test::tempDir("shots");
-    Result r = grimpaw("--headless --seed 3 --shots '" + dir + "'");
+    Result r = runGame("--headless --seed 3 --shots '" + dir + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     std::set<std::string> files;
