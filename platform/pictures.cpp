@@ -5,10 +5,13 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "assets.h"
 
@@ -35,27 +38,20 @@ Pictures& Assets::pictures() {
 }
 
 bool svgSize(const std::string& svg, float* w, float* h) {
-    size_t start = svg.find("<svg");
-    if (start == std::string::npos) return false;
-    size_t end = svg.find('>', start);
-    if (end == std::string::npos) return false;
-    std::string tag = svg.substr(start, end - start);
-    auto attr = [&](const char* name, float* out) {
-        std::string key = std::string(" ") + name + "=\"";
-        size_t p = tag.find(key);
-        if (p == std::string::npos) return false;
-        p += key.size();
-        size_t q = tag.find('"', p);
-        if (q == std::string::npos) return false;
-        std::string v = tag.substr(p, q - p);
+    pugi::xml_document doc;
+    if (!doc.load_buffer(svg.data(), svg.size())) return false;
+    pugi::xml_node root = doc.document_element();
+    if (std::string_view(root.name()) != "svg") return false;
+    auto length = [&](const char* name, float* out) {
+        const char* v = root.attribute(name).value();
         char* e = nullptr;
-        float f = std::strtof(v.c_str(), &e);
-        std::string unit(e);
-        if (e == v.c_str() || !(unit.empty() || unit == "px") || f <= 0) return false;
+        float f = std::strtof(v, &e);
+        std::string_view unit(e);
+        if (e == v || !(unit.empty() || unit == "px") || f <= 0) return false;
         *out = f;
         return true;
     };
-    return attr("width", w) && attr("height", h);
+    return length("width", w) && length("height", h);
 }
 
 bool svgOwnSize(const std::string& svg, float* w, float* h) {

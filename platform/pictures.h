@@ -13,8 +13,9 @@ namespace gp {
 
 class Assets;
 
-// The size the <svg> element gives the picture, in plain numbers or px (what the rasteriser
-// takes as its size); false when width or height is missing or in other units.
+// The size the document's root <svg> element gives the picture (read as XML), in plain numbers
+// or px (what the rasteriser takes as its size); false when the text is not XML with an <svg>
+// root, or width or height is missing or in other units.
 bool svgSize(const std::string& svg, float* w, float* h);
 // The picture's own size: the <svg> element's (svgSize), else the size the rasteriser gives it
 // (a picture sized by its viewBox); false when neither gives one.
