@@ -9,7 +9,7 @@
 // resumed, the frames of no time while paused, and the frames the pause changed in, as a check.
 //
 // Frame times are recorded rather than made fixed: the run's feel (tweens, timers, the clock)
-// follows the real frame time as it always has, physics already steps at a fixed 50 Hz inside
+// follows the real frame time, physics already steps at a fixed 50 Hz inside
 // the frames, and a recorded frame time costs about a byte (times are whole ticks of 0.1 ms, and
 // repeats are counted, not stored).
 //

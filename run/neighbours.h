@@ -4,10 +4,10 @@
 //
 // Touching means the piece's probe circle (the template's neighbour circle, 31 units at scale 1)
 // overlaps the other's solid circle, with the bodies where the last physics step left them.
-// The list changes the way contact reports used to change it: an object joins only when the
-// world has stepped since the list was last read (so a piece shown or dropped in between joins
-// at the next step, as its contact would have begun then), and leaves as soon as it stops
-// touching or is hidden or destroyed.
+// The list changes as contact reports would change it: an object joins only when the world has
+// stepped since the list was last read (so a piece shown or dropped in between joins at the
+// next step, as its contact would begin then), and leaves as soon as it stops touching or is
+// hidden or destroyed.
 //
 // Order: entries keep the place they had when the list was last read; those found new are added
 // after them in the order their objects were created (serial numbers). So a neighbour listed

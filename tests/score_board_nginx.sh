@@ -90,7 +90,7 @@ mkdir -p "$runs"
 HOME=$runs "$game" --headless --autoplay --data-dir "$runs" --mode 0 --seed 21 --replays "$runs/replays" >"$runs/run.json" 2>/dev/null
 score=$(sed -n 's/.*"score":\([0-9]*\).*/\1/p' "$runs/run.json" | head -1)
 replay=$(base64 -w0 "$runs"/replays/*.replay)
-[ "${#replay}" -gt 4096 ] || fail "the run's replay is shorter than the old 4 KiB limit: it shows nothing"
+[ "${#replay}" -gt 4096 ] || fail "the run's replay fits in 4 KiB: a longer one is needed to show that a real run's replay passes"
 printf '{"Name":"Nginx","Score":%s,"Replay":"%s"}' "$score" "$replay" >"$runs/record.json"
 answer=$(call POST /classes/HighScore1 "$runs/record.json")
 echo "$answer" | head -1 | grep -q '^201 2$' || fail "the best was not filed over HTTP/2: $answer"

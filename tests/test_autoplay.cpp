@@ -59,7 +59,8 @@ TEST(Autoplay, ASeededRunPrintsOneJsonLineAndTheSameSeedGivesTheSameLine) {
 
 // The score a run's line reports is the score the results filed among the mode's best three,
 // with the ending of its rank unlocked: one final score. (With these seeds the player's last
-// chains used to pay while the results were opening, and the table kept less.)
+// chains end while the results are opening: a chain paid then would make the line report more
+// than the table kept.)
 TEST(Autoplay, TheReportedScoreIsTheOneTheResultsFiled) {
     const std::pair<int, int> runs[] = {{1, 1}, {1, 2}, {2, 7}};  // mode, seed
     for (auto [mode, seed] : runs) {
