@@ -10,8 +10,8 @@
 #include <cctype>
 #include <cstring>
 #include <cmath>
+#include <climits>
 #include <list>
-#include <new>
 
 namespace gp {
 
@@ -185,9 +185,10 @@ size_t Http::pending() const { return impl_->transfers.size(); }
 
 #ifndef __EMSCRIPTEN__
 std::string Http::escape(const std::string& s) {
-    // A null handle is allowed: curl ignores it here.
-    char* e = curl_easy_escape(nullptr, s.data(), (int)s.size());
-    if (!e) throw std::bad_alloc();
+    // A null handle is allowed: curl ignores it here. curl refuses a text too long for its own
+    // buffer caps (many megabytes of bytes to escape); the same text is then made without it.
+    char* e = s.size() <= (size_t)INT_MAX ? curl_easy_escape(nullptr, s.data(), (int)s.size()) : nullptr;
+    if (!e) return escapeWithoutCurl(s);
     std::string out(e);
     curl_free(e);
     return out;

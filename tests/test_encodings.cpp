@@ -75,4 +75,6 @@ TEST(Encodings, PercentEncodingIsTheSameWithAndWithoutCurl) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += (char)b;
     EXPECT_EQ(Http::escape(all), Http::escapeWithoutCurl(all)) << "a NUL inside";
+    const std::string huge(8'000'001, '/');  // beyond what curl escapes itself
+    EXPECT_EQ(Http::escape(huge), Http::escapeWithoutCurl(huge));
 }
