@@ -34,6 +34,8 @@ bool watchingReplay();
 // Ends the playback being watched at the next frame and goes back (the results' return, the
 // pause overlay's Leave).
 void leaveReplay();
+// The playback's speed: 1, 2 or 4 recorded frames to each shown one.
+int replaySpeed();
 
 // The pause overlay a playback opens when the player pauses it: whether the scene has one, and
 // opening it over the playback with Resume calling `onResume` and Leave `onLeave`. Set at
@@ -44,8 +46,6 @@ struct PlaybackPause {
     void (*open)(gp::Engine& e, std::function<void()> onResume, std::function<void()> onLeave) = nullptr;
 };
 constinit inline PlaybackPause playbackPause;
-// The playback's speed: 1, 2 or 4 recorded frames to each shown one.
-int replaySpeed();
 
 // The badge and the speed control shown while a replay is watched (on the object the watcher
 // shows). Neither takes pointer events, so the replay's own presses reach the run as recorded;
