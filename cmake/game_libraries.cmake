@@ -12,6 +12,7 @@
 # library whole, so the linker drops no class. The links between the layers are whole too, since
 # CMake refuses a library that reaches a program both whole and not. (The engine's library is not
 # linked whole: its classes' tables stand in files the engine itself uses; see platform/surface.h.)
+#
 #   grimpaw_game_library(FOLDER BELOW LOWER SOURCES ...): the library grimpaw_FOLDER, on the
 #   layer LOWER (the one made just before it, or platform for the first).
 set(GRIMPAW_LAYERS platform)  # the layers from the bottom up
