@@ -469,7 +469,9 @@ std::optional<Replay> decodeReplay(std::string_view bytes, std::string& error) {
                 return refuse("it is damaged (a frame time)");
             f.dt = gp::frameTimeOfTicks(prevTicks);
         } else {
-            f.dt = in.f32();
+            // -0 is read as 0: it is stored as the whole tick 0, and a frame time of -0 next to
+            // one of 0 would then encode one way here and another once read back.
+            f.dt = in.f32() + 0.f;
         }
         if (in.bad) break;
         if (!(f.dt >= 0 && f.dt <= 3600)) return refuse("it is damaged (a frame time)");

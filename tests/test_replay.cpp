@@ -3,6 +3,7 @@
 // loss and the pause it opens) re-simulates headless to the score its results showed; and a
 // changed, damaged or foreign replay is refused with its reason and exit code, never turned into
 // a score. The best run is kept with the best score, and the ranking's control plays it back.
+#include <cmath>
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -501,6 +502,21 @@ TEST(Replay, APositionFarOffTheCanvasIsRefusedWhateverItsSteps) {
         EXPECT_EQ(!r, c.refused) << c.what << ": " << error;
         if (c.refused) EXPECT_NE(error.find("a position"), std::string::npos) << c.what << ": " << error;
     }
+}
+
+// Every replay read writes back to bytes that read back to the same bytes: a frame time written
+// as the bits of -0 beside one of 0 reads as 0.
+TEST(Replay, AReplayReadWritesBackToBytesThatReadBackAlike) {
+    Crafted f;
+    f.rawFrame(-0.f).rawFrame(0).frame(167, 1).press(400, -300).rawFrame(-0.f);
+    std::string error;
+    auto r = grimpaw::decodeReplay(f.bytes(), error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_FALSE(std::signbit(r->frames[0].dt));
+    std::string again = grimpaw::encodeReplay(*r);
+    auto back = grimpaw::decodeReplay(again, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(grimpaw::encodeReplay(*back), again);
 }
 
 // A replay claims what its run came to before its frames, and the reader holds the rest to what
