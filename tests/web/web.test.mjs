@@ -296,9 +296,9 @@ test("a name typed with characters outside the game's texts draws once the whole
         // A rare kanji, two Hangul syllables and a kanji outside the Basic Plane: none in the game's texts.
         const name = "龘뷁齉욟𠮷";
         await page.keyboard.insertText(name);
+        await page.waitForFunction((n) => Module.grimpawFieldText === n, name, { timeout: 10000 });
         await page.keyboard.press("Enter");
         await page.waitForTimeout(800);
-        assert.equal(await page.evaluate(() => Module.grimpawFieldText), name);
         await shot(page, "name_small_face");
         const before = (await page.evaluate(() => Module.grimpawMissingGlyphs || [])).join("");
         for (const c of name) assert.ok(before.includes(c), `${c} drew from the small face?`);

@@ -46,12 +46,12 @@
     // pixels: the canvas is then sized in CSS pixels (the browser scales it to the screen).
     var gl = document.createElement("canvas").getContext("webgl");
     if (!gl) Object.defineProperty(window, "devicePixelRatio", { get: function () { return 1; } });
+    // The whole collection comes after the title (tools/web/pre.js): this hears when.
+    Module.grimpawFullFont = new Promise(function (resolve) { Module.grimpawFullFontDone = resolve; });
     // The small face (fonts/, tools/web/font_subsets.py) of the language the game starts in
     // unless its save names another: the browser's first language, which the program reads as
     // its LANG (platform/device.cpp). Fetched beside the program; tools/web/pre.js holds the
     // start until it is in, and fetches what else the program asks for.
-    // The whole collection comes after the title (tools/web/pre.js): this hears when.
-    Module.grimpawFullFont = new Promise(function (resolve) { Module.grimpawFullFontDone = resolve; });
     Module.grimpawFirstFont = (function () {
         var parts = String((navigator.languages && navigator.languages[0]) || navigator.language || "")
             .toLowerCase().split(/[-_.@]/);
