@@ -49,13 +49,13 @@ void setAdsEnabledForTests(bool on) { adsSwitch() = on; }
 
 // ---------------- banner ----------------
 
-namespace MobileAds {
-void Initialize(const std::string& appId) {
+namespace banners {
+void initialize(const std::string& appId) {
     sdk().bannerReady = !appId.empty();
     if (!sdk().bannerReady) gp::E().log.info("banner ads: no app identifier configured; banners stay off");
 }
-bool IsInitialized() { return sdk().bannerReady; }
-}  // namespace MobileAds
+bool isInitialized() { return sdk().bannerReady; }
+}  // namespace banners
 
 BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
     : unitId_(std::move(adUnitId)), size_(size), position_(position) {}
@@ -67,9 +67,9 @@ gp::GameObject* BannerView::view() const {
     return view_;
 }
 
-void BannerView::LoadAd(const AdRequest&) {
+void BannerView::loadAd(const AdRequest&) {
     if (destroyed_ || view()) return;
-    if (!MobileAds::IsInitialized() || unitId_.empty()) {
+    if (!banners::isInitialized() || unitId_.empty()) {
         gp::E().log.info("banner ads: not set up; no banner loaded");
         return;
     }
@@ -88,19 +88,19 @@ void BannerView::LoadAd(const AdRequest&) {
     if (hidden_) view_->SetActive(false);
 }
 
-void BannerView::Show() {
+void BannerView::show() {
     if (destroyed_) return;
     hidden_ = false;
     if (auto* v = view()) v->SetActive(true);
 }
 
-void BannerView::Hide() {
+void BannerView::hide() {
     if (destroyed_) return;
     hidden_ = true;
     if (auto* v = view()) v->SetActive(false);
 }
 
-void BannerView::Destroy() {
+void BannerView::destroy() {
     if (destroyed_) return;
     destroyed_ = true;
     if (auto* v = view()) {
@@ -111,29 +111,29 @@ void BannerView::Destroy() {
     viewSerial_ = 0;
 }
 
-bool BannerView::IsVisible() const {
+bool BannerView::isVisible() const {
     auto* v = view();
     return v && v->activeInHierarchy();
 }
 
 // ---------------- rewarded video ----------------
 
-namespace Advertisement {
+namespace videos {
 
-void Initialize(const std::string& gameId) {
+void initialize(const std::string& gameId) {
     sdk().videoReady = !gameId.empty();
     if (!sdk().videoReady) gp::E().log.info("video ads: no game identifier configured; videos stay off");
 }
 
-bool IsInitialized() { return sdk().videoReady; }
+bool isInitialized() { return sdk().videoReady; }
 
-bool IsShowing() { return gp::E().FindObjectOfType<RewardedVideoPlayer>() != nullptr; }
+bool isShowing() { return gp::E().FindObjectOfType<RewardedVideoPlayer>() != nullptr; }
 
-bool IsReady(const std::string& placementId) {
-    return sdk().videoReady && placementId == kRewardedPlacement && !IsShowing() && findTemplate(kVideoTemplate);
+bool isReady(const std::string& placementId) {
+    return sdk().videoReady && placementId == kRewardedPlacement && !isShowing() && findTemplate(kVideoTemplate);
 }
 
-void Show(const std::string& placementId, ShowOptions options) {
+void show(const std::string& placementId, ShowOptions options) {
     auto report = [&](ShowResult r) {
         if (options.resultCallback) options.resultCallback(r);
     };
@@ -143,7 +143,7 @@ void Show(const std::string& placementId, ShowOptions options) {
         report(r);
         return;
     }
-    if (!IsReady(placementId)) {
+    if (!isReady(placementId)) {
         report(ShowResult::Failed);
         return;
     }
@@ -157,9 +157,9 @@ void Show(const std::string& placementId, ShowOptions options) {
     player->onResult = std::move(options.resultCallback);
 }
 
-void SetTestResult(std::optional<ShowResult> result) { sdk().testResult = result; }
+void setTestResult(std::optional<ShowResult> result) { sdk().testResult = result; }
 
-}  // namespace Advertisement
+}  // namespace videos
 
 // ---------------- the stand-in video on screen ----------------
 
@@ -170,7 +170,7 @@ const gp::Surface<RewardedVideoPlayer> RewardedVideoPlayer::kSurface{
     gp::optional("skip", &RewardedVideoPlayer::skip),
     gp::field("skipAfter", &RewardedVideoPlayer::skipAfter),
     gp::optional("picture", &RewardedVideoPlayer::picture),
-    gp::method("Skip", &RewardedVideoPlayer::Skip),
+    gp::method("Skip", &RewardedVideoPlayer::skipVideo),
 };
 
 void RewardedVideoPlayer::Start() {
@@ -190,7 +190,7 @@ void RewardedVideoPlayer::Update() {
     if (elapsed_ >= duration) close(ShowResult::Finished);
 }
 
-void RewardedVideoPlayer::Skip() {
+void RewardedVideoPlayer::skipVideo() {
     if (!closed_) close(ShowResult::Skipped);
 }
 

@@ -35,16 +35,16 @@ enum class AdPosition { Top, Bottom };
 // across the width of the canvas.
 struct AdSize {
     int width = 320, height = 50;
-    static AdSize Banner() { return {320, 50}; }
+    static AdSize standardBanner() { return {320, 50}; }
 };
 
 // A default ad request (no targeting).
 struct AdRequest {};
 
-namespace MobileAds {
-void Initialize(const std::string& appId);
-bool IsInitialized();
-}  // namespace MobileAds
+namespace banners {
+void initialize(const std::string& appId);
+bool isInitialized();
+}  // namespace banners
 
 class BannerView {
 public:
@@ -54,15 +54,15 @@ public:
     BannerView& operator=(const BannerView&) = delete;
 
     // Loads an ad into the banner; once loaded the banner is on screen.
-    void LoadAd(const AdRequest& request);
-    void Show();
-    void Hide();
+    void loadAd(const AdRequest& request);
+    void show();
+    void hide();
     // Removes the banner for good; every later call on this handle does nothing.
-    void Destroy();
+    void destroy();
 
-    bool IsLoaded() const { return view() != nullptr; }
-    bool IsVisible() const;
-    bool IsDestroyed() const { return destroyed_; }
+    bool isLoaded() const { return view() != nullptr; }
+    bool isVisible() const;
+    bool isDestroyed() const { return destroyed_; }
     // The drawn banner, while it exists (tests and screenshots).
     gp::GameObject* view() const;
 
@@ -87,20 +87,20 @@ struct ShowOptions {
     std::function<void(ShowResult)> resultCallback;
 };
 
-namespace Advertisement {
-void Initialize(const std::string& gameId);
-bool IsInitialized();
+namespace videos {
+void initialize(const std::string& gameId);
+bool isInitialized();
 // Whether the placement has a video ready to show.
-bool IsReady(const std::string& placementId);
+bool isReady(const std::string& placementId);
 // Shows the placement's video; the result arrives through options.resultCallback on the game
 // thread when the video closes. A placement that is not ready reports Failed at once.
-void Show(const std::string& placementId, ShowOptions options);
-bool IsShowing();
+void show(const std::string& placementId, ShowOptions options);
+bool isShowing();
 
 // The stand-in's test mode, as the real SDKs have one: the next Show reports `result` at once
 // instead of playing (empty = play normally). Used by tests and tools to reach the failure path.
-void SetTestResult(std::optional<ShowResult> result);
-}  // namespace Advertisement
+void setTestResult(std::optional<ShowResult> result);
+}  // namespace videos
 
 inline constexpr const char* kRewardedPlacement = "rewardedVideo";
 
@@ -121,7 +121,7 @@ public:
 
     void Start() override;
     void Update() override;
-    void Skip();
+    void skipVideo();
     float elapsed() const { return elapsed_; }
 
 private:

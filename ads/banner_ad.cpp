@@ -5,28 +5,28 @@
 
 namespace grimpaw {
 
-const gp::Surface<AdMob> AdMob::kSurface{
-    gp::method("BannerView", &AdMob::BannerView),
-    gp::method("AdHide", &AdMob::AdHide),
+const gp::Surface<BannerAd> BannerAd::kSurface{
+    gp::method("BannerView", &BannerAd::showBanner),
+    gp::method("AdHide", &BannerAd::removeBanner),
 };
 
-void AdMob::Awake() {
+void BannerAd::Awake() {
     if (!ads::adsEnabled()) return;  // a build without ads: no banner, every request does nothing
     const gp::Config& cfg = *gp::E().config;
-    ads::MobileAds::Initialize(cfg.adBannerAppId);
+    ads::banners::initialize(cfg.adBannerAppId);
     adUnitId = cfg.adBannerUnitId;
-    bannerView = std::make_unique<ads::BannerView>(adUnitId, ads::AdSize::Banner(), ads::AdPosition::Bottom);
-    bannerView->LoadAd(ads::AdRequest{});
+    bannerView = std::make_unique<ads::BannerView>(adUnitId, ads::AdSize::standardBanner(), ads::AdPosition::Bottom);
+    bannerView->loadAd(ads::AdRequest{});
 }
 
-void AdMob::BannerView() {
-    if (bannerView) bannerView->Show();
+void BannerAd::showBanner() {
+    if (bannerView) bannerView->show();
 }
 
-void AdMob::AdHide() {
+void BannerAd::removeBanner() {
     if (!bannerView) return;
-    bannerView->Hide();
-    bannerView->Destroy();
+    bannerView->hide();
+    bannerView->destroy();
 }
 
 }  // namespace grimpaw

@@ -1,4 +1,4 @@
-// AdMob: the banner at the bottom of the screen. Created with each load of the main scene (so it
+// BannerAd: the banner at the bottom of the screen. Created with each load of the main scene (so it
 // is there on the title), removed by the title when a run starts, shown again on request.
 #pragma once
 #include <memory>
@@ -9,24 +9,24 @@
 
 namespace grimpaw {
 
-class AdMob : public gp::ComponentT<AdMob> {
+class BannerAd : public gp::ComponentT<BannerAd> {
 public:
     static constexpr const char* kTypeName = "AdMob";
-    static const gp::Surface<AdMob> kSurface;
+    static const gp::Surface<BannerAd> kSurface;
 
     std::unique_ptr<ads::BannerView> bannerView;      // the banner created on creation
     std::shared_ptr<ads::InterstitialAd> interstitial;  // declared; never shown
     std::string adUnitId;                              // the banner unit identifier (configuration)
 
-    AdMob() = default;
-    AdMob(const AdMob& o) : gp::ComponentT<AdMob>(o), adUnitId(o.adUnitId) {}
+    BannerAd() = default;
+    BannerAd(const BannerAd& o) : gp::ComponentT<BannerAd>(o), adUnitId(o.adUnitId) {}
 
     void Awake() override;
 
     // Shows the banner.
-    void BannerView();
+    void showBanner();
     // Hides the banner, then destroys it.
-    void AdHide();
+    void removeBanner();
 };
 
 }  // namespace grimpaw

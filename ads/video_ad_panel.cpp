@@ -7,42 +7,42 @@
 
 namespace grimpaw {
 
-const gp::Surface<VideoAds> VideoAds::kSurface{
-    gp::required("Clear", &VideoAds::Clear),
-    gp::method("ShowRewardedAd", &VideoAds::ShowRewardedAd),
+const gp::Surface<VideoAdPanel> VideoAdPanel::kSurface{
+    gp::required("Clear", &VideoAdPanel::resultsPanel),
+    gp::method("ShowRewardedAd", &VideoAdPanel::showRewardedAd),
 };
 
-void VideoAds::Awake() {
+void VideoAdPanel::Awake() {
     if (!ads::adsEnabled()) return;  // never shown in a build without ads
-    ads::Advertisement::Initialize(gp::E().config->adVideoGameId);
-    ShowRewardedAd();
+    ads::videos::initialize(gp::E().config->adVideoGameId);
+    showRewardedAd();
 }
 
-void VideoAds::ShowRewardedAd() {
+void VideoAdPanel::showRewardedAd() {
     // Not ready: nothing happens and the ad panel stays; its own button leads back.
-    if (!ads::Advertisement::IsReady(ads::kRewardedPlacement)) return;
-    gp::Ref<VideoAds> self(this);
+    if (!ads::videos::isReady(ads::kRewardedPlacement)) return;
+    gp::Ref<VideoAdPanel> self(this);
     ads::ShowOptions options;
     options.resultCallback = [self](ads::ShowResult r) {
-        if (VideoAds* me = self.get()) me->HandleShowResult(r);
+        if (VideoAdPanel* me = self.get()) me->handleShowResult(r);
     };
-    ads::Advertisement::Show(ads::kRewardedPlacement, std::move(options));
+    ads::videos::show(ads::kRewardedPlacement, std::move(options));
 }
 
-void VideoAds::HandleShowResult(ads::ShowResult result) {
-    grimpaw::Clear* screen = Clear ? Clear->get<grimpaw::Clear>() : nullptr;
+void VideoAdPanel::handleShowResult(ads::ShowResult result) {
+    grimpaw::ResultsScreen* screen = resultsPanel ? resultsPanel->get<grimpaw::ResultsScreen>() : nullptr;
     switch (result) {
         case ads::ShowResult::Failed:
-            if (screen) screen->Oping();
+            if (screen) screen->returnToTitle();
             gp::E().log.error("The ad failed to be shown.");
             break;
         case ads::ShowResult::Skipped:
-            if (screen) screen->Oping();
+            if (screen) screen->returnToTitle();
             gp::E().log.info("The ad was skipped before reaching the end.");
             break;
         case ads::ShowResult::Finished:
             gp::E().log.info("The ad was successfully shown.");
-            if (screen) screen->Oping();
+            if (screen) screen->returnToTitle();
             break;
     }
 }

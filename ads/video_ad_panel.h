@@ -1,4 +1,4 @@
-// VideoAds: the rewarded video on the ad panel. When the panel is first shown it sets up the
+// VideoAdPanel: the rewarded video on the ad panel. When the panel is first shown it sets up the
 // video SDK and plays the video if one is ready; however the video closes, the game returns to
 // the title through the results screen.
 #pragma once
@@ -7,17 +7,17 @@
 
 namespace grimpaw {
 
-class VideoAds : public gp::ComponentT<VideoAds> {
+class VideoAdPanel : public gp::ComponentT<VideoAdPanel> {
 public:
     static constexpr const char* kTypeName = "VideoAds";
-    static const gp::Surface<VideoAds> kSurface;
+    static const gp::Surface<VideoAdPanel> kSurface;
 
-    gp::GameObject* Clear = nullptr;  // the results panel, carrying the results screen
+    gp::GameObject* resultsPanel = nullptr;  // the results panel, carrying the results screen
 
     void Awake() override;
 
-    void ShowRewardedAd();
-    void HandleShowResult(ads::ShowResult result);
+    void showRewardedAd();
+    void handleShowResult(ads::ShowResult result);
 };
 
 }  // namespace grimpaw

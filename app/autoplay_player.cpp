@@ -74,18 +74,18 @@ std::string toJson(const RunRecord& r) {
     std::snprintf(buf, sizeof buf,
                   "{\"mode\":%d,\"score\":%d,\"play_time\":%.2f,\"rank\":\"%s\",\"chains\":%d,\"misses\":%d,"
                   "\"largest_chain\":%d}",
-                  r.mode, r.score, r.play_time, r.rank.c_str(), r.chains, r.misses, r.largest_chain);
+                  r.mode, r.score, r.playTime, r.rank.c_str(), r.chains, r.misses, r.largestChain);
     return buf;
 }
 
 // ---------------------------------------------------------------- the player
 
 // A player that plays (not one that watches a replay) has its runs recorded as autoplay runs.
-AutoPlayer::AutoPlayer(Settings s) : s_(std::move(s)), shots_(s_.shotsDir) {
-    if (!s_.watch) Replays::get().autoplayerStarted();
+AutoPlayer::AutoPlayer(Settings s) : settings_(std::move(s)), shots_(settings_.shotsDir) {
+    if (!settings_.watch) Replays::get().autoplayerStarted();
 }
 AutoPlayer::~AutoPlayer() {
-    if (!s_.watch) Replays::get().autoplayerStopped();
+    if (!settings_.watch) Replays::get().autoplayerStopped();
 }
 
 void AutoPlayer::fail(const std::string& msg) {
@@ -106,8 +106,8 @@ bool AutoPlayer::frame(Engine& e) {
     Screen sc = screen(e);
     // A screen that stays up far longer than any should (a run included) means the player is
     // stuck: it says where and stops, rather than spin for ever.
-    bool playing = sc == Screen::Run || sc == Screen::Straw;
-    if (sc == screen_ && now_ - screenSince_ > (playing ? 12 * s_.stallSeconds : s_.stallSeconds)) {
+    bool playing = sc == Screen::Run || sc == Screen::StrawDoll;
+    if (sc == screen_ && now_ - screenSince_ > (playing ? 12 * settings_.stallSeconds : settings_.stallSeconds)) {
         fail("stuck on the " + std::string(screenName(sc)) + " screen for " + std::to_string((int)(now_ - screenSince_)) +
              " seconds of game time");
         return false;
@@ -118,7 +118,7 @@ bool AutoPlayer::frame(Engine& e) {
         screenSince_ = now_;
         onScreenChange(e, from, sc);
     }
-    if (s_.watch) {
+    if (settings_.watch) {
         if (sc == Screen::Run) trackChains(e);
         if (sc == Screen::Results) results(e);
         return !done_;
@@ -130,7 +130,7 @@ bool AutoPlayer::frame(Engine& e) {
         case Screen::Title: title(e); break;
         case Screen::Story: story(e); break;
         case Screen::Run: run(e); break;
-        case Screen::Straw: straw(e); break;
+        case Screen::StrawDoll: strawDoll(e); break;
         case Screen::Results: results(e); break;
         case Screen::Video: video(e); break;
         case Screen::Menu: closePanel(e, "Menu"); break;
@@ -144,12 +144,12 @@ bool AutoPlayer::frame(Engine& e) {
 }
 
 void AutoPlayer::onScreenChange(Engine&, Screen from, Screen to) {
-    if (to == Screen::Run && from != Screen::Straw) {
+    if (to == Screen::Run && from != Screen::StrawDoll) {
         // A new run: its clocks and counts start afresh.
         playStart_ = -1;
         strawSeen_ = false;
-        shot5_ = shot20_ = false;
-        cur_ = RunRecord{};
+        shotAt5s_ = shotAt20s_ = false;
+        currentRun_ = RunRecord{};
         chains_.clear();
         notes_.clear();
         for (auto& seen : seen_) seen.clear();
@@ -187,17 +187,17 @@ void AutoPlayer::title(Engine& e) {
     if (!start || e.input->hitTest(start->worldPos()) != start) return;
     if (now_ - screenSince_ < 0.2) return;
     shots_.take(e, "title");
-    if ((int)records_.size() >= s_.runs) {
+    if ((int)records_.size() >= settings_.runs) {
         done_ = true;
         return;
     }
     if (startTapped_ || now_ < nextTap_) return;
     GameManager* gm = gameManager(e);
-    if (s_.mode >= 0 && gm && gm->mode != s_.mode) {
+    if (settings_.mode >= 0 && gm && gm->mode != settings_.mode) {
         // The mode button cycles the modes; the fourth comes only once every ending is collected.
         if (modeTaps_ >= kModeTapsMax) {
-            fail("mode " + std::to_string(s_.mode) + " cannot be chosen on the title screen" +
-                 (s_.mode == 3 ? " (it opens once all four endings are collected)" : ""));
+            fail("mode " + std::to_string(settings_.mode) + " cannot be chosen on the title screen" +
+                 (settings_.mode == 3 ? " (it opens once all four endings are collected)" : ""));
             return;
         }
         if (tapIfHit(e, findVisible(e, "Title/Buttons/Mode"))) {
@@ -368,9 +368,9 @@ size_t AutoPlayer::look(Engine& e) {
                 memo.inStep = false;
                 continue;
             }
-            if (memo.o != o || memo.serial != o->serial()) {
+            if (memo.object != o || memo.serial != o->serial()) {
                 memo = Seen{};
-                memo.o = o;
+                memo.object = o;
                 memo.serial = o->serial();
                 memo.notes = &notes_[o->serial()];
             }
@@ -388,8 +388,8 @@ size_t AutoPlayer::look(Engine& e) {
                 Vec2 w{t.pos.x, t.pos.y};
                 if (lastParent)
                     for (const gp::Affine& a : above) w = a.apply(w);
-                memo.w = w;
-                memo.jar = toJar.apply(memo.w);
+                memo.worldPos = w;
+                memo.jar = toJar.apply(memo.worldPos);
                 memo.stamp = stamp_;
                 std::memcpy(memo.made, made, sizeof made);
             }
@@ -426,15 +426,15 @@ const std::vector<AutoPlayer::Piece>& AutoPlayer::gather() {
     for (int kind = 0; kind < 5; ++kind)
         for (const Seen& memo : seen_[kind])
             if (memo.shown)
-                found_.push_back({memo.o, memo.serial, kind, memo.w, memo.jar, 0, memo.settled, memo.notes});
+                found_.push_back({memo.object, memo.serial, kind, memo.worldPos, memo.jar, 0, memo.settled, memo.notes});
     return found_;
 }
 
 void AutoPlayer::measure() {
     for (Piece& p : found_) {
         Notes& n = *p.notes;
-        if (!n.hasPress) n.press = p.o->get<gp::PressTarget>(), n.hasPress = true;
-        p.r = jarRadius(p.o, n.press);
+        if (!n.hasPress) n.press = p.object->get<gp::PressTarget>(), n.hasPress = true;
+        p.radius = jarRadius(p.object, n.press);
     }
 }
 
@@ -450,7 +450,7 @@ const std::vector<AutoPlayer::Piece>& AutoPlayer::sortedPieces() {
 
 void AutoPlayer::finishChain(const Chain& c) {
     if (!c.counted) return;
-    cur_.largest_chain = std::max(cur_.largest_chain, std::max(1, c.alertCount));
+    currentRun_.largestChain = std::max(currentRun_.largestChain, std::max(1, c.alertCount));
 }
 
 // What became of the taps: a miss shows the miss mark at the piece; a chain raises the number on
@@ -458,11 +458,11 @@ void AutoPlayer::finishChain(const Chain& c) {
 void AutoPlayer::trackChains(Engine& e) {
     auto nearest = [&](Vec2 at, bool wantMissCheck) -> Chain* {
         Chain* best = nullptr;
-        float bd = 120;
+        float bestDistance = 120;
         for (auto& c : chains_) {
             if (wantMissCheck ? c.missed : !c.absorbing) continue;
             float d = dist(c.pos, at);
-            if (d < bd) bd = d, best = &c;
+            if (d < bestDistance) bestDistance = d, best = &c;
         }
         return best;
     };
@@ -472,7 +472,7 @@ void AutoPlayer::trackChains(Engine& e) {
             GameObject* a = ch.get();
             if (!visible(a) || !alertsSeen_.insert(a->serial()).second) continue;
             if (a->name == kMissMark) {
-                cur_.misses++;
+                currentRun_.misses++;
                 if (Chain* c = nearest(a->worldPos(), false)) c->missed = true;
             } else if (a->name == kComboAlert) {
                 int n = numberShown(a);
@@ -480,7 +480,7 @@ void AutoPlayer::trackChains(Engine& e) {
                     c->alertCount = std::max(c->alertCount, n);
                     if (!c->counted) {
                         c->counted = true;
-                        cur_.chains++;
+                        currentRun_.chains++;
                     }
                 }
             }
@@ -490,14 +490,14 @@ void AutoPlayer::trackChains(Engine& e) {
         if (!c.absorbing) continue;
         GameObject* o = e.liveObject(c.serial);
         bool there = o && visible(o);
-        int lv = there ? numberShown(o) : c.level;
+        int shownLevel = there ? numberShown(o) : c.level;
         if (there) c.pos = o->worldPos();
-        if (!c.counted && !c.missed && lv > c.levelBefore) {
+        if (!c.counted && !c.missed && shownLevel > c.levelBefore) {
             c.counted = true;
-            cur_.chains++;
+            currentRun_.chains++;
         }
-        if (lv > c.level) {
-            c.level = lv;
+        if (shownLevel > c.level) {
+            c.level = shownLevel;
             c.changedAt = now_;
         }
         // Over once its number has stood still for a while (the chain waits 0.45 s between
@@ -515,8 +515,8 @@ void AutoPlayer::run(Engine& e) {
     size_t shown = look(e);
     if (playStart_ < 0 && shown > 0) playStart_ = now_;
     double played = playStart_ < 0 ? 0 : now_ - playStart_;
-    if (playStart_ >= 0 && !shot5_ && played >= 5) shot5_ = shots_.take(e, "run_5s") || true;
-    if (playStart_ >= 0 && !shot20_ && played >= 20) shot20_ = shots_.take(e, "run_20s") || true;
+    if (playStart_ >= 0 && !shotAt5s_ && played >= 5) shotAt5s_ = shots_.take(e, "run_5s") || true;
+    if (playStart_ >= 0 && !shotAt20s_ && played >= 20) shotAt20s_ = shots_.take(e, "run_20s") || true;
     if (playStart_ < 0 && now_ - screenSince_ > 1.0) shots_.take(e, "run_countdown");
 
     trackChains(e);
@@ -532,7 +532,7 @@ void AutoPlayer::run(Engine& e) {
     }
     // After its seconds of play the player stops tapping and lets the run end by itself (unless
     // it is to play on).
-    if (now_ < nextTap_ || (played > s_.playSeconds && !playOn(e))) return;
+    if (now_ < nextTap_ || (played > settings_.playSeconds && !playOn(e))) return;
     // Special cats first: they clear what touches them, or the whole jar.
     for (GameObject* o : e.FindGameObjectsWithTag(kClearTag)) {
         if (!visible(o)) continue;
@@ -565,7 +565,7 @@ void AutoPlayer::run(Engine& e) {
     restNow_.clear();
     for (const Piece& p : found_)
         if (p.settled && (!p.notes->hasBusy || p.notes->busyUntil <= now_))
-            restNow_.push_back({p.serial, p.kind, p.jar.x, p.jar.y, p.r});
+            restNow_.push_back({p.serial, p.kind, p.jar.x, p.jar.y, p.radius});
     // (An empty list has no data to compare: memcmp must not be given its null pointer.)
     if (noGroupsAtRest_ && restNow_.size() == restNoGroups_.size() &&
         (restNow_.empty() ||
@@ -576,7 +576,7 @@ void AutoPlayer::run(Engine& e) {
     float lineY = 1e9f;
     if (GameObject* line = findVisible(e, "Run/Bin/Line")) lineY = jarPos(line).y;
     float pileTop = -1e9f;
-    for (auto& p : ps) pileTop = std::max(pileTop, p.jar.y + p.r);
+    for (auto& p : ps) pileTop = std::max(pileTop, p.jar.y + p.radius);
     bool danger = pileTop > lineY - kDangerMargin;
 
     // Groups of touching pieces of one kind, among those at rest and not already in a chain.
@@ -608,7 +608,7 @@ void AutoPlayer::run(Engine& e) {
             const Piece& p = ps[bucket[a]];
             for (size_t b = a + 1; b < bucket.size(); ++b) {
                 const Piece& q = ps[bucket[b]];
-                float limit = (p.r + q.r) * kTouch;
+                float limit = (p.radius + q.radius) * kTouch;
                 if (std::fabs(p.jar.x - q.jar.x) > limit || std::fabs(p.jar.y - q.jar.y) > limit) continue;
                 if (dist(p.jar, q.jar) > limit) continue;
                 degree[bucket[a]]++;
@@ -624,7 +624,7 @@ void AutoPlayer::run(Engine& e) {
         if (degree[i] > 0) {
             int g = findRoot(i);
             groupSize[g]++;
-            float top = ps[i].jar.y + ps[i].r;
+            float top = ps[i].jar.y + ps[i].radius;
             groupTop[g] = groupSize[g] == 1 ? top : std::max(groupTop[g], top);
         }
     // When the pile comes near the line, the group reaching highest goes first (a piece that
@@ -650,8 +650,8 @@ void AutoPlayer::run(Engine& e) {
     });
     for (int i : order) {
         const Piece& p = ps[i];
-        int before = numberShown(p.o);
-        if (before < 0 || !tapIfHit(e, p.o)) continue;
+        int before = numberShown(p.object);
+        if (before < 0 || !tapIfHit(e, p.object)) continue;
         Chain c;
         c.serial = p.serial;
         c.levelBefore = c.level = before;
@@ -687,7 +687,7 @@ void AutoPlayer::noteTap(Engine& e, Vec2 p) {
 }
 
 // The straw-doll stage: taps on the doll drive nails; the player taps it fast all over.
-void AutoPlayer::straw(Engine& e) {
+void AutoPlayer::strawDoll(Engine& e) {
     // The picture: a few seconds into the curse time, with nails in the doll.
     if (findVisible(e, "Run/Wara/TimeBox")) {
         if (curseSince_ < 0) curseSince_ = now_;
@@ -699,10 +699,10 @@ void AutoPlayer::straw(Engine& e) {
         curseSince_ = -1;
     }
     if (now_ < nextTap_) return;
-    GameObject* wara = findVisible(e, "Run/Wara");
-    if (!wara) return;
+    GameObject* doll = findVisible(e, "Run/Wara");
+    if (!doll) return;
     std::vector<GameObject*> taps;
-    collectTappable(wara, taps);
+    collectTappable(doll, taps);
     for (auto* o : taps) {
         Vec2 c = o->worldPos();
         Vec2 s = o->worldScale();
@@ -725,19 +725,19 @@ void AutoPlayer::results(Engine& e) {
     GameManager* gm = gameManager(e);
     if (!recorded_ && gm) {
         recorded_ = true;
-        cur_.mode = gm->mode;
-        cur_.score = gm->Score;
-        cur_.play_time = gm->play_time;
-        cur_.rank = rankOf(gm->Score);
-        records_.push_back(cur_);
-        if (s_.out) {
-            std::fprintf(s_.out, "%s\n", toJson(cur_).c_str());
-            std::fflush(s_.out);
+        currentRun_.mode = gm->mode;
+        currentRun_.score = gm->score;
+        currentRun_.playTime = gm->playTime;
+        currentRun_.rank = rankOf(gm->score);
+        records_.push_back(currentRun_);
+        if (settings_.out) {
+            std::fprintf(settings_.out, "%s\n", toJson(currentRun_).c_str());
+            std::fflush(settings_.out);
         }
         shots_.take(e, "results");
     }
-    if (s_.watch) {
-        done_ = (int)records_.size() >= s_.runs;
+    if (settings_.watch) {
+        done_ = (int)records_.size() >= settings_.runs;
         return;
     }
     if (returned_ || now_ < nextTap_) return;

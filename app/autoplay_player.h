@@ -32,11 +32,11 @@ namespace grimpaw {
 struct RunRecord {
     int mode = 0;
     int score = 0;
-    float play_time = 0;
+    float playTime = 0;
     std::string rank;      // "S", "A", "B" or "C"
     int chains = 0;        // taps that absorbed at least one Grimpaw
     int misses = 0;        // taps that absorbed nothing
-    int largest_chain = 0; // most Grimpaws absorbed by one tap
+    int largestChain = 0; // most Grimpaws absorbed by one tap
 };
 // The run's JSON line (without the line end), the fields in the order above.
 std::string toJson(const RunRecord& r);
@@ -92,7 +92,7 @@ protected:
     // Taps o where it shows (tapWhereShown) and waits the hand's gap before the next tap.
     bool tapIfHit(gp::Engine& e, gp::GameObject* o);
 
-    Settings s_;
+    Settings settings_;
     Shots shots_;
     std::vector<RunRecord> records_;
     Screen screen_ = Screen::None;
@@ -110,12 +110,12 @@ protected:
 private:
     struct Notes;
     struct Piece {
-        gp::GameObject* o;
+        gp::GameObject* object;
         uint64_t serial;
         int kind;      // 0..4, told apart by their pictures (the kind tags)
         gp::Vec2 pos;  // on screen
         gp::Vec2 jar;  // in the jar's own frame
-        float r;       // touch radius in the jar's frame
+        float radius;       // touch radius in the jar's frame
         bool settled;
         Notes* notes;  // what the player remembers of it (stays valid: a node of notes_)
     };
@@ -133,7 +133,7 @@ private:
 
     void story(gp::Engine& e);
     void run(gp::Engine& e);
-    void straw(gp::Engine& e);
+    void strawDoll(gp::Engine& e);
     void results(gp::Engine& e);
     void video(gp::Engine& e);
     void closePanel(gp::Engine& e, const char* panel);
@@ -149,10 +149,10 @@ private:
     // The pieces gather() found, in the order of their serials.
     const std::vector<Piece>& sortedPieces();
 
-    RunRecord cur_;
+    RunRecord currentRun_;
     int exitCode_ = 0;
     double playStart_ = -1;      // game time the first Grimpaw appeared in this run
-    bool shot5_ = false, shot20_ = false;
+    bool shotAt5s_ = false, shotAt20s_ = false;
     double curseSince_ = -1;     // game time the straw doll's curse time began
     bool recorded_ = false;      // the result of the results screen on show has been taken
     bool returned_ = false;      // the return button has been pressed
@@ -182,12 +182,12 @@ private:
     // With it, its places and what they were worked out from: the stamp of the matrices above
     // it and its own position (its turn and scale do not move its place).
     struct Seen {
-        gp::GameObject* o = nullptr;
+        gp::GameObject* object = nullptr;
         uint64_t serial = 0;
         Notes* notes = nullptr;
         uint64_t stamp = 0;
         float made[2] = {};
-        gp::Vec2 w, jar;
+        gp::Vec2 worldPos, jar;
         bool shown = false;    // visible at the last look
         bool settled = false;  // at rest at the last look
         // Shown at the last look, with its notes' place as `jar` and their rest time copied here.
@@ -213,7 +213,7 @@ private:
     struct RestingPiece {
         uint64_t serial;
         int kind;
-        float x, y, r;
+        float x, y, radius;
     };
     static_assert(sizeof(RestingPiece) == 24);
     std::vector<RestingPiece> restNow_, restNoGroups_;

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
 #endif
     grimpaw::Replays::get().dir = opts->replaysDir;
     // A run of a given seed is replayed as it is: the board's seed tickets are never asked for.
-    if (opts->seedGiven) grimpaw::SetSeedTicketsWanted(false);
+    if (opts->seedGiven) grimpaw::setSeedTicketsWanted(false);
     if (!grimpaw::prepareTools(*opts)) return 1;
     int rc = gp::runApp(*opts, grimpaw::toolHooks(*opts));
     return rc != 0 ? rc : grimpaw::toolExitCode();

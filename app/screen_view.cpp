@@ -29,7 +29,7 @@ const char* screenName(Screen s) {
         case Screen::Ranking: return "ranking";
         case Screen::Story: return "story";
         case Screen::Run: return "run";
-        case Screen::Straw: return "strawdoll";
+        case Screen::StrawDoll: return "strawdoll";
         case Screen::Results: return "results";
         case Screen::Share: return "share";
         case Screen::Video: return "video";
@@ -47,7 +47,7 @@ Screen screenOf(Engine& e) {
         std::string_view n = r->name;  // compared by length first
         if (n == "Run"sv) {
             GameObject* w = r->find("Wara");
-            best = visible(w) ? Screen::Straw : Screen::Run;
+            best = visible(w) ? Screen::StrawDoll : Screen::Run;
         } else if (n == "Story"sv) best = Screen::Story;
         else if (n == "Title"sv) best = Screen::Title;
         else if (n == "Gallery"sv) best = Screen::Gallery;

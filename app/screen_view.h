@@ -17,7 +17,7 @@ namespace grimpaw {
 class GameManager;
 
 // The screens the tools tell apart.
-enum class Screen { None, Boot, Title, Menu, Settings, Gallery, Ranking, Story, Run, Straw, Results, Share, Video };
+enum class Screen { None, Boot, Title, Menu, Settings, Gallery, Ranking, Story, Run, StrawDoll, Results, Share, Video };
 const char* screenName(Screen s);  // "title", "strawdoll", ... (also the screenshots' names)
 // The topmost panel on show (panels are the main scene's roots, drawn in order).
 Screen screenOf(gp::Engine& e);

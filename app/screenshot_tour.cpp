@@ -57,7 +57,7 @@ void ScreenshotTour::title(Engine& e) {
                 return;
         }
     }
-    if ((int)records_.size() >= s_.runs) {
+    if ((int)records_.size() >= settings_.runs) {
         done_ = true;
         return;
     }
@@ -71,7 +71,7 @@ void ScreenshotTour::title(Engine& e) {
     GameManager* gm = gameManager(e);
     if (gm && (int)records_.size() >= kLanguages) {
         // The straw-doll runs: every ending collected, the story seen, the fourth mode chosen.
-        gm->still = {1, 1, 1, 1};
+        gm->endings = {1, 1, 1, 1};
         gm->story = 1;
         if (gm->mode != kCurseMode) {
             if (modeTaps_ < kModeTapsMax && tapIfHit(e, findVisible(e, "Title/Buttons/Mode"))) {
@@ -95,7 +95,7 @@ bool ScreenshotTour::panelStep(Engine& e, const char* panel) {
     // the mode buttons before the view is closed.
     if (screen_ == Screen::Ranking && rankingStep_ < 3) {
         GameManager* gm = gameManager(e);
-        bool records = gm && std::any_of(gm->hiscore.begin(), gm->hiscore.end(), [](int s) { return s >= 2; });
+        bool records = gm && std::any_of(gm->bestScores.begin(), gm->bestScores.end(), [](int s) { return s >= 2; });
         if (rankingStep_ == 0 && records && tapIfHit(e, findVisible(e, "Ranking/Tabs/Btn5"))) {
             rankingStep_ = 1;
             nextTap_ = now_ + 0.8;

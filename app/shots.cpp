@@ -16,16 +16,16 @@ Shots::Shots(std::string dir) : dir_(std::move(dir)) {
     std::filesystem::create_directories(dir_, ec);
 }
 
-std::string Shots::languageCode(int sub) {
+std::string Shots::languageCode(int language) {
     static const char* const codes[kLanguageCount] = {"ja", "en", "zh-Hant", "zh-Hans", "ko"};
-    return validLanguage(sub) ? codes[sub] : "lang" + std::to_string(sub);
+    return validLanguage(language) ? codes[language] : "lang" + std::to_string(language);
 }
 
 bool Shots::take(gp::Engine& e, const std::string& screen) {
     if (dir_.empty() || !e.renderer) return false;
     // Before the main scene there is no language yet: the boot screen has no text to tell.
     auto* gm = e.FindObjectOfType<GameManager>();
-    std::string name = gm ? screen + "_" + languageCode(gm->sub) : screen;
+    std::string name = gm ? screen + "_" + languageCode(gm->language) : screen;
     if (!taken_.insert(name).second) return false;
     // Drawn on demand: headless runs draw nothing else, so a tour costs a frame per picture.
     e.renderer->drawFrame(e);

@@ -19,7 +19,7 @@ public:
     // picture could not be written (the message goes to the log).
     bool take(gp::Engine& e, const std::string& screen);
     const std::vector<std::string>& saved() const { return saved_; }
-    static std::string languageCode(int sub);  // "ja", "en", "zh-Hant", "zh-Hans", "ko"
+    static std::string languageCode(int language);  // "ja", "en", "zh-Hant", "zh-Hans", "ko"
 
 private:
     std::string dir_;

@@ -34,13 +34,13 @@ double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 // frames of play: drops, census, contacts, overflow cats and all.
 bool fillJar(bench::Game& g, int n) {
     if (!g.startRun()) return false;
-    auto* spawner = grimpaw::Game1::Instance();
-    auto* run = dynamic_cast<grimpaw::Game_mode*>(g.component("Game_mode"));
+    auto* spawner = grimpaw::Spawner::instance();
+    auto* run = dynamic_cast<grimpaw::RunController*>(g.component("Game_mode"));
     if (!spawner || !run) return false;
-    run->time = 1e6f;
-    run->over = false;
+    run->timeLeft = 1e6f;
+    run->canEndAtLine = false;
     for (int guard = 0; g.grimpaws() < n && guard < 20 * n; ++guard) {
-        spawner->CreateObake(5);
+        spawner->dropPiece(5);
         g.frames(2);
     }
     g.frames(180);

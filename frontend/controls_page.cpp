@@ -18,15 +18,15 @@ const gp::Surface<ControlsPage> ControlsPage::kSurface{
     gp::required("names", &ControlsPage::names),
     gp::required("keys", &ControlsPage::keys),
     gp::required("buttons", &ControlsPage::buttons),
-    gp::method("Open", &ControlsPage::Open),
-    gp::method("Close", &ControlsPage::Close),
-    gp::method("Key", &ControlsPage::Key),
-    gp::method("Pad", &ControlsPage::Pad),
-    gp::method("Reset", &ControlsPage::Reset),
+    gp::method("Open", &ControlsPage::open),
+    gp::method("Close", &ControlsPage::close),
+    gp::method("Key", &ControlsPage::waitForKey),
+    gp::method("Pad", &ControlsPage::waitForButton),
+    gp::method("Reset", &ControlsPage::resetToDefaults),
 };
 
-std::vector<std::string> ControlsPage::texts(int sub) {
-    switch (sub) {
+std::vector<std::string> ControlsPage::texts(int language) {
+    switch (language) {
         case 0:
             return {"操作設定", "キーボード", "コントローラー", "上", "下", "左", "右", "タップ・決定", "戻る",
                     "一時停止", "初期設定に戻す", "変えたい欄を選んでください。Enter・Tab・Esc はいつでも使えます",
@@ -61,10 +61,10 @@ std::string withAction(std::string pattern, const std::string& action) {
 }
 }  // namespace
 
-void ControlsPage::TextChange() {
+void ControlsPage::writeTexts() {
     auto lang = panelLanguage();
     if (!lang) return;
-    auto s = texts(lang->sub);
+    auto s = texts(lang->language);
     const gp::FontRef& f = lang->font;
     putText(heading, s[0], f);
     putText(keyboard, s[1], f);
@@ -73,26 +73,26 @@ void ControlsPage::TextChange() {
     const gp::Controls& c = E().input->controls;
     for (int i = 0; i < gp::kBoundActions; ++i) {
         if (i < (int)names.size()) putText(names[i], s[3 + i], f);
-        bool waitKey = waiting_ == i && !waitPad_, waitButton = waiting_ == i && waitPad_;
+        bool waitKey = waiting_ == i && !waitsForButton_, waitButton = waiting_ == i && waitsForButton_;
         // The key names are SDL's, in Latin letters: the Japanese font carries them and the arrows.
-        const gp::FontRef& latin = Game_mode_2::Instance() ? Game_mode_2::Instance()->jp_font : f;
+        const gp::FontRef& latin = SharedTexts::instance() ? SharedTexts::instance()->japaneseFont : f;
         if (i < (int)keys.size()) putText(keys[i], waitKey ? "…" : gp::keyName(c.keys[i]), latin);
         if (i < (int)buttons.size()) putText(buttons[i], waitButton ? "…" : gp::buttonName(c.buttons[i]), latin);
     }
     std::string h = s[11];
-    if (waiting_ >= 0) h = withAction(s[waitPad_ ? 13 : 12], s[3 + waiting_]);
+    if (waiting_ >= 0) h = withAction(s[waitsForButton_ ? 13 : 12], s[3 + waiting_]);
     if (!note_.empty()) h = note_;
     putText(hint, h, f);
 }
 
-void ControlsPage::Open() {
-    if (auto* gm = GameManager::Instance()) gm->Se_start();
+void ControlsPage::open() {
+    if (auto* gm = GameManager::instance()) gm->playStartSound();
     stopWaiting();
     gameObject->SetActive(true);
-    TextChange();
+    writeTexts();
 }
 
-void ControlsPage::Close() {
+void ControlsPage::close() {
     buttonSound();
     stopWaiting();
     gameObject->SetActive(false);
@@ -106,24 +106,24 @@ void ControlsPage::stopWaiting() {
     if (E().input) E().input->onCapture = nullptr;
 }
 
-void ControlsPage::Key(int action) {
+void ControlsPage::waitForKey(int action) {
     if (action < 0 || action >= gp::kBoundActions) return;
     buttonSound();
     waiting_ = action;
-    waitPad_ = false;
+    waitsForButton_ = false;
     note_.clear();
     wait();
-    TextChange();
+    writeTexts();
 }
 
-void ControlsPage::Pad(int action) {
+void ControlsPage::waitForButton(int action) {
     if (action < 0 || action >= gp::kBoundActions) return;
     buttonSound();
     waiting_ = action;
-    waitPad_ = true;
+    waitsForButton_ = true;
     note_.clear();
     wait();
-    TextChange();
+    writeTexts();
 }
 
 void ControlsPage::wait() {
@@ -137,35 +137,35 @@ void ControlsPage::captured(int key, int button) {
     note_.clear();
     if (key < 0 && button < 0) {  // Escape: the old one stays
         stopWaiting();
-        TextChange();
+        writeTexts();
         return;
     }
     gp::Controls& c = E().input->controls;
-    if (!waitPad_ && key >= 0 && gp::reservedKey(key)) {
+    if (!waitsForButton_ && key >= 0 && gp::reservedKey(key)) {
         auto lang = panelLanguage();
-        if (lang) note_ = texts(lang->sub)[14];
+        if (lang) note_ = texts(lang->language)[14];
         wait();
-        TextChange();
+        writeTexts();
         return;
     }
-    if (waitPad_ ? button < 0 : key < 0) {  // the other kind: still waiting
+    if (waitsForButton_ ? button < 0 : key < 0) {  // the other kind: still waiting
         wait();
         return;
     }
-    if (waitPad_) c.setButton(waiting_, button);
+    if (waitsForButton_) c.setButton(waiting_, button);
     else c.setKey(waiting_, key);
     if (E().store) c.save(*E().store);
     buttonSound();
     stopWaiting();
-    TextChange();
+    writeTexts();
 }
 
-void ControlsPage::Reset() {
+void ControlsPage::resetToDefaults() {
     buttonSound();
     stopWaiting();
     E().input->controls = gp::Controls::defaults();
     if (E().store) E().input->controls.save(*E().store);
-    TextChange();
+    writeTexts();
 }
 
 }  // namespace grimpaw

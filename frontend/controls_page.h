@@ -26,26 +26,26 @@ public:
 
     void OnDisable() override;  // a wait for a key ends with the page
 
-    void Open();
-    void Close();
-    void Key(int action);  // waits for the next key for `action`
-    void Pad(int action);  // waits for the next controller button
-    void Reset();
-    void TextChange();
+    void open();
+    void close();
+    void waitForKey(int action);  // waits for the next key for `action`
+    void waitForButton(int action);  // waits for the next controller button
+    void resetToDefaults();
+    void writeTexts();
 
     // Which action waits for a key or button (-1: none), and whether for a button.
     int waiting() const { return waiting_; }
-    bool waitingForButton() const { return waitPad_; }
+    bool waitingForButton() const { return waitsForButton_; }
 
     // The texts in language `sub` (0..4): heading, keyboard, controller, the seven action names,
     // reset, the hint, the waits for a key and for a button ("%s" is the action), and the refusal
     // of a key that keeps its own job.
-    static std::vector<std::string> texts(int sub);
+    static std::vector<std::string> texts(int language);
     static constexpr int kTextCount = 15;
 
 private:
     int waiting_ = -1;
-    bool waitPad_ = false;
+    bool waitsForButton_ = false;
     std::string note_;  // the hint on show instead of the usual one
     void wait();
     void captured(int key, int button);

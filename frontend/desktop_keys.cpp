@@ -11,41 +11,41 @@ namespace grimpaw {
 
 using gp::E;
 
-const gp::Surface<BackKey> BackKey::kSurface{
-    gp::required("panels", &BackKey::panels),
-    gp::required("closers", &BackKey::closers),
-    gp::required("run", &BackKey::run),
-    gp::required("pause", &BackKey::pause),
-    gp::optionalCarrying<Oping>("title", &BackKey::title),
-    gp::optionalCarrying<QuitConfirm>("quit", &BackKey::quit),
+const gp::Surface<DesktopKeys> DesktopKeys::kSurface{
+    gp::required("panels", &DesktopKeys::panels),
+    gp::required("closers", &DesktopKeys::closers),
+    gp::required("run", &DesktopKeys::run),
+    gp::required("pause", &DesktopKeys::pause),
+    gp::optionalCarrying<TitleScreen>("title", &DesktopKeys::title),
+    gp::optionalCarrying<QuitConfirm>("quit", &DesktopKeys::quit),
 };
 
-void BackKey::Awake() {
+void DesktopKeys::Awake() {
     if (E().store) E().input->controls = gp::Controls::load(*E().store);
     // The keys reach this scene load's handler only; after a reload the new one takes them.
-    E().input->onKey = [self = gp::Ref<BackKey>(this)](gp::Input::Key k) {
-        BackKey* me = self.get();
+    E().input->onKey = [self = gp::Ref<DesktopKeys>(this)](gp::Input::Key k) {
+        DesktopKeys* me = self.get();
         if (!me) return;
         switch (k) {
-            case gp::Input::Key::Back: me->Back(); break;
-            case gp::Input::Key::Pause: me->PauseKey(); break;
-            case gp::Input::Key::FocusLost: me->FocusLost(); break;
+            case gp::Input::Key::Back: me->backKey(); break;
+            case gp::Input::Key::Pause: me->pauseKey(); break;
+            case gp::Input::Key::FocusLost: me->focusLost(); break;
         }
     };
 }
 
-PauseMenu* BackKey::pauseMenu() const { return pause ? pause->get<PauseMenu>() : nullptr; }
+PauseMenu* DesktopKeys::pauseMenu() const { return pause ? pause->get<PauseMenu>() : nullptr; }
 
-bool BackKey::inRun() const { return run && run->activeInHierarchy(); }
+bool DesktopKeys::inRun() const { return run && run->activeInHierarchy(); }
 
-void BackKey::Back() {
+void DesktopKeys::backKey() {
     PauseMenu* pm = pauseMenu();
     if (pm && pm->isOpen()) {
-        pm->Back();  // closes the settings opened from the pause, else resumes
+        pm->backPressed();  // closes the settings opened from the pause, else resumes
         return;
     }
     if (inRun()) {
-        if (pm) pm->Open();
+        if (pm) pm->open();
         return;
     }
     for (size_t i = panels.size(); i-- > 0;) {
@@ -57,21 +57,21 @@ void BackKey::Back() {
         return;
     }
     // The title with nothing open (and still taking presses): quit, or stay?
-    Oping* op = title ? title->get<Oping>() : nullptr;
-    if (op && op->takesPresses() && op->OpBTN && op->OpBTN->activeInHierarchy() && quit)
-        if (auto* q = quit->get<QuitConfirm>()) q->Open();
+    TitleScreen* titleScreen = title ? title->get<TitleScreen>() : nullptr;
+    if (titleScreen && titleScreen->takesPresses() && titleScreen->titleButtons && titleScreen->titleButtons->activeInHierarchy() && quit)
+        if (auto* q = quit->get<QuitConfirm>()) q->open();
 }
 
-void BackKey::PauseKey() {
+void DesktopKeys::pauseKey() {
     PauseMenu* pm = pauseMenu();
     if (!pm) return;
-    if (pm->isOpen()) pm->Back();
-    else if (inRun()) pm->Open();
+    if (pm->isOpen()) pm->backPressed();
+    else if (inRun()) pm->open();
 }
 
-void BackKey::FocusLost() {
+void DesktopKeys::focusLost() {
     PauseMenu* pm = pauseMenu();
-    if (pm && !pm->isOpen() && inRun()) pm->Open();
+    if (pm && !pm->isOpen() && inRun()) pm->open();
 }
 
 }  // namespace grimpaw

@@ -5,55 +5,55 @@
 
 namespace grimpaw {
 
-const gp::Surface<Sutill> Sutill::kSurface{
-    gp::requiredCarrying<Pict>("pict", &Sutill::pict),
-    gp::required("Botns", &Sutill::Botns),
-    gp::optional("Mess", &Sutill::Mess),
-    gp::field("pict_mode", &Sutill::pict_mode),
-    gp::method("Botn", &Sutill::Botn),
-    gp::method("Pic", &Sutill::Pic),
+const gp::Surface<EndingsGallery> EndingsGallery::kSurface{
+    gp::requiredCarrying<EndingPicture>("pict", &EndingsGallery::picture),
+    gp::required("Botns", &EndingsGallery::endingButtons),
+    gp::optional("Mess", &EndingsGallery::messages),
+    gp::field("pict_mode", &EndingsGallery::pictureOpen),
+    gp::method("Botn", &EndingsGallery::pressButton),
+    gp::method("Pic", &EndingsGallery::openPicture),
 };
 
 // The gallery's texts are written when it is first shown after the scene loads.
-void Sutill::Start() { Game_mode_2::Instance()->Scine2(); }
+void EndingsGallery::Start() { SharedTexts::instance()->writeGalleryTexts(); }
 
-void Sutill::Botn(int num) {
+void EndingsGallery::pressButton(int num) {
     if (num == 0) {
-        GameManager::Instance()->Se();
-        if (pict_mode) {
-            pict->SetActive(false);
-            for (auto* o : Botns) o->SetActive(true);
-            pict_mode = false;
+        GameManager::instance()->playVanishSound();
+        if (pictureOpen) {
+            picture->SetActive(false);
+            for (auto* o : endingButtons) o->SetActive(true);
+            pictureOpen = false;
         } else {
             gameObject->SetActive(false);
         }
     } else if (num >= 1 && num <= 4) {
-        Pic(num);
+        openPicture(num);
     }
 }
 
-void Sutill::Pic(int num) {
-    auto* gm = GameManager::Instance();
-    if (num < 1 || num > 4 || gm->still[num - 1] != 1) {
-        gm->Se_no();
+void EndingsGallery::openPicture(int num) {
+    auto* gm = GameManager::instance();
+    if (num < 1 || num > 4 || gm->endings[num - 1] != 1) {
+        gm->playMissSound();
         return;
     }
-    gm->Se_start();
-    pict_mode = true;
-    for (auto* o : Botns) o->SetActive(false);
-    pict->SetActive(true);
-    pict->get<Pict>()->Change(num - 1);
+    gm->playStartSound();
+    pictureOpen = true;
+    for (auto* o : endingButtons) o->SetActive(false);
+    picture->SetActive(true);
+    picture->get<EndingPicture>()->showEnding(num - 1);
 }
 
-const gp::Surface<Pict> Pict::kSurface{
-    gp::required("Still", &Pict::Still),
-    gp::method("Change", &Pict::Change),
+const gp::Surface<EndingPicture> EndingPicture::kSurface{
+    gp::required("Still", &EndingPicture::pictures),
+    gp::method("Change", &EndingPicture::showEnding),
 };
 
-void Pict::Change(int num) {
-    if (num >= 0 && num < (int)Still.size())
-        if (auto* img = gameObject->get<gp::Image>()) img->sprite = Still[num];
-    Game_mode_2::Instance()->Scine2_comment(num);
+void EndingPicture::showEnding(int num) {
+    if (num >= 0 && num < (int)pictures.size())
+        if (auto* img = gameObject->get<gp::Image>()) img->sprite = pictures[num];
+    SharedTexts::instance()->writeEndingComment(num);
 }
 
 }  // namespace grimpaw

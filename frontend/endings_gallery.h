@@ -9,27 +9,27 @@
 
 namespace grimpaw {
 
-class Sutill : public gp::ComponentT<Sutill> {
+class EndingsGallery : public gp::ComponentT<EndingsGallery> {
 public:
     static constexpr const char* kTypeName = "Sutill";
-    static const gp::Surface<Sutill> kSurface;
-    gp::GameObject* pict = nullptr;  // the full-size picture (carries Pict)
-    std::vector<gp::GameObject*> Botns = std::vector<gp::GameObject*>(4, nullptr);
-    std::vector<gp::GameObject*> Mess = std::vector<gp::GameObject*>(4, nullptr);  // kept for the scene, unused
-    bool pict_mode = false;
+    static const gp::Surface<EndingsGallery> kSurface;
+    gp::GameObject* picture = nullptr;  // the full-size picture (carries EndingPicture)
+    std::vector<gp::GameObject*> endingButtons = std::vector<gp::GameObject*>(4, nullptr);
+    std::vector<gp::GameObject*> messages = std::vector<gp::GameObject*>(4, nullptr);  // kept for the scene, unused
+    bool pictureOpen = false;
 
     void Start() override;
     // 0 back; 1..4 open ending num - 1 (1 rank C, 2 B, 3 A, 4 S).
-    void Botn(int num);
-    void Pic(int num);
+    void pressButton(int num);
+    void openPicture(int num);
 };
 
-class Pict : public gp::ComponentT<Pict> {
+class EndingPicture : public gp::ComponentT<EndingPicture> {
 public:
     static constexpr const char* kTypeName = "Pict";
-    static const gp::Surface<Pict> kSurface;
-    std::vector<gp::SpriteRef> Still = std::vector<gp::SpriteRef>(4);  // by ending: 0 C, 1 B, 2 A, 3 S
-    void Change(int num);
+    static const gp::Surface<EndingPicture> kSurface;
+    std::vector<gp::SpriteRef> pictures = std::vector<gp::SpriteRef>(4);  // by ending: 0 C, 1 B, 2 A, 3 S
+    void showEnding(int num);
 };
 
 }  // namespace grimpaw

@@ -2,26 +2,26 @@
 
 namespace grimpaw {
 
-const gp::Surface<Loading> Loading::kSurface{
-    gp::required("Slider", &Loading::Slider),
-    gp::method("LoadScene", &Loading::LoadScene),
+const gp::Surface<LoadingScreen> LoadingScreen::kSurface{
+    gp::required("Slider", &LoadingScreen::progressBar),
+    gp::method("LoadScene", &LoadingScreen::loadMainScene),
 };
 
-void Loading::Start() {
-    Slider->value = 0;
-    StartCoroutine(LoadScene());
+void LoadingScreen::Start() {
+    progressBar->value = 0;
+    StartCoroutine(loadMainScene());
 }
 
 // The switch is held back on the first frame and allowed from the second; after that the engine
 // changes scenes as soon as everything is loaded, which unloads this scene and ends the routine.
-gp::Routine Loading::LoadScene() {
-    async = gp::E().loadSceneAsync(kMainScene);
-    async->allowSceneActivation = false;
-    Slider->value = async->progress;
+gp::Routine LoadingScreen::loadMainScene() {
+    pendingLoad = gp::E().loadSceneAsync(kMainScene);
+    pendingLoad->allowSceneActivation = false;
+    progressBar->value = pendingLoad->progress;
     co_await gp::NextFrame{};
     for (;;) {
-        if (async->progress <= 0.9f) async->allowSceneActivation = true;
-        Slider->value = async->progress;
+        if (pendingLoad->progress <= 0.9f) pendingLoad->allowSceneActivation = true;
+        progressBar->value = pendingLoad->progress;
         co_await gp::NextFrame{};
     }
 }

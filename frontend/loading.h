@@ -9,16 +9,16 @@
 
 namespace grimpaw {
 
-class Loading : public gp::ComponentT<Loading> {
+class LoadingScreen : public gp::ComponentT<LoadingScreen> {
 public:
     static constexpr const char* kTypeName = "Loading";
-    static const gp::Surface<Loading> kSurface;
-    std::shared_ptr<gp::AsyncLoad> async;  // the pending load of "Game"
-    gp::Slider* Slider = nullptr;          // the progress bar, 0..1
+    static const gp::Surface<LoadingScreen> kSurface;
+    std::shared_ptr<gp::AsyncLoad> pendingLoad;  // the pending load of "Game"
+    gp::Slider* progressBar = nullptr;          // the progress bar, 0..1
     static constexpr const char* kMainScene = "Game";
 
     void Start() override;
-    gp::Routine LoadScene();
+    gp::Routine loadMainScene();
 };
 
 }  // namespace grimpaw

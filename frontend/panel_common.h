@@ -14,19 +14,19 @@ namespace grimpaw {
 // The player's language and its font, for a panel's texts; none while the game manager or the
 // shared texts are missing or the language is not one of ours.
 struct PanelLanguage {
-    int sub;
+    int language;
     const gp::FontRef& font;
 };
 inline std::optional<PanelLanguage> panelLanguage() {
-    auto* gm = GameManager::Instance();
-    auto* t = Game_mode_2::Instance();
-    if (!gm || !t || !validLanguage(gm->sub)) return std::nullopt;
-    return PanelLanguage{gm->sub, t->font(gm->sub)};
+    auto* gm = GameManager::instance();
+    auto* t = SharedTexts::instance();
+    if (!gm || !t || !validLanguage(gm->language)) return std::nullopt;
+    return PanelLanguage{gm->language, t->font(gm->language)};
 }
 
 // The plain button sound, when the game manager is there.
 inline void buttonSound() {
-    if (auto* gm = GameManager::Instance()) gm->Se();
+    if (auto* gm = GameManager::instance()) gm->playVanishSound();
 }
 
 }  // namespace grimpaw

@@ -21,18 +21,18 @@ const gp::Surface<PauseMenu> PauseMenu::kSurface{
     gp::required("settings", &PauseMenu::settings),
     gp::required("quit", &PauseMenu::quit),
     gp::required("settingsPanel", &PauseMenu::settingsPanel),
-    gp::method("Open", &PauseMenu::Open),
-    gp::method("Resume", &PauseMenu::Resume),
-    gp::method("BackToTitle", &PauseMenu::BackToTitle),
-    gp::method("Settings", &PauseMenu::Settings),
-    gp::method("SettingsClosed", &PauseMenu::SettingsClosed),
-    gp::method("Quit", &PauseMenu::Quit),
+    gp::method("Open", &PauseMenu::open),
+    gp::method("Resume", &PauseMenu::resumePlay),
+    gp::method("BackToTitle", &PauseMenu::backToTitle),
+    gp::method("Settings", &PauseMenu::openSettings),
+    gp::method("SettingsClosed", &PauseMenu::settingsClosed),
+    gp::method("Quit", &PauseMenu::quitGame),
 };
 
-std::vector<std::string> PauseMenu::texts(int sub) {
+std::vector<std::string> PauseMenu::texts(int language) {
     // The settings' and Quit's captions are the settings panel's own words.
-    auto s = SettingsPanel::texts(sub);
-    switch (sub) {
+    auto s = SettingsPanel::texts(language);
+    switch (language) {
         case 0: return {"一時停止中", "再開", "タイトルへ戻る", "戻るとこのプレイは記録されません", s[0], s[6]};
         case 1: return {"Paused", "Resume", "Back to title", "Going back leaves this run unscored", s[0], s[6]};
         case 2: return {"暫停中", "繼續", "返回標題", "返回後本局不計分", s[0], s[6]};
@@ -42,8 +42,8 @@ std::vector<std::string> PauseMenu::texts(int sub) {
     }
 }
 
-std::vector<std::string> PauseMenu::replayTexts(int sub) {
-    switch (sub) {
+std::vector<std::string> PauseMenu::replayTexts(int language) {
+    switch (language) {
         case 0: return {"リプレイ一時停止中", "再開", "リプレイを終える", "リプレイでは何も記録されません"};
         case 1: return {"Replay paused", "Resume", "Leave the replay", "Nothing is saved from a replay"};
         case 2: return {"重播暫停中", "繼續", "結束重播", "重播不會留下任何紀錄"};
@@ -53,12 +53,12 @@ std::vector<std::string> PauseMenu::replayTexts(int sub) {
     }
 }
 
-void PauseMenu::TextChange() {
+void PauseMenu::writeTexts() {
     auto lang = panelLanguage();
     if (!lang) return;
-    auto s = texts(lang->sub);
+    auto s = texts(lang->language);
     if (replay_) {
-        auto r = replayTexts(lang->sub);
+        auto r = replayTexts(lang->language);
         for (size_t i = 0; i < r.size(); ++i) s[i] = r[i];
     }
     const gp::FontRef& f = lang->font;
@@ -70,27 +70,27 @@ void PauseMenu::TextChange() {
     putText(quit, s[5], f);
 }
 
-void PauseMenu::Open() {
+void PauseMenu::open() {
     if (isOpen()) return;
     replay_ = false;
-    TextChange();
+    writeTexts();
     gameObject->SetActive(true);
     E().setPaused(true);
 }
 
-void PauseMenu::OpenForReplay(std::function<void()> onResume, std::function<void()> onLeave) {
+void PauseMenu::openForReplay(std::function<void()> onResume, std::function<void()> onLeave) {
     runPauseUnder_ = isOpen() && !replay_;
     if (settingsOpen_ && settingsPanel) settingsPanel->SetActive(false);  // a replayed run's own
     settingsOpen_ = false;
     replay_ = true;
     onResume_ = std::move(onResume);
     onLeave_ = std::move(onLeave);
-    TextChange();
+    writeTexts();
     gameObject->SetActive(true);
     E().setPaused(true);
 }
 
-void PauseMenu::Resume() {
+void PauseMenu::resumePlay() {
     if (!isOpen()) return;
     buttonSound();
     if (replay_) {
@@ -99,7 +99,7 @@ void PauseMenu::Resume() {
         onResume_ = nullptr;
         onLeave_ = nullptr;
         // The replayed run's own overlay, if it showed, stays as the replay has it.
-        if (runPauseUnder_) TextChange();
+        if (runPauseUnder_) writeTexts();
         else gameObject->SetActive(false);
         runPauseUnder_ = false;
         if (done) done();
@@ -109,7 +109,7 @@ void PauseMenu::Resume() {
     E().setPaused(false);
 }
 
-void PauseMenu::BackToTitle() {
+void PauseMenu::backToTitle() {
     buttonSound();
     if (replay_) {
         auto leave = std::move(onLeave_);
@@ -119,37 +119,37 @@ void PauseMenu::BackToTitle() {
     }
     E().setPaused(false);
     E().device->runActive(false);  // the run is given up
-    Clear::ReloadMainScene();
+    ResultsScreen::reloadMainScene();
 }
 
-void PauseMenu::Settings() {
+void PauseMenu::openSettings() {
     if (!isOpen() || !settingsPanel) return;
     auto* panel = settingsPanel->get<SettingsPanel>();
     if (!panel) return;
     settingsOpen_ = true;
     gameObject->SetActive(false);
-    panel->Open();
+    panel->open();
 }
 
-void PauseMenu::SettingsClosed() {
+void PauseMenu::settingsClosed() {
     if (!settingsOpen_) return;
     settingsOpen_ = false;
-    TextChange();
+    writeTexts();
     gameObject->SetActive(true);
 }
 
-void PauseMenu::Quit() {
+void PauseMenu::quitGame() {
     buttonSound();
     E().requestQuit();
 }
 
-void PauseMenu::Back() {
+void PauseMenu::backPressed() {
     if (settingsOpen_ && settingsPanel) {
-        if (auto* panel = settingsPanel->get<SettingsPanel>()) panel->Close();
-        SettingsClosed();
+        if (auto* panel = settingsPanel->get<SettingsPanel>()) panel->close();
+        settingsClosed();
         return;
     }
-    Resume();
+    resumePlay();
 }
 
 }  // namespace grimpaw

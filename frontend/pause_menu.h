@@ -1,7 +1,7 @@
 // The pause overlay: it says the game is paused, in the player's language, and offers Resume,
 // "Back to title" (the run is abandoned, no score filed), the settings and Quit. The desktop keys
 // open it in a run (frontend/desktop_keys.h); a replay being watched opens it too, with Leave in
-// place of "Back to title" (OpenForReplay).
+// place of "Back to title" (openForReplay).
 #pragma once
 #include <functional>
 #include <string>
@@ -27,31 +27,31 @@ public:
     // True while the pause is on: the overlay shows, or the settings opened from it do.
     bool isOpen() const { return gameObject->activeSelf() || settingsOpen_; }
     // Shows the overlay and pauses the game (gp::Engine::setPaused).
-    void Open();
+    void open();
     // Shows the overlay over a replay being watched: Resume calls `onResume`, Leave `onLeave`
     // (the watcher pauses and resumes the playback itself). A run's own overlay already shown
     // in the replay comes back as it was on Resume.
-    void OpenForReplay(std::function<void()> onResume, std::function<void()> onLeave);
+    void openForReplay(std::function<void()> onResume, std::function<void()> onLeave);
     bool forReplay() const { return replay_; }
     // Hides it; the run goes on where it stood.
-    void Resume();
+    void resumePlay();
     // Abandons the run: the main scene is reloaded as the results' return does, so nothing of
     // the run is filed. Over a replay: leaves it.
-    void BackToTitle();
+    void backToTitle();
     // The settings over the pause: the overlay gives way to them and comes back when they close
-    // (SettingsClosed, bound to their close button); the game stays paused meanwhile.
-    void Settings();
-    void SettingsClosed();
+    // (settingsClosed, bound to their close button); the game stays paused meanwhile.
+    void openSettings();
+    void settingsClosed();
     // Ends the game, as the settings' Quit does (a run on is abandoned, unscored).
-    void Quit();
+    void quitGame();
     // Escape or P on the pause: closes the settings opened from it, else resumes.
-    void Back();
-    void TextChange();
+    void backPressed();
+    void writeTexts();
 
     // The overlay's texts in language `sub` (0..4): heading, resume, back, note, settings, quit.
-    static std::vector<std::string> texts(int sub);
+    static std::vector<std::string> texts(int language);
     // Over a replay: heading, resume, leave, note.
-    static std::vector<std::string> replayTexts(int sub);
+    static std::vector<std::string> replayTexts(int language);
 
 private:
     bool settingsOpen_ = false;

@@ -42,20 +42,20 @@ const gp::Surface<SettingsPanel> SettingsPanel::kSurface{
     gp::required("effectsMute", &SettingsPanel::effectsMute),
     gp::required("soundOn", &SettingsPanel::soundOn),
     gp::required("soundOff", &SettingsPanel::soundOff),
-    gp::method("Open", &SettingsPanel::Open),
-    gp::method("Close", &SettingsPanel::Close),
-    gp::method("MusicPress", &SettingsPanel::MusicPress),
-    gp::method("EffectsPress", &SettingsPanel::EffectsPress),
-    gp::method("MusicMute", &SettingsPanel::MusicMute),
-    gp::method("EffectsMute", &SettingsPanel::EffectsMute),
-    gp::method("Fullscreen", &SettingsPanel::Fullscreen),
-    gp::method("ColourCue", &SettingsPanel::ColourCue),
-    gp::method("Vibration", &SettingsPanel::Vibration),
-    gp::method("Quit", &SettingsPanel::Quit),
+    gp::method("Open", &SettingsPanel::open),
+    gp::method("Close", &SettingsPanel::close),
+    gp::method("MusicPress", &SettingsPanel::pressMusicSlider),
+    gp::method("EffectsPress", &SettingsPanel::pressEffectsSlider),
+    gp::method("MusicMute", &SettingsPanel::toggleMusicMute),
+    gp::method("EffectsMute", &SettingsPanel::toggleEffectsMute),
+    gp::method("Fullscreen", &SettingsPanel::toggleFullscreen),
+    gp::method("ColourCue", &SettingsPanel::toggleColourCue),
+    gp::method("Vibration", &SettingsPanel::toggleVibration),
+    gp::method("Quit", &SettingsPanel::quitGame),
 };
 
-std::vector<std::string> SettingsPanel::texts(int sub) {
-    switch (sub) {
+std::vector<std::string> SettingsPanel::texts(int language) {
+    switch (language) {
         case 0: return {"設定", "音楽", "効果音", "フルスクリーン", "オン", "オフ", "ゲームを終了", "色覚サポート（種類ごとの形）", "連鎖で振動"};
         case 1: return {"Settings", "Music", "Sound effects", "Fullscreen", "On", "Off", "Quit game",
                 "Colour-blind shapes", "Vibrate on a chain"};
@@ -66,10 +66,10 @@ std::vector<std::string> SettingsPanel::texts(int sub) {
     }
 }
 
-void SettingsPanel::TextChange() {
+void SettingsPanel::writeTexts() {
     auto lang = panelLanguage();
     if (!lang) return;
-    auto s = texts(lang->sub);
+    auto s = texts(lang->language);
     const gp::FontRef& f = lang->font;
     putText(heading, s[0], f);
     putText(musicCaption, s[1], f);
@@ -101,7 +101,7 @@ bool SettingsPanel::fullscreenNow() const {
     return E().window ? E().window->isFullscreen() : E().settings->fullscreen;
 }
 
-void SettingsPanel::Refresh() {
+void SettingsPanel::refresh() {
     const gp::Settings& st = *E().settings;
     auto show = [&](int volume, bool muted, gp::GameObject* track, gp::GameObject* fill, gp::GameObject* knob,
                     gp::Label* value, gp::Image* mute) {
@@ -115,16 +115,16 @@ void SettingsPanel::Refresh() {
     };
     show(st.musicVolume, st.musicMuted, musicTrack, musicFill, musicKnob, musicValue, musicMute);
     show(st.effectsVolume, st.effectsMuted, effectsTrack, effectsFill, effectsKnob, effectsValue, effectsMute);
-    TextChange();
+    writeTexts();
 }
 
-void SettingsPanel::Open() {
-    if (auto* gm = GameManager::Instance()) gm->Se_start();
+void SettingsPanel::open() {
+    if (auto* gm = GameManager::instance()) gm->playStartSound();
     gameObject->SetActive(true);
-    Refresh();
+    refresh();
 }
 
-void SettingsPanel::Close() {
+void SettingsPanel::close() {
     buttonSound();
     drag_ = Drag::None;
     gameObject->SetActive(false);
@@ -142,21 +142,21 @@ void SettingsPanel::dragTo(Drag which) {
     gp::Settings& st = *E().settings;
     (which == Drag::Music ? st.musicVolume : st.effectsVolume) = percent;
     gp::applySoundSettings(E());
-    Refresh();
+    refresh();
 }
 
-void SettingsPanel::MusicPress() {
+void SettingsPanel::pressMusicSlider() {
     drag_ = Drag::Music;
     dragTo(drag_);
 }
 
-void SettingsPanel::EffectsPress() {
+void SettingsPanel::pressEffectsSlider() {
     drag_ = Drag::Effects;
     dragTo(drag_);
 }
 
 void SettingsPanel::Update() {
-    if (fullscreenNow() != shownFullscreen_) TextChange();  // F11 or Alt+Enter while open
+    if (fullscreenNow() != shownFullscreen_) writeTexts();  // F11 or Alt+Enter while open
     if (drag_ == Drag::None) return;
     if (E().input->pressed()) {
         dragTo(drag_);
@@ -168,29 +168,29 @@ void SettingsPanel::Update() {
     E().settings->save(*E().store);
 }
 
-void SettingsPanel::MusicMute() {
+void SettingsPanel::toggleMusicMute() {
     buttonSound();
     E().settings->musicMuted = !E().settings->musicMuted;
     gp::applySoundSettings(E());
     E().settings->save(*E().store);
-    Refresh();
+    refresh();
 }
 
-void SettingsPanel::EffectsMute() {
+void SettingsPanel::toggleEffectsMute() {
     E().settings->effectsMuted = !E().settings->effectsMuted;
     gp::applySoundSettings(E());
     buttonSound();  // heard at the new setting
     E().settings->save(*E().store);
-    Refresh();
+    refresh();
 }
 
-void SettingsPanel::Fullscreen() {
+void SettingsPanel::toggleFullscreen() {
     buttonSound();
     gp::setFullscreen(E(), !fullscreenNow());
-    Refresh();
+    refresh();
 }
 
-void SettingsPanel::ColourCue() {
+void SettingsPanel::toggleColourCue() {
     buttonSound();
     E().settings->colourCue = !E().settings->colourCue;
     E().settings->save(*E().store);
@@ -199,19 +199,19 @@ void SettingsPanel::ColourCue() {
     for (int kind = 0; kind < 5; ++kind) {
         std::vector<gp::GameObject*> pieces = E().FindGameObjectsWithTag("Obake_" + std::to_string(kind));
         for (gp::GameObject* o : pieces)
-            if (auto* g = o->get<Grimpaw>()) g->showCue();
+            if (auto* g = o->get<GhostCat>()) g->showCue();
     }
-    Refresh();
+    refresh();
 }
 
-void SettingsPanel::Vibration() {
+void SettingsPanel::toggleVibration() {
     buttonSound();
     E().settings->vibration = !E().settings->vibration;
     E().settings->save(*E().store);
-    Refresh();
+    refresh();
 }
 
-void SettingsPanel::Quit() {
+void SettingsPanel::quitGame() {
     buttonSound();
     E().requestQuit();
 }

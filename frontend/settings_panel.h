@@ -41,23 +41,23 @@ public:
 
     void Update() override;  // follows a drag on a slider; saves when it ends
 
-    void Open();   // the menu's settings button
-    void Close();  // its close button
-    void MusicPress();    // a press on the music slider: the volume goes where it was pressed
-    void EffectsPress();
-    void MusicMute();     // mute on or off
-    void EffectsMute();
-    void Fullscreen();    // fullscreen on or off
-    void ColourCue();     // the pieces' shape per kind on or off (those in play follow at once)
-    void Vibration();     // the buzz on a chain on or off
-    void Quit();          // ends the game
-    void TextChange();
+    void open();   // the menu's settings button
+    void close();  // its close button
+    void pressMusicSlider();    // a press on the music slider: the volume goes where it was pressed
+    void pressEffectsSlider();
+    void toggleMusicMute();     // mute on or off
+    void toggleEffectsMute();
+    void toggleFullscreen();    // fullscreen on or off
+    void toggleColourCue();     // the pieces' shape per kind on or off (those in play follow at once)
+    void toggleVibration();     // the buzz on a chain on or off
+    void quitGame();          // ends the game
+    void writeTexts();
     // Shows the settings as they stand (volumes, mutes, fullscreen).
-    void Refresh();
+    void refresh();
 
     // The panel's texts in language `sub` (0..4): heading, music, effects, fullscreen, on, off,
     // quit, colour-blind cue, vibration.
-    static std::vector<std::string> texts(int sub);
+    static std::vector<std::string> texts(int language);
 
 private:
     enum class Drag { None, Music, Effects };

@@ -23,105 +23,105 @@ template <class C, std::vector<gp::GameObject*> C::*list> auto countedObjects(co
 }
 }  // namespace
 
-// ---- Story ----
+// ---- StoryPanel ----
 
-const gp::Surface<Story> Story::kSurface{
-    gp::required("sine_1", &Story::sine_1),
-    gp::required("sine_1_UI", &Story::sine_1_UI),
-    gp::required("sine_3", &Story::sine_3),
-    gp::required("fade", &Story::fade),
-    gp::required("Kodoku_Setumei_text1", &Story::Kodoku_Setumei_text1),
-    gp::required("Kodoku_Setumei_text2", &Story::Kodoku_Setumei_text2),
-    gp::required("Kodoku_Setumei_text2_Pict", &Story::Kodoku_Setumei_text2_Pict),
-    gp::required("Cat1", &Story::Cat1),
-    gp::required("Cat2", &Story::Cat2),
-    gp::required("Cat3", &Story::Cat3),
-    countedObjects<Story, &Story::Maru>("Maru", 5),
-    gp::required("BackTr", &Story::BackTr),
-    countedObjects<Story, &Story::hue>("hue", 2),
-    gp::field("mes", &Story::mes),
-    gp::required("nice", &Story::nice),
-    gp::optional("next1", &Story::next1),
-    gp::optional("next2", &Story::next2),
-    gp::optional("catHint", &Story::catHint),
-    gp::method("Tap", &Story::Tap),
-    gp::method("Stori", &Story::Stori),
-    gp::method("Tap1", &Story::Tap1),
-    gp::method("Sub", &Story::Sub),
-    gp::method("MessageText", &Story::MessageText),
-    gp::method("CatPrint", &Story::CatPrint),
-    gp::method("Play", &Story::Play),
+const gp::Surface<StoryPanel> StoryPanel::kSurface{
+    gp::required("sine_1", &StoryPanel::runPanel),
+    gp::required("sine_1_UI", &StoryPanel::runInterface),
+    gp::required("sine_3", &StoryPanel::panel),
+    gp::required("fade", &StoryPanel::fade),
+    gp::required("Kodoku_Setumei_text1", &StoryPanel::narrativeLabel),
+    gp::required("Kodoku_Setumei_text2", &StoryPanel::tutorialLabel),
+    gp::required("Kodoku_Setumei_text2_Pict", &StoryPanel::tutorialPicture),
+    gp::required("Cat1", &StoryPanel::pairCat1),
+    gp::required("Cat2", &StoryPanel::pairCat2),
+    gp::required("Cat3", &StoryPanel::loneCat),
+    countedObjects<StoryPanel, &StoryPanel::marks>("Maru", 5),
+    gp::required("BackTr", &StoryPanel::closingCover),
+    countedObjects<StoryPanel, &StoryPanel::narrativePictures>("hue", 2),
+    gp::field("mes", &StoryPanel::unusedText),
+    gp::required("nice", &StoryPanel::praiseSound),
+    gp::optional("next1", &StoryPanel::narrativeNextArrow),
+    gp::optional("next2", &StoryPanel::tutorialNextArrow),
+    gp::optional("catHint", &StoryPanel::catHint),
+    gp::method("Tap", &StoryPanel::tap),
+    gp::method("Stori", &StoryPanel::typeMessage),
+    gp::method("Tap1", &StoryPanel::tutorialStep),
+    gp::method("Sub", &StoryPanel::finishMessage),
+    gp::method("MessageText", &StoryPanel::loadMessages),
+    gp::method("CatPrint", &StoryPanel::showDemoPair),
+    gp::method("Play", &StoryPanel::openRun),
 };
 
 // Set-up, when the story panel is first shown.
-void Story::Awake() {
+void StoryPanel::Awake() {
     audioSource = gameObject->get<gp::AudioPlayer>();
-    CashStory1 = Kodoku_Setumei_text1->get<gp::Typewriter>();
-    CashStory2 = Kodoku_Setumei_text2->get<gp::Typewriter>();
-    MessageText();
-    end = true;
-    num = num + 1;
-    Stori(1);
-    show(sine_1_UI, false);
+    narrativeTyper = narrativeLabel->get<gp::Typewriter>();
+    tutorialTyper = tutorialLabel->get<gp::Typewriter>();
+    loadMessages();
+    demoPending = true;
+    messageIndex = messageIndex + 1;
+    typeMessage(1);
+    show(runInterface, false);
 }
 
-void Story::show(gp::GameObject* o, bool on) {
+void StoryPanel::show(gp::GameObject* o, bool on) {
     if (o) o->SetActive(on);
 }
 
-void Story::Update() {
+void StoryPanel::Update() {
     // A tap anywhere goes on once the message is fully shown, unless the card waits for the demo
     // pair; after the last message the run opens by itself.
-    bool goesOn = TapOk && !CatTap && num <= 19;
+    bool goesOn = messageShown && !waitingForCatTap && messageIndex <= 19;
     auto follow = [](gp::GameObject* o, bool on) {
         if (o && o->activeSelf() != on) o->SetActive(on);
     };
-    follow(next1, goesOn && num <= 6);
-    follow(next2, goesOn && num > 6);
-    follow(catHint, CatTap && Cat1 && Cat1->activeSelf());
+    follow(narrativeNextArrow, goesOn && messageIndex <= 6);
+    follow(tutorialNextArrow, goesOn && messageIndex > 6);
+    follow(catHint, waitingForCatTap && pairCat1 && pairCat1->activeSelf());
 }
 
-// Types message `num` on the narrative label (story 1) or the tutorial label (anything else).
-void Story::Stori(int story) {
-    TapOk = false;
-    gp::Typewriter* tw = story == 1 ? CashStory1 : CashStory2;
+// Types message `num` on the narrative label (label 1) or the tutorial label (anything else).
+void StoryPanel::typeMessage(int labelNumber) {
+    messageShown = false;
+    gp::Typewriter* tw = labelNumber == 1 ? narrativeTyper : tutorialTyper;
     // Taps after the last message ask for slots past the table: those type nothing.
-    const std::string& text = num >= 0 && num < (int)message.size() ? message[(size_t)num] : message[0];
+    const std::string& text = messageIndex >= 0 && messageIndex < (int)messages.size() ? messages[(size_t)messageIndex] : messages[0];
     if (tw) {
-        tw->Play(text, (float)speed, [this] {
-            TapOk = true;
-            num = num + 1;
+        tw->Play(text, (float)kTypingSpeed, [this] {
+            messageShown = true;
+            messageIndex = messageIndex + 1;
         });
     }
-    if (story == 1) {
-        if (num == 2) show(hue[0], true);
-        if (num == 3) show(hue[1], true);
+    if (labelNumber == 1) {
+        if (messageIndex == 2) show(narrativePictures[0], true);
+        if (messageIndex == 3) show(narrativePictures[1], true);
     }
 }
 
 // The full-screen tap of the story panel: completes the message being typed, or moves on.
-void Story::Tap() {
-    if (num <= 5) {
-        if (TapOk) Stori(1);
-        else if (CashStory1) CashStory1->Skip();
+void StoryPanel::tap() {
+    if (messageIndex <= 5) {
+        if (messageShown) typeMessage(1);
+        else if (narrativeTyper) narrativeTyper->Skip();
         return;
     }
-    if (CatTap) return;
-    if (TapOk) Tap1();
-    else if (CashStory2) CashStory2->Skip();
+    if (waitingForCatTap) return;
+    if (messageShown) tutorialStep();
+    else if (tutorialTyper) tutorialTyper->Skip();
 }
 
 // The tutorial step before message `num` is typed on the tutorial label.
-void Story::Tap1() {
-    switch (num) {
+void StoryPanel::tutorialStep() {
+    switch (messageIndex) {
         case 6:
-            show(Kodoku_Setumei_text2, true);
-            show(Kodoku_Setumei_text2_Pict, true);
-            CatTap = true;
-            gp::callLater(this, 0.5f, &Story::CatPrint);
+            show(tutorialLabel, true);
+            show(tutorialPicture, true);
+            waitingForCatTap = true;
+            gp::callLater(this, 0.5f, &StoryPanel::showDemoPair);
             break;
         case 7:
-            if (audioSource && nice) audioSource->PlayOneShot(nice);
+            if (audioSource && praiseSound) audioSource->PlayOneShot(praiseSound);
             break;
         case 8:
             show(mark(0), true);
@@ -140,7 +140,7 @@ void Story::Tap1() {
             break;
         case 14:
             show(mark(3), false);
-            show(Cat3, true);
+            show(loneCat, true);
             break;
         case 16:
             show(mark(4), true);
@@ -149,52 +149,52 @@ void Story::Tap1() {
             show(mark(4), false);
             break;
         case 19: {
-            show(BackTr, true);
+            show(closingCover, true);
             // The flag is saved before the run opens, so a launch that ends in the last moments
             // does not show the story again.
-            if (GameManager* gm = GameManager::Instance()) {
+            if (GameManager* gm = GameManager::instance()) {
                 gm->story = 1;
-                gm->SaveGameData_Story();
+                gm->saveStory();
             }
-            gp::callLater(this, 1.5f, &Story::Play);
+            gp::callLater(this, 1.5f, &StoryPanel::openRun);
             break;
         }
         default:
             break;
     }
-    Stori(2);
+    typeMessage(2);
 }
 
-void Story::Sub() {
-    TapOk = true;
-    num = num + 1;
+void StoryPanel::finishMessage() {
+    messageShown = true;
+    messageIndex = messageIndex + 1;
 }
 
-void Story::MessageText() {
-    GameManager* gm = GameManager::Instance();
-    int lang = gm ? gm->sub : 0;
-    const auto* texts = Messages(lang);
+void StoryPanel::loadMessages() {
+    GameManager* gm = GameManager::instance();
+    int lang = gm ? gm->language : 0;
+    const auto* texts = messageTable(lang);
     if (!texts) return;  // another language index leaves the table as it is
-    sub[0] = FontTag(lang);
-    for (size_t i = 0; i < texts->size(); ++i) message[i + 1] = sub[0] + (*texts)[i];
-    message[19] = "";
+    fontTags[0] = fontTag(lang);
+    for (size_t i = 0; i < texts->size(); ++i) messages[i + 1] = fontTags[0] + (*texts)[i];
+    messages[19] = "";
 }
 
-void Story::CatPrint() {
-    show(Cat1, true);
-    show(Cat2, true);
+void StoryPanel::showDemoPair() {
+    show(pairCat1, true);
+    show(pairCat2, true);
 }
 
 // Opens the run: its panel first (the run starts when it is first shown), then its interface.
-void Story::Play() {
-    show(sine_1, true);
+void StoryPanel::openRun() {
+    show(runPanel, true);
     show(fade, false);
-    show(sine_1_UI, true);
-    show(sine_3, false);
+    show(runInterface, true);
+    show(panel, false);
 }
 
-std::string Story::FontTag(int sub) {
-    switch (sub) {
+std::string StoryPanel::fontTag(int language) {
+    switch (language) {
         case 2: return "<font=\"chine SDF\" material=\"chine SDF-STORY\">";
         case 3: return "<font=\"mini-jian-caocuyuan SDF\" material=\"mini-jian-caocuyuan SDF-story\">";
         case 4: return "<font=\"kankoku SDF\" material=\"kankoku SDF-STORY\">";
@@ -202,73 +202,73 @@ std::string Story::FontTag(int sub) {
     }
 }
 
-// ---- Story_cat ----
+// ---- StoryDemoCat ----
 
-const gp::Surface<Story_cat> Story_cat::kSurface{
-    gp::required("text1", &Story_cat::text1),
-    gp::required("text2", &Story_cat::text2),
-    gp::required("Story", &Story_cat::Story),
-    gp::required("cat1", &Story_cat::cat1),
-    gp::required("cat2", &Story_cat::cat2),
-    gp::required("arart_2Template", &Story_cat::arart_2Template),
-    gp::required("mouse", &Story_cat::mouse),
-    gp::required("mask", &Story_cat::mask),
-    gp::optional("cue", &Story_cat::cue),
-    gp::method("Two", &Story_cat::Two),
-    gp::method("Cat3", &Story_cat::Cat3),
-    gp::method("Miss", &Story_cat::Miss),
-    gp::method("Obake_Enter", &Story_cat::Obake_Enter),
-    gp::method("Obake_Out", &Story_cat::Obake_Out),
+const gp::Surface<StoryDemoCat> StoryDemoCat::kSurface{
+    gp::required("text1", &StoryDemoCat::beforeLabel),
+    gp::required("text2", &StoryDemoCat::afterLabel),
+    gp::required("Story", &StoryDemoCat::storyObject),
+    gp::required("cat1", &StoryDemoCat::absorbingCat),
+    gp::required("cat2", &StoryDemoCat::absorbedCat),
+    gp::required("arart_2Template", &StoryDemoCat::missMarkTemplate),
+    gp::required("mouse", &StoryDemoCat::hoverPictures),
+    gp::required("mask", &StoryDemoCat::hoverMask),
+    gp::optional("cue", &StoryDemoCat::cue),
+    gp::method("Two", &StoryDemoCat::tapPair),
+    gp::method("Cat3", &StoryDemoCat::tapLoneCat),
+    gp::method("Miss", &StoryDemoCat::showMiss),
+    gp::method("Obake_Enter", &StoryDemoCat::pointerEnter),
+    gp::method("Obake_Out", &StoryDemoCat::pointerLeave),
 };
 
-void Story_cat::Awake() {
-    CashStory = Story->get<grimpaw::Story>();
+void StoryDemoCat::Awake() {
+    story = storyObject->get<grimpaw::StoryPanel>();
     const gp::Settings* st = gp::E().settings.get();
     if (cue) cue->SetActive(st && st->colourCue);
 }
 
 // A tap on the demo pair: the demo absorption the first time, a miss at cat1 afterwards.
-void Story_cat::Two() {
-    if (!CashStory) return;
-    if (!CashStory->end) {
-        Miss(cat1);
+void StoryDemoCat::tapPair() {
+    if (!story) return;
+    if (!story->demoPending) {
+        showMiss(absorbingCat);
         return;
     }
-    if (auto* c1 = cat1->get<Story_cat>()) {
-        if (c1->text1) c1->text1->SetActive(false);
-        if (c1->text2) c1->text2->SetActive(true);
+    if (auto* c1 = absorbingCat->get<StoryDemoCat>()) {
+        if (c1->beforeLabel) c1->beforeLabel->SetActive(false);
+        if (c1->afterLabel) c1->afterLabel->SetActive(true);
     }
-    if (GameManager* gm = GameManager::Instance()) gm->Se();
-    CashStory->CatTap = false;
-    CashStory->Stori(2);
-    if (auto* anim = cat2->get<gp::Animator>()) {
+    if (GameManager* gm = GameManager::instance()) gm->playVanishSound();
+    story->waitingForCatTap = false;
+    story->typeMessage(2);
+    if (auto* anim = absorbedCat->get<gp::Animator>()) {
         anim->enabled = true;
         anim->SetTrigger("Mini");
     }
-    gp::E().Destroy(cat2, 3.f);
-    CashStory->end = false;
+    gp::E().Destroy(absorbedCat, 3.f);
+    story->demoPending = false;
 }
 
-void Story_cat::Cat3() { Miss(gameObject); }
+void StoryDemoCat::tapLoneCat() { showMiss(gameObject); }
 
 // Miss sound, and the miss mark over `ob` for half a second.
-void Story_cat::Miss(gp::GameObject* ob) {
-    if (GameManager* gm = GameManager::Instance()) gm->Se_no();
-    if (!ob || !arart_2Template) return;
-    gp::GameObject* m = gp::E().Instantiate(arart_2Template, gameObject);
-    m->setWorldPos(ob->worldPos());
+void StoryDemoCat::showMiss(gp::GameObject* target) {
+    if (GameManager* gm = GameManager::instance()) gm->playMissSound();
+    if (!target || !missMarkTemplate) return;
+    gp::GameObject* m = gp::E().Instantiate(missMarkTemplate, gameObject);
+    m->setWorldPos(target->worldPos());
     m->t.pos.z = 1;
     gp::E().Destroy(m, 0.5f);
 }
 
-void Story_cat::Obake_Enter() {
-    mouse->SetActive(true);
-    mask->SetActive(true);
+void StoryDemoCat::pointerEnter() {
+    hoverPictures->SetActive(true);
+    hoverMask->SetActive(true);
 }
 
-void Story_cat::Obake_Out() {
-    mouse->SetActive(false);
-    mask->SetActive(false);
+void StoryDemoCat::pointerLeave() {
+    hoverPictures->SetActive(false);
+    hoverMask->SetActive(false);
 }
 
 }  // namespace grimpaw

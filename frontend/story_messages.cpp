@@ -1,5 +1,5 @@
 // The eighteen story and tutorial messages in the five languages (font tags are added by
-// Story::MessageText). Messages 1-5 are the narrative (5 is the heading of the explanation),
+// StoryPanel::loadMessages). Messages 1-5 are the narrative (5 is the heading of the explanation),
 // 6-18 the tutorial. Message 3 highlights the wish to curse in a pale colour, except in Korean.
 #include "frontend/story.h"
 
@@ -135,8 +135,8 @@ const Table kKorean = {
 
 }  // namespace
 
-const std::array<const char*, 18>* Story::Messages(int sub) {
-    switch (sub) {
+const std::array<const char*, 18>* StoryPanel::messageTable(int language) {
+    switch (language) {
         case 0: return &kJapanese;
         case 1: return &kEnglish;
         case 2: return &kChineseTraditional;

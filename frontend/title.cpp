@@ -15,75 +15,75 @@ namespace grimpaw {
 
 using gp::E;
 
-// ---------------------------------------------------------------- Oping
+// ---------------------------------------------------------------- TitleScreen
 
-const gp::Surface<Oping> Oping::kSurface{
-    gp::required("sine_1", &Oping::sine_1),
-    gp::required("sine_1_UI", &Oping::sine_1_UI),
-    gp::required("sine_2", &Oping::sine_2),
-    gp::required("sine_3", &Oping::sine_3),
-    gp::required("sine_4", &Oping::sine_4),
-    gp::requiredCarrying<grimpaw::Sub_Oping_CreaPic>("sine_5", &Oping::sine_5),
-    gp::required("Op", &Oping::Op),
-    gp::required("OpBTN", &Oping::OpBTN),
-    gp::required("Cat", &Oping::Cat),
-    gp::required("BIGCat", &Oping::BIGCat),
-    gp::required("BIGCat_plice", &Oping::BIGCat_plice),
-    gp::required("GoogleAD", &Oping::GoogleAD),
-    gp::required("BannerBlack", &Oping::BannerBlack),
-    gp::required("OpingFade", &Oping::OpingFade),
-    gp::required("ModeBTN_color", &Oping::ModeBTN_color),
-    gp::required("btn", &Oping::btn),
-    gp::requiredCarrying<grimpaw::Sub_Oping_menu>("MenuCanvas", &Oping::MenuCanvas),
-    gp::field("story", &Oping::story),
-    gp::required("inputField", &Oping::inputField),
-    gp::required("text", &Oping::text),
-    gp::method("Game", &Oping::Game),
-    gp::method("Start_go", &Oping::Start_go),
-    gp::method("Suti", &Oping::Suti),
-    gp::method("Msentaku", &Oping::Msentaku),
-    gp::method("Ranking", &Oping::Ranking),
-    gp::method("Menu", &Oping::Menu),
-    gp::method("Menu_", &Oping::Menu_),
-    gp::method("Vetchwood", &Oping::Vetchwood),
-    gp::method("InputText", &Oping::InputText),
-    gp::method("InputTextEnter", &Oping::InputTextEnter),
-    gp::method("Sub", &Oping::Sub),
-    gp::method("Huru", &Oping::Huru),
-    gp::method("Huru_", &Oping::Huru_),
-    gp::method("OnMaus", &Oping::OnMaus),
-    gp::method("OutMaus", &Oping::OutMaus),
+const gp::Surface<TitleScreen> TitleScreen::kSurface{
+    gp::required("sine_1", &TitleScreen::runPanel),
+    gp::required("sine_1_UI", &TitleScreen::runInterface),
+    gp::required("sine_2", &TitleScreen::galleryPanel),
+    gp::required("sine_3", &TitleScreen::storyPanel),
+    gp::required("sine_4", &TitleScreen::rankingView),
+    gp::requiredCarrying<grimpaw::CompletionTexts>("sine_5", &TitleScreen::completionPicture),
+    gp::required("Op", &TitleScreen::titlePanel),
+    gp::required("OpBTN", &TitleScreen::titleButtons),
+    gp::required("Cat", &TitleScreen::catPicture),
+    gp::required("BIGCat", &TitleScreen::bigCatTemplate),
+    gp::required("BIGCat_plice", &TitleScreen::bigCatParent),
+    gp::required("GoogleAD", &TitleScreen::bannerObject),
+    gp::required("BannerBlack", &TitleScreen::bannerBackdrop),
+    gp::required("OpingFade", &TitleScreen::startFade),
+    gp::required("ModeBTN_color", &TitleScreen::modeButtonImage),
+    gp::required("btn", &TitleScreen::hoverButtons),
+    gp::requiredCarrying<grimpaw::MenuTexts>("MenuCanvas", &TitleScreen::menuPanel),
+    gp::field("story", &TitleScreen::storySeen),
+    gp::required("inputField", &TitleScreen::nameField),
+    gp::required("text", &TitleScreen::nameLabel),
+    gp::method("Game", &TitleScreen::startRun),
+    gp::method("Start_go", &TitleScreen::switchToRun),
+    gp::method("Suti", &TitleScreen::openGallery),
+    gp::method("Msentaku", &TitleScreen::cycleMode),
+    gp::method("Ranking", &TitleScreen::openRanking),
+    gp::method("Menu", &TitleScreen::openMenu),
+    gp::method("Menu_", &TitleScreen::closeMenu),
+    gp::method("Vetchwood", &TitleScreen::openWebsite),
+    gp::method("InputText", &TitleScreen::showTypedName),
+    gp::method("InputTextEnter", &TitleScreen::saveTypedName),
+    gp::method("Sub", &TitleScreen::cycleLanguage),
+    gp::method("Huru", &TitleScreen::openCompletionPicture),
+    gp::method("Huru_", &TitleScreen::closeCompletionPicture),
+    gp::method("OnMaus", &TitleScreen::hoverButton),
+    gp::method("OutMaus", &TitleScreen::unhoverButton),
 };
 
-void Oping::Start() {
-    Sub_Oping_menu = MenuCanvas->get<grimpaw::Sub_Oping_menu>();
-    Sub_Oping_CreaPic = sine_5->get<grimpaw::Sub_Oping_CreaPic>();
-    CashGoogle = GoogleAD->get<AdMob>();
-    Game_mode_2::Instance()->Mode_henkan(GameManager::Instance()->mode);
-    if (!ads::adsEnabled()) BannerBlack->SetActive(false);  // no banner, so no strip behind it
+void TitleScreen::Start() {
+    menuTexts = menuPanel->get<grimpaw::MenuTexts>();
+    completionTexts = completionPicture->get<grimpaw::CompletionTexts>();
+    bannerAd = bannerObject->get<BannerAd>();
+    SharedTexts::instance()->writeModeText(GameManager::instance()->mode);
+    if (!ads::adsEnabled()) bannerBackdrop->SetActive(false);  // no banner, so no strip behind it
     // The title loop, quietly (its volume is scene data), until the run or the story hides
     // the title.
     if (auto* music = gameObject->get<gp::AudioPlayer>()) music->Play();
 }
 
-void Oping::Game() {
+void TitleScreen::startRun() {
     if (!takesPresses()) return;
     started_ = true;
-    auto* gm = GameManager::Instance();
-    gm->Se_start();
-    if (CashGoogle) CashGoogle->AdHide();
-    BannerBlack->SetActive(false);
+    auto* gm = GameManager::instance();
+    gm->playStartSound();
+    if (bannerAd) bannerAd->removeBanner();
+    bannerBackdrop->SetActive(false);
     if (E().random.range(0, 10) == 1)
         bigCatBurst();
     else
-        OpingFade->SetActive(true);
-    StartCoroutine(Start_go());
+        startFade->SetActive(true);
+    StartCoroutine(switchToRun());
 }
 
 // Five big cats of random size pop up over the screen and vanish after 3 seconds.
-void Oping::bigCatBurst() {
+void TitleScreen::bigCatBurst() {
     for (int i = 0; i < 5; ++i) {
-        gp::GameObject* c = E().Instantiate(BIGCat, BIGCat_plice);
+        gp::GameObject* c = E().Instantiate(bigCatTemplate, bigCatParent);
         float x = E().random.range(-175.f, 175.f);
         float y = E().random.range(0.f, 600.f);
         c->t.pos = {x, y, 0};
@@ -93,136 +93,136 @@ void Oping::bigCatBurst() {
     }
 }
 
-gp::Routine Oping::Start_go() {
-    story = GameManager::Instance()->story;
+gp::Routine TitleScreen::switchToRun() {
+    storySeen = GameManager::instance()->story;
     co_await gp::Wait(0.7f);
-    if (story == 1) {
-        sine_1->SetActive(true);
-        sine_1_UI->SetActive(true);
+    if (storySeen == 1) {
+        runPanel->SetActive(true);
+        runInterface->SetActive(true);
     } else {
-        sine_3->SetActive(true);
+        storyPanel->SetActive(true);
     }
-    Op->SetActive(false);
-    OpBTN->SetActive(false);
-    Cat->SetActive(false);
+    titlePanel->SetActive(false);
+    titleButtons->SetActive(false);
+    catPicture->SetActive(false);
 }
 
-void Oping::Suti() {
+void TitleScreen::openGallery() {
     if (!takesPresses()) return;
-    GameManager::Instance()->Se_start();
-    sine_2->SetActive(true);
-    Game_mode_2::Instance()->Scine2();
+    GameManager::instance()->playStartSound();
+    galleryPanel->SetActive(true);
+    SharedTexts::instance()->writeGalleryTexts();
 }
 
-void Oping::Msentaku() {
+void TitleScreen::cycleMode() {
     if (!takesPresses()) return;
-    auto* gm = GameManager::Instance();
-    gm->Se();
+    auto* gm = GameManager::instance();
+    gm->playVanishSound();
     gm->mode += 1;
-    bool allEndings = gm->still[0] == 1 && gm->still[1] == 1 && gm->still[2] == 1 && gm->still[3] == 1;
+    bool allEndings = gm->endings[0] == 1 && gm->endings[1] == 1 && gm->endings[2] == 1 && gm->endings[3] == 1;
     if (gm->mode == 1 || gm->mode == 2) {
-        ModeBTN_color->color = kModeRed;
+        modeButtonImage->color = kModeRed;
     } else if (gm->mode == 3 && allEndings) {
-        ModeBTN_color->color = kModePurple;
+        modeButtonImage->color = kModePurple;
     } else {
         // Past the last mode on offer: back to the first.
-        ModeBTN_color->color = kModeRed;
+        modeButtonImage->color = kModeRed;
         gm->mode = 0;
     }
-    Game_mode_2::Instance()->Mode_henkan(gm->mode);
-    gm->SaveGameData_Mode();
+    SharedTexts::instance()->writeModeText(gm->mode);
+    gm->saveMode();
 }
 
-void Oping::Ranking() {
+void TitleScreen::openRanking() {
     if (!takesPresses()) return;
-    GameManager::Instance()->Se_start();
-    sine_4->SetActive(true);
-    auto* t = Game_mode_2::Instance();
-    t->RankingTitlle_top();
-    t->RankingTitlle(1, 2);
-    t->RankingTitlle(2, 3);
-    t->RankingTitlle(3, 4);
-    t->RankingTitlle(4, 5);
-    t->RankingTitlle(5, 6);
+    GameManager::instance()->playStartSound();
+    rankingView->SetActive(true);
+    auto* t = SharedTexts::instance();
+    t->writeRankingHeading();
+    t->writeRankingCaption(1, 2);
+    t->writeRankingCaption(2, 3);
+    t->writeRankingCaption(3, 4);
+    t->writeRankingCaption(4, 5);
+    t->writeRankingCaption(5, 6);
 }
 
-void Oping::Menu() {
+void TitleScreen::openMenu() {
     if (!takesPresses()) return;
-    Sub_Oping_menu->TextChange();
-    auto* gm = GameManager::Instance();
-    gm->Se_start();
-    OpBTN->SetActive(false);
-    Cat->SetActive(false);
-    MenuCanvas->SetActive(true);
-    if (gm->play_name != GameManager::kDefaultName) {
+    menuTexts->writeTexts();
+    auto* gm = GameManager::instance();
+    gm->playStartSound();
+    titleButtons->SetActive(false);
+    catPicture->SetActive(false);
+    menuPanel->SetActive(true);
+    if (gm->playerName != GameManager::kDefaultName) {
         // Setting the field's text counts as a change: the name label follows it.
-        inputField->SetText(gm->play_name);
-        InputText();
+        nameField->SetText(gm->playerName);
+        showTypedName();
     }
 }
 
-void Oping::Menu_() {
+void TitleScreen::closeMenu() {
     if (!takesPresses()) return;
-    GameManager::Instance()->Se();
-    OpBTN->SetActive(true);
-    Cat->SetActive(true);
-    MenuCanvas->SetActive(false);
+    GameManager::instance()->playVanishSound();
+    titleButtons->SetActive(true);
+    catPicture->SetActive(true);
+    menuPanel->SetActive(false);
 }
 
-void Oping::Vetchwood() {
+void TitleScreen::openWebsite() {
     if (!takesPresses()) return;
-    GameManager::Instance()->Se();
+    GameManager::instance()->playVanishSound();
     E().device->openURL(E().config->website);
 }
 
-void Oping::InputText() { text->SetText(inputField->text); }
+void TitleScreen::showTypedName() { nameLabel->SetText(nameField->text); }
 
-void Oping::InputTextEnter() {
+void TitleScreen::saveTypedName() {
     if (!takesPresses()) return;
-    auto* gm = GameManager::Instance();
-    gm->play_name = text->text;
-    gm->SaveGameData_Name();
+    auto* gm = GameManager::instance();
+    gm->playerName = nameLabel->text;
+    gm->saveName();
 }
 
-void Oping::Sub() {
+void TitleScreen::cycleLanguage() {
     if (!takesPresses()) return;
-    auto* gm = GameManager::Instance();
-    auto* t = Game_mode_2::Instance();
-    gm->Se();
-    gm->sub += 1;
-    if (!validLanguage(gm->sub)) gm->sub = 0;  // past the last language: back to the first
-    t->Sub_henkan(gm->sub);
-    gm->SaveGameData_Sub();
-    Sub_Oping_menu->TextChange();
-    t->GrimpawTitleText();
+    auto* gm = GameManager::instance();
+    auto* t = SharedTexts::instance();
+    gm->playVanishSound();
+    gm->language += 1;
+    if (!validLanguage(gm->language)) gm->language = 0;  // past the last language: back to the first
+    t->applyLanguage(gm->language);
+    gm->saveLanguage();
+    menuTexts->writeTexts();
+    t->writeGameTitles();
 }
 
-void Oping::Huru() {
+void TitleScreen::openCompletionPicture() {
     if (!takesPresses()) return;
-    GameManager::Instance()->Se_start();
-    sine_5->SetActive(true);
-    OpBTN->SetActive(false);
-    Cat->SetActive(false);
-    Sub_Oping_CreaPic->TextChange();
+    GameManager::instance()->playStartSound();
+    completionPicture->SetActive(true);
+    titleButtons->SetActive(false);
+    catPicture->SetActive(false);
+    completionTexts->writeTexts();
 }
 
-void Oping::Huru_() {
+void TitleScreen::closeCompletionPicture() {
     if (!takesPresses()) return;
-    GameManager::Instance()->Se();
-    sine_5->SetActive(false);
-    OpBTN->SetActive(true);
-    Cat->SetActive(true);
+    GameManager::instance()->playVanishSound();
+    completionPicture->SetActive(false);
+    titleButtons->SetActive(true);
+    catPicture->SetActive(true);
 }
 
-void Oping::OnMaus(int num) {
+void TitleScreen::hoverButton(int num) {
     if (!takesPresses()) return;
-    if (num < 0 || num >= (int)btn.size() || !btn[num]) return;
-    E().tweens->scale(btn[num], gp::Vec3{1.08f, 1.08f, 1}, 0.5f)->setEase(gp::Ease::OutElastic);
+    if (num < 0 || num >= (int)hoverButtons.size() || !hoverButtons[num]) return;
+    E().tweens->scale(hoverButtons[num], gp::Vec3{1.08f, 1.08f, 1}, 0.5f)->setEase(gp::Ease::OutElastic);
 }
 
-void Oping::OutMaus(int num) {
-    if (num < 0 || num >= (int)btn.size() || !btn[num]) return;
-    E().tweens->scale(btn[num], gp::Vec3{1, 1, 1}, 0.5f)->setEase(gp::Ease::OutElastic);
+void TitleScreen::unhoverButton(int num) {
+    if (num < 0 || num >= (int)hoverButtons.size() || !hoverButtons[num]) return;
+    E().tweens->scale(hoverButtons[num], gp::Vec3{1, 1, 1}, 0.5f)->setEase(gp::Ease::OutElastic);
 }
 
 }  // namespace grimpaw

@@ -8,14 +8,14 @@ using gp::E;
 
 // ---------------------------------------------------------------- big cat
 
-const gp::Surface<BigCat_OP> BigCat_OP::kSurface{
-    gp::required("obake", &BigCat_OP::obake),
+const gp::Surface<TitleBigCat> TitleBigCat::kSurface{
+    gp::required("obake", &TitleBigCat::facePictures),
 };
 
-void BigCat_OP::Awake() {
+void TitleBigCat::Awake() {
     face = E().random.range(0, 5);
-    if (auto* img = gameObject->get<gp::Image>(); img && face < (int)obake.size() && obake[face])
-        img->sprite = obake[face];
+    if (auto* img = gameObject->get<gp::Image>(); img && face < (int)facePictures.size() && facePictures[face])
+        img->sprite = facePictures[face];
 }
 
 // ---------------------------------------------------------------- fade cover

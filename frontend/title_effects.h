@@ -1,5 +1,5 @@
 // What the title shows as a run starts: the big cats that now and then pop up over the screen
-// (BigCat_OP, one of five faces each), and the dark cover that hides the switch of panels
+// (TitleBigCat, one of five faces each), and the dark cover that hides the switch of panels
 // (FadeCover).
 #pragma once
 #include <vector>
@@ -11,11 +11,11 @@
 namespace grimpaw {
 
 // A big cat shows one of five faces, chosen when it is created.
-class BigCat_OP : public gp::ComponentT<BigCat_OP> {
+class TitleBigCat : public gp::ComponentT<TitleBigCat> {
 public:
     static constexpr const char* kTypeName = "BigCat_OP";
-    static const gp::Surface<BigCat_OP> kSurface;
-    std::vector<gp::SpriteRef> obake = std::vector<gp::SpriteRef>(6);
+    static const gp::Surface<TitleBigCat> kSurface;
+    std::vector<gp::SpriteRef> facePictures = std::vector<gp::SpriteRef>(6);
     int face = -1;  // the face drawn, for tools and tests
     void Awake() override;
 };

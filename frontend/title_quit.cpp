@@ -11,13 +11,13 @@ const gp::Surface<QuitConfirm> QuitConfirm::kSurface{
     gp::required("question", &QuitConfirm::question),
     gp::required("quit", &QuitConfirm::quit),
     gp::required("stay", &QuitConfirm::stay),
-    gp::method("Open", &QuitConfirm::Open),
-    gp::method("Quit", &QuitConfirm::Quit),
-    gp::method("Stay", &QuitConfirm::Stay),
+    gp::method("Open", &QuitConfirm::open),
+    gp::method("Quit", &QuitConfirm::quitGame),
+    gp::method("Stay", &QuitConfirm::dismiss),
 };
 
-std::vector<std::string> QuitConfirm::texts(int sub) {
-    switch (sub) {
+std::vector<std::string> QuitConfirm::texts(int language) {
+    switch (language) {
         case 0: return {"ゲームを終了しますか？", "終了する", "続ける"};
         case 1: return {"Quit the game?", "Quit", "Stay"};
         case 2: return {"要結束遊戲嗎？", "結束", "繼續"};
@@ -27,28 +27,28 @@ std::vector<std::string> QuitConfirm::texts(int sub) {
     }
 }
 
-void QuitConfirm::TextChange() {
+void QuitConfirm::writeTexts() {
     auto lang = panelLanguage();
     if (!lang) return;
-    auto s = texts(lang->sub);
+    auto s = texts(lang->language);
     putText(question, s[0], lang->font);
     putText(quit, s[1], lang->font);
     putText(stay, s[2], lang->font);
 }
 
-void QuitConfirm::Open() {
+void QuitConfirm::open() {
     if (isOpen()) return;
-    if (auto* gm = GameManager::Instance()) gm->Se_start();
-    TextChange();
+    if (auto* gm = GameManager::instance()) gm->playStartSound();
+    writeTexts();
     gameObject->SetActive(true);
 }
 
-void QuitConfirm::Quit() {
+void QuitConfirm::quitGame() {
     buttonSound();
     E().requestQuit();
 }
 
-void QuitConfirm::Stay() {
+void QuitConfirm::dismiss() {
     buttonSound();
     gameObject->SetActive(false);
 }

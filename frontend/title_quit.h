@@ -16,14 +16,14 @@ public:
     gp::Label* quit = nullptr;  // caption of the button that quits
     gp::Label* stay = nullptr;  // caption of the button that closes the question
 
-    void Open();
-    void Quit();
-    void Stay();
-    void TextChange();
+    void open();
+    void quitGame();
+    void dismiss();
+    void writeTexts();
     bool isOpen() const { return gameObject && gameObject->activeSelf(); }
 
     // The texts in language `sub` (0..4): the question, quit, stay.
-    static std::vector<std::string> texts(int sub);
+    static std::vector<std::string> texts(int language);
 };
 
 }  // namespace grimpaw

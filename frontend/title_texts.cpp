@@ -12,18 +12,18 @@ using gp::E;
 
 // ---------------------------------------------------------------- menu texts
 
-const gp::Surface<Sub_Oping_menu> Sub_Oping_menu::kSurface{
-    gp::required("menu", &Sub_Oping_menu::menu),
-    gp::required("names", &Sub_Oping_menu::names),
-    gp::required("sub", &Sub_Oping_menu::sub),
-    gp::required("create", &Sub_Oping_menu::create),
-    gp::required("setumei", &Sub_Oping_menu::setumei),
-    gp::optional("controls", &Sub_Oping_menu::controls),
-    gp::method("TextChange", &Sub_Oping_menu::TextChange),
+const gp::Surface<MenuTexts> MenuTexts::kSurface{
+    gp::required("menu", &MenuTexts::heading),
+    gp::required("names", &MenuTexts::nameCaption),
+    gp::required("sub", &MenuTexts::languageCaption),
+    gp::required("create", &MenuTexts::websiteCaption),
+    gp::required("setumei", &MenuTexts::contactLine),
+    gp::optional("controls", &MenuTexts::controlsCaption),
+    gp::method("TextChange", &MenuTexts::writeTexts),
 };
 
-void Sub_Oping_menu::TextChange() {
-    struct Texts { const char *menu, *names, *sub, *create, *welcome, *mail; };
+void MenuTexts::writeTexts() {
+    struct Texts { const char *menu, *names, *language, *create, *welcome, *mail; };
     static const Texts kTexts[kLanguageCount] = {
         {"メニュー", "名前（10文字以内）", "言語", "企画制作", "レビュー・実況・雑誌掲載等、大歓迎です！", "メール："},
         {"MENU", "Name（Up to 10 characters）", "Language", "Created by",
@@ -34,29 +34,29 @@ void Sub_Oping_menu::TextChange() {
     };
     auto lang = panelLanguage();
     if (!lang) return;
-    const Texts& t = kTexts[lang->sub];
+    const Texts& t = kTexts[lang->language];
     const gp::FontRef& f = lang->font;
-    putText(menu, t.menu, f);
-    putText(names, t.names, f);
-    putText(sub, t.sub, f);
-    putText(create, t.create, f);
-    putText(setumei, std::string(t.welcome) + "\n" + t.mail + E().config->contactMail, f);
-    if (controls) putText(controls, ControlsPage::texts(lang->sub)[0], f);
+    putText(heading, t.menu, f);
+    putText(nameCaption, t.names, f);
+    putText(languageCaption, t.language, f);
+    putText(websiteCaption, t.create, f);
+    putText(contactLine, std::string(t.welcome) + "\n" + t.mail + E().config->contactMail, f);
+    if (controlsCaption) putText(controlsCaption, ControlsPage::texts(lang->language)[0], f);
 }
 
 // ---------------------------------------------------------------- credits
 
-const gp::Surface<Sub_Oping_CreaPic> Sub_Oping_CreaPic::kSurface{
-    gp::required("mess", &Sub_Oping_CreaPic::mess),
-    gp::required("creator", &Sub_Oping_CreaPic::creator),
-    gp::required("retruns", &Sub_Oping_CreaPic::retruns),
-    gp::method("TextChange", &Sub_Oping_CreaPic::TextChange),
+const gp::Surface<CompletionTexts> CompletionTexts::kSurface{
+    gp::required("mess", &CompletionTexts::thanks),
+    gp::required("creator", &CompletionTexts::credits),
+    gp::required("retruns", &CompletionTexts::backHint),
+    gp::method("TextChange", &CompletionTexts::writeTexts),
 };
 
-std::string Sub_Oping_CreaPic::creatorText(int sub) {
+std::string CompletionTexts::creditsText(int language) {
     std::string studio = "<size=30> Vetchwood </size>\n";
     std::string p = kPlanner, i = kIllustrator;
-    switch (sub) {
+    switch (language) {
         case 0: return studio + "企画制作 " + p + "\nスチル作成 " + i;
         case 1: return studio + "Product by " + p + "\n& Picture creation\nby " + i;
         case 2: return studio + "企劃 " + p + "\n插畫 " + i + " ";
@@ -66,8 +66,8 @@ std::string Sub_Oping_CreaPic::creatorText(int sub) {
     }
 }
 
-void Sub_Oping_CreaPic::TextChange() {
-    struct Texts { const char *mess, *retruns; };
+void CompletionTexts::writeTexts() {
+    struct Texts { const char *thanks, *backHint; };
     static const Texts kTexts[kLanguageCount] = {
         {"ゲームプレイ\nありがとうございました！\nフルコンプおめでとう！", "タップで\n戻る"},
         {"Thank you for\nplaying the game!\nCongratulations on the\nfull comp!", "Tap to\ngo back"},
@@ -78,9 +78,9 @@ void Sub_Oping_CreaPic::TextChange() {
     auto lang = panelLanguage();
     if (!lang) return;
     const gp::FontRef& f = lang->font;
-    putText(mess, kTexts[lang->sub].mess, f);
-    putText(creator, creatorText(lang->sub), f);
-    putText(retruns, kTexts[lang->sub].retruns, f);
+    putText(thanks, kTexts[lang->language].thanks, f);
+    putText(credits, creditsText(lang->language), f);
+    putText(backHint, kTexts[lang->language].backHint, f);
 }
 
 }  // namespace grimpaw

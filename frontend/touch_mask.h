@@ -1,4 +1,4 @@
-// RaycastMask: a picture with transparent surroundings (a round button, a cut-out cat) takes
+// TouchMask: a picture with transparent surroundings (a round button, a cut-out cat) takes
 // touches only on its opaque pixels; a touch on a transparent part falls through to whatever lies
 // behind it.
 #pragma once
@@ -9,12 +9,12 @@
 
 namespace grimpaw {
 
-class RaycastMask final : public gp::ComponentT<RaycastMask>, public gp::HitFilter {
+class TouchMask final : public gp::ComponentT<TouchMask>, public gp::HitFilter {
 public:
     static constexpr const char* kTypeName = "RaycastMask";
-    static const gp::Surface<RaycastMask> kSurface;  // no fields, no methods: the class by name
-    gp::Image* _image = nullptr;  // the image on the same object, taken at creation
-    gp::SpriteRef _sprite;        // the picture the image shows, refreshed at every hit test
+    static const gp::Surface<TouchMask> kSurface;  // no fields, no methods: the class by name
+    gp::Image* image = nullptr;  // the image on the same object, taken at creation
+    gp::SpriteRef sprite;        // the picture the image shows, refreshed at every hit test
 
     void Awake() override;
     bool IsRaycastLocationValid(gp::Vec2 canvas) override;

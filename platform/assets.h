@@ -23,7 +23,7 @@ public:
     std::string scenePath(const std::string& name) const;   // assets/scenes/NAME.json
     bool hasSprite(const std::string& name) const;
     bool hasClip(const std::string& name) const;
-    // "jp_font" (JP face), "ch_font" (TC), "ch_font2" (SC), "ko_font" (KR), and the story's
+    // "japaneseFont" (JP face), "traditionalChineseFont" (TC), "simplifiedChineseFont" (SC), "koreanFont" (KR), and the story's
     // "chine SDF" (TC), "mini-jian-caocuyuan SDF" (SC), "kankoku SDF" (KR).
     static bool isFontName(const std::string& name);
     FontFace fontFace(const std::string& name) const;

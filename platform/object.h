@@ -60,7 +60,7 @@ struct SpriteRef {
     bool operator==(const SpriteRef&) const = default;
 };
 struct FontRef {
-    std::string name;  // "jp_font", "ch_font", "ch_font2", "ko_font", or a story font tag name
+    std::string name;  // "japaneseFont", "traditionalChineseFont", "simplifiedChineseFont", "koreanFont", or a story font tag name
     explicit operator bool() const { return !name.empty(); }
     bool operator==(const FontRef&) const = default;
 };
@@ -114,7 +114,7 @@ public:
     void StopAllCoroutines();
     // Calls one of this component's own methods after `seconds` of game time (in the frame's
     // delayed-call phase, see Engine::frame), unless the component is gone by then:
-    // Invoke(&Game_mode::Sitakesi, 2.5f). C is the component's class or one of its bases.
+    // Invoke(&Door::close, 2.5f). C is the component's class or one of its bases.
     template <class C> void Invoke(void (C::*fn)(), float seconds) {
         static_assert(std::is_base_of_v<Component, C>);
         assert(dynamic_cast<C*>(this) && "Invoke names a method of another class");

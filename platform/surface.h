@@ -2,16 +2,31 @@
 // name, declared once in one table. The table is the class's static member `kSurface`, defined in
 // the class's .cpp file beside its methods:
 //
-//   // grimpaw.h, in the class:            static const gp::Surface<Grimpaw> kSurface;
-//   // grimpaw.cpp:
-//   const gp::Surface<Grimpaw> Grimpaw::kSurface{
-//       gp::required("obake", &Grimpaw::obake),        // an asset or a reference that must be there
-//       gp::optional("mouse", &Grimpaw::mouse),        // one that may be missing or null
-//       gp::field("level", &Grimpaw::level),           // a plain value: the code's default stays
-//       gp::requiredCarrying<Pict>("pict", &Grimpaw::pict),  // an object that must carry a Pict
-//       gp::choice("kind", &Grimpaw::kind, {{"a", Kind::A}, {"b", Kind::B}}),  // an enum by name
-//       gp::method("SetKind", &Grimpaw::SetKind),      // callable by name; the argument is deduced
-//       gp::method("Loop", &Grimpaw::Loop),            // returns a Routine: started as one
+//   // lamp.h
+//   class Lamp final : public gp::ComponentT<Lamp> {
+//   public:
+//       static constexpr const char* kTypeName = "Lamp";
+//       static const gp::Surface<Lamp> kSurface;
+//       enum class Glow { Steady, Flicker };
+//       gp::SpriteRef lit;                  // pictures and sounds are assets
+//       gp::Image* shade = nullptr;         // a component reference
+//       gp::GameObject* halo = nullptr;     // an object reference
+//       gp::GameObject* switchObject = nullptr;
+//       float brightness = 1;
+//       Glow glow = Glow::Steady;
+//       void setBrightness(float b) { brightness = b; }
+//       gp::Routine flicker();
+//   };
+//   // lamp.cpp
+//   const gp::Surface<Lamp> Lamp::kSurface{
+//       gp::required("lit", &Lamp::lit),              // an asset or a reference that must be there
+//       gp::optional("shade", &Lamp::shade),          // one that may be missing or null
+//       gp::field("brightness", &Lamp::brightness),   // a plain value: the code's default stays
+//       gp::requiredCarrying<gp::Button>("switch", &Lamp::switchObject),  // an object that must carry a Button
+//       gp::optional("halo", &Lamp::halo),
+//       gp::choice("glow", &Lamp::glow, {{"steady", Glow::Steady}, {"flicker", Glow::Flicker}}),  // an enum by name
+//       gp::method("setBrightness", &Lamp::setBrightness),  // callable by name; the argument is deduced
+//       gp::method("flicker", &Lamp::flicker),        // returns a Routine: started as one
 //   };
 //
 // From that one table come: loading the fields from scene data (every value checked, see
@@ -231,7 +246,7 @@ template <class B, class M> FieldDecl<B, M> optional(const char* name, M B::*m) 
     return {name, m, surface_detail::Need::Optional};
 }
 // An object reference that must carry a component of class T (the code keeps the object and
-// looks the component up itself): requiredCarrying<Pict>("pict", &Collection::pict).
+// looks the component up itself): requiredCarrying<Button>("switch", &Lamp::switchObject).
 template <class T, class B> CarryingDecl<T, B> requiredCarrying(const char* name, GameObject* B::*m) {
     return {name, m, surface_detail::Need::Required};
 }

@@ -112,8 +112,8 @@ private:
 // Calls `fn` on `self` after `seconds` of game time, on the tweening library's one-shot timer
 // (the tween phase of the frame), unless `self` is gone by then. The timers outlive scene
 // objects, which is why the check is needed; kill the returned tween to cancel the call.
-//   callLater(this, 1.f, &Clear::Table);
-//   callLater(this, 0.5f, [attempt](Waraningyou& w) { if (w.current(attempt)) w.Flame1(); });
+//   callLater(this, 1.f, &Door::close);
+//   callLater(this, 0.5f, [turn](Door& d) { if (d.turn == turn) d.close(); });
 template <class C, class F>
     requires std::is_invocable_v<F&, C&>
 TweenPtr callLater(C* self, float seconds, F fn) {

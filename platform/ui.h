@@ -98,7 +98,7 @@ public:
     void Click() { if (interactable) invokeAll(onClick); }
 };
 
-// A piece of play fires on press, for speed (Grimpaws, special cats, the straw doll, demo cats).
+// A piece of play fires on press, for speed (what a player taps in play rather than a button).
 class PressTarget final : public ComponentT<PressTarget> {
 public:
     static constexpr const char* kTypeName = "PressTarget";

@@ -102,7 +102,7 @@ bool decodeAt(std::string_view s, size_t i, char32_t* out, size_t* len) {
 
 }  // namespace
 
-bool NameFitsBoard(std::string_view name) {
+bool nameFitsBoard(std::string_view name) {
     int count = 0;
     bool visible = false;
     for (size_t i = 0, len = 0; i < name.size(); i += len) {
@@ -113,10 +113,10 @@ bool NameFitsBoard(std::string_view name) {
     return count == 0 || visible;
 }
 
-std::string BoardName(const std::string& stored) { return NameFitsBoard(stored) ? stored : std::string(); }
+std::string boardName(const std::string& stored) { return nameFitsBoard(stored) ? stored : std::string(); }
 
-const char* NoNameText(int sub) {
-    switch (sub) {
+const char* noNameText(int language) {
+    switch (language) {
         case 0: return "名無し";
         case 2: return "無名氏";
         case 3: return "无名氏";
@@ -125,8 +125,8 @@ const char* NoNameText(int sub) {
     }
 }
 
-std::string ShownName(const std::string& name, int sub) {
-    return name.empty() || name == GameManager::kDefaultName ? NoNameText(sub) : name;
+std::string shownName(const std::string& name, int language) {
+    return name.empty() || name == GameManager::kDefaultName ? noNameText(language) : name;
 }
 
 }  // namespace grimpaw

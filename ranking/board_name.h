@@ -13,18 +13,18 @@ namespace grimpaw {
 constexpr int kBoardNameMaxChars = 10;
 
 // Whether the board takes `name` as it is.
-bool NameFitsBoard(std::string_view name);
+bool nameFitsBoard(std::string_view name);
 
 // The name a record of a player named `stored` goes (and its run is recorded) under: `stored`
 // when the board takes it, else the empty name, which every list shows as "No Name" in its
 // viewer's language.
-std::string BoardName(const std::string& stored);
+std::string boardName(const std::string& stored);
 
 // "No Name" in language `sub` (0..4; English otherwise): how a list shows the empty name.
-const char* NoNameText(int sub);
+const char* noNameText(int language);
 
 // How a list shows a record's name to a viewer in language `sub`: as it is, or "No Name" in that
 // language for the empty name (and for the English "No Name" older versions sent).
-std::string ShownName(const std::string& name, int sub);
+std::string shownName(const std::string& name, int language);
 
 }  // namespace grimpaw

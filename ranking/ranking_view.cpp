@@ -14,37 +14,37 @@
 
 namespace grimpaw {
 
-const gp::Surface<Ranking> Ranking::kSurface{
-    gp::required("Botns", &Ranking::Botns),
-    gp::required("Box", &Ranking::Box),
-    gp::required("SclollBox", &Ranking::SclollBox),
-    gp::method("BtnMode", &Ranking::BtnMode),
+const gp::Surface<RankingPanel> RankingPanel::kSurface{
+    gp::required("Botns", &RankingPanel::modeButtons),
+    gp::required("Box", &RankingPanel::listContent),
+    gp::required("SclollBox", &RankingPanel::scrollView),
+    gp::method("BtnMode", &RankingPanel::pressButton),
 };
 
-void Ranking::BtnMode(int num) {
-    if (GameManager* gm = GameManager::Instance()) gm->Se();
-    Game_mode_2* texts = Game_mode_2::Instance();
+void RankingPanel::pressButton(int num) {
+    if (GameManager* gm = GameManager::instance()) gm->playVanishSound();
+    SharedTexts* texts = SharedTexts::instance();
     if (num == 0) {
-        if (mode) {
-            if (texts) texts->RankingTitlle_top();
-            if (Botns) Botns->SetActive(true);
-            if (auto* list = Box ? Box->get<ScrollController>() : nullptr) list->Nodelist();
-            if (SclollBox) SclollBox->SetActive(false);
-            mode = false;
+        if (showingList) {
+            if (texts) texts->writeRankingHeading();
+            if (modeButtons) modeButtons->SetActive(true);
+            if (auto* list = listContent ? listContent->get<ScoreList>() : nullptr) list->clearRows();
+            if (scrollView) scrollView->SetActive(false);
+            showingList = false;
         } else {
             gameObject->SetActive(false);
         }
         return;
     }
-    if (num >= 1 && num <= 4) RankView(num);
-    else if (num == 5) RankView_();
+    if (num >= 1 && num <= 4) showOnlineList(num);
+    else if (num == 5) showOwnBests();
 }
 
-void Ranking::showList() {
+void RankingPanel::showList() {
     ++listsOpened_;
-    mode = true;
-    if (Botns) Botns->SetActive(false);
-    if (SclollBox) SclollBox->SetActive(true);
+    showingList = true;
+    if (modeButtons) modeButtons->SetActive(false);
+    if (scrollView) scrollView->SetActive(true);
 }
 
 namespace {
@@ -61,54 +61,54 @@ bool readScore(const std::string& text, long long* out) {
 }
 }  // namespace
 
-void Ranking::RankView(int num) {
+void RankingPanel::showOnlineList(int num) {
     showList();
-    if (Game_mode_2* texts = Game_mode_2::Instance()) texts->RankingTitlle(num, 1);
-    gp::Ref<Ranking> self(this);
+    if (SharedTexts* texts = SharedTexts::instance()) texts->writeRankingCaption(num, 1);
+    gp::Ref<RankingPanel> self(this);
     int asked = listsOpened_;
-    QueryHighScores("HighScore" + std::to_string(num), kScoreListRows, [self, asked, num](bool ok, const std::vector<ScoreRow>& rows) {
-        Ranking* me = self.get();
+    queryHighScores("HighScore" + std::to_string(num), kScoreListRows, [self, asked, num](bool ok, const std::vector<ScoreRow>& rows) {
+        RankingPanel* me = self.get();
         if (!me) return;  // the view went with a scene reload
-        auto* list = me->Box ? me->Box->get<ScrollController>() : nullptr;
+        auto* list = me->listContent ? me->listContent->get<ScoreList>() : nullptr;
         if (!ok) {
             gp::E().log.error("ログ取得失敗");
             // Said on the board only while the list that asked is still the one shown.
-            if (list && me->mode && me->listsOpened_ == asked) {
-                GameManager* gm = GameManager::Instance();
-                Game_mode_2* texts = Game_mode_2::Instance();
-                int sub = gm ? gm->sub : 1;
-                list->Notice(listUnavailableText(sub), texts ? texts->font(sub) : gp::FontRef{});
+            if (list && me->showingList && me->listsOpened_ == asked) {
+                GameManager* gm = GameManager::instance();
+                SharedTexts* texts = SharedTexts::instance();
+                int language = gm ? gm->language : 1;
+                list->addNotice(listUnavailableText(language), texts ? texts->font(language) : gp::FontRef{});
             }
             return;
         }
         if (!list) return;
-        me->No = 0;
-        me->before_score = "0";
+        me->rowNumber = 0;
+        me->previousScore = "0";
         for (const ScoreRow& row : rows) {
             long long v = 0;
             if (!readScore(row.score, &v)) break;  // the listing ends at a record it cannot read
             std::string score = withSeparators(v);
-            if (score != me->before_score) me->No++;
-            list->NodeCriate(row.name, score, me->No, row.id, num - 1);
-            me->before_score = score;
+            if (score != me->previousScore) me->rowNumber++;
+            list->addOnlineRow(row.name, score, me->rowNumber, row.id, num - 1);
+            me->previousScore = score;
         }
-        me->offlineList(num, asked);
+        me->appendOfflineRuns(num, asked);
     });
 }
 
-void Ranking::offlineList(int num, int asked) {
-    gp::Ref<Ranking> self(this);
-    QueryHighScores(
+void RankingPanel::appendOfflineRuns(int num, int asked) {
+    gp::Ref<RankingPanel> self(this);
+    queryHighScores(
         "HighScore" + std::to_string(num), kScoreListRows,
         [self, asked, num](bool ok, const std::vector<ScoreRow>& rows) {
-            Ranking* me = self.get();
-            auto* list = me && me->Box ? me->Box->get<ScrollController>() : nullptr;
+            RankingPanel* me = self.get();
+            auto* list = me && me->listContent ? me->listContent->get<ScoreList>() : nullptr;
             // Under the list that asked only: a late reply leaves a later list alone.
             if (!ok || rows.empty() || !list || me->listsOpened_ != asked) return;
-            GameManager* gm = GameManager::Instance();
-            Game_mode_2* texts = Game_mode_2::Instance();
-            int sub = gm ? gm->sub : 1;
-            list->Header(offlineRunsText(sub), texts ? texts->font(sub) : gp::FontRef{});
+            GameManager* gm = GameManager::instance();
+            SharedTexts* texts = SharedTexts::instance();
+            int language = gm ? gm->language : 1;
+            list->addHeader(offlineRunsText(language), texts ? texts->font(language) : gp::FontRef{});
             int no = 0;
             std::string before = "0";
             for (const ScoreRow& row : rows) {
@@ -116,15 +116,15 @@ void Ranking::offlineList(int num, int asked) {
                 if (!readScore(row.score, &v)) break;
                 std::string score = withSeparators(v);
                 if (score != before) ++no;
-                list->OfflineRow(row.name, score, no, row.id, num - 1);
+                list->addOfflineRow(row.name, score, no, row.id, num - 1);
                 before = score;
             }
         },
         true);
 }
 
-const char* Ranking::offlineRunsText(int sub) {
-    switch (sub) {
+const char* RankingPanel::offlineRunsText(int language) {
+    switch (language) {
         case 0: return "オフラインの記録";
         case 2: return "離線紀錄";
         case 3: return "离线纪录";
@@ -133,8 +133,8 @@ const char* Ranking::offlineRunsText(int sub) {
     }
 }
 
-const char* Ranking::listUnavailableText(int sub) {
-    switch (sub) {
+const char* RankingPanel::listUnavailableText(int language) {
+    switch (language) {
         case 0: return "いまはスコアを読み込めません。";
         case 2: return "目前無法載入分數。";
         case 3: return "目前无法加载分数。";
@@ -143,10 +143,10 @@ const char* Ranking::listUnavailableText(int sub) {
     }
 }
 
-void Ranking::RankView_() {
+void RankingPanel::showOwnBests() {
     showList();
-    if (auto* list = Box ? Box->get<ScrollController>() : nullptr) list->NodeCriate_();
-    if (Game_mode_2* texts = Game_mode_2::Instance()) texts->RankingTitlle(5, 1);
+    if (auto* list = listContent ? listContent->get<ScoreList>() : nullptr) list->addOwnBests();
+    if (SharedTexts* texts = SharedTexts::instance()) texts->writeRankingCaption(5, 1);
 }
 
 }  // namespace grimpaw

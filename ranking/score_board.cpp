@@ -144,12 +144,12 @@ std::string writePayload(const std::string& replay, int serverErrors) {
 
 BestOnBoard& newestBest() {
     static BestOnBoard none;
-    ScoreBoard* b = ScoreBoard::Instance();
+    ScoreBoard* b = ScoreBoard::instance();
     return b ? b->newest : none;
 }
 // Sets the state of the newest best when queue row `id` is that best.
 void reportFor(int64_t id, BestOnBoard::State st, const std::string& reason = {}) {
-    ScoreBoard* b = ScoreBoard::Instance();
+    ScoreBoard* b = ScoreBoard::instance();
     if (!b || id != b->newestQueueId || b->newest.serial == 0) return;
     b->newest.state = st;
     b->newest.reason = reason;
@@ -220,7 +220,7 @@ public:
             }
             std::vector<ScoreRow> rows;
             std::string why;
-            if (!ReadScoreList(r.body, limit, &rows, &why)) {
+            if (!readScoreList(r.body, limit, &rows, &why)) {
                 e.log.error("score board: the reply is not a list of records (" + why +
                             "): " + gp::Http::logExcerpt(r.body, e.config->secrets()));
                 return done(false, {});
@@ -249,7 +249,7 @@ private:
         req.method = "POST";
         // A name the board refuses (one filed by an older version) goes as the empty name, as
         // its run recorded it.
-        nlohmann::json body{{"Name", BoardName(rec.text)}, {"Score", rec.number}};
+        nlohmann::json body{{"Name", boardName(rec.text)}, {"Score", rec.number}};
         // The run behind the best, which the server re-simulates before it lists the record: the
         // one filed with it (a row of an older version: the mode's kept run, if it is this one).
         QueuedExtra extra = readPayload(rec.payload);
@@ -403,7 +403,7 @@ public:
 
 const gp::Surface<ScoreBoardStart> ScoreBoardStart::kSurface{};
 
-ScoreBoard* ScoreBoard::Instance() {
+ScoreBoard* ScoreBoard::instance() {
     auto& e = gp::E();
     for (auto& s : e.scenes)
         for (auto& r : s->roots)
@@ -419,7 +419,7 @@ void ScoreBoard::Start() {
 #ifdef __EMSCRIPTEN__
     // The browser is back online: what waits for the server goes now, not at the next start.
     gp::webOnOnline([] {
-        if (ScoreBoard* b = ScoreBoard::Instance()) b->store().sendWaiting();
+        if (ScoreBoard* b = ScoreBoard::instance()) b->store().sendWaiting();
     });
 #endif
 }
@@ -436,15 +436,15 @@ ScoreStore& ScoreBoard::store() {
     return *store_;
 }
 
-int RegisterHighScore(int mode, const std::string& name, int score) {
+int registerHighScore(int mode, const std::string& name, int score) {
     auto& e = gp::E();
-    HighScoreRecord rec{"HighScore" + std::to_string(mode + 1), BoardName(name), score,
+    HighScoreRecord rec{"HighScore" + std::to_string(mode + 1), boardName(name), score,
                         e.store ? bestRunTextFor(*e.store, "HighScore" + std::to_string(mode + 1), score) : std::string()};
     records().push_back(rec);
     static int serials = 0;
     const int serial = ++serials;
     e.log.info("score board: new best for " + rec.className + " handed over");
-    if (ScoreBoard* b = ScoreBoard::Instance()) {
+    if (ScoreBoard* b = ScoreBoard::instance()) {
         b->newest = BestOnBoard{};
         b->newest.serial = serial;
         b->newestQueueId = 0;
@@ -456,7 +456,7 @@ int RegisterHighScore(int mode, const std::string& name, int score) {
     return serial;
 }
 
-const BestOnBoard& NewestBestOnBoard() { return newestBest(); }
+const BestOnBoard& newestBestOnBoard() { return newestBest(); }
 
 // ---- how the board's check of the newest best went -------------------------------------------
 
@@ -517,7 +517,7 @@ void ScoreBoard::askTicket(int mode) {
         b->askingTicket[mode] = false;
         auto& e = gp::E();
         SeedTicket t;
-        if (r.received && r.status == 201 && ReadSeedTicket(r.body, std::chrono::system_clock::now(), &t)) {
+        if (r.received && r.status == 201 && readSeedTicket(r.body, std::chrono::system_clock::now(), &t)) {
             b->tickets[mode] = t;
             return;
         }
@@ -537,19 +537,19 @@ void ScoreBoard::Update() {
         e.clock.time >= nextPollAt && watchedAt >= 0 && e.clock.time - watchedAt <= kWatchedRecently)
         pollNewest();
     // The chosen mode's ticket, asked for while no run is being played.
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = GameManager::instance();
     if (!ticketsWanted() || !gm || !validMode(gm->mode) || Replays::get().playing()) return;
-    if (gm->Game_mode_ && gm->Game_mode_->activeInHierarchy()) return;
+    if (gm->runPanel && gm->runPanel->activeInHierarchy()) return;
     const int m = gm->mode;
     if (tickets[m] && std::chrono::system_clock::now() >= tickets[m]->usableUntil) tickets[m].reset();
     if (!tickets[m] && !askingTicket[m] && e.clock.time >= askTicketAfter[m]) askTicket(m);
 }
 
-void SetSeedTicketsWanted(bool wanted) { ticketsWanted() = wanted; }
+void setSeedTicketsWanted(bool wanted) { ticketsWanted() = wanted; }
 
-std::optional<SeedTicket> TakeSeedTicket(int mode) {
+std::optional<SeedTicket> takeSeedTicket(int mode) {
     if (!validMode(mode) || !ticketsWanted() || !configured(*gp::E().config)) return std::nullopt;
-    ScoreBoard* b = ScoreBoard::Instance();
+    ScoreBoard* b = ScoreBoard::instance();
     std::optional<SeedTicket> t = b ? std::move(b->tickets[mode]) : std::nullopt;
     if (b) b->tickets[mode].reset();
     if (t && std::chrono::system_clock::now() < t->usableUntil) {
@@ -560,7 +560,7 @@ std::optional<SeedTicket> TakeSeedTicket(int mode) {
     return std::nullopt;
 }
 
-bool ReadSeedTicket(const std::string& body, std::chrono::system_clock::time_point now, SeedTicket* out) {
+bool readSeedTicket(const std::string& body, std::chrono::system_clock::time_point now, SeedTicket* out) {
     nlohmann::json j;
     try {
         j = gp::parseJson(body, {.maxBytes = kCheckReplyMaxBytes});
@@ -607,7 +607,7 @@ bool ReadSeedTicket(const std::string& body, std::chrono::system_clock::time_poi
     return true;
 }
 
-const std::vector<HighScoreRecord>& RegisteredHighScores() { return records(); }
+const std::vector<HighScoreRecord>& registeredHighScores() { return records(); }
 
 namespace {
 std::function<std::vector<ScoreRow>(const std::string&, int)>& testAnswer() {
@@ -616,11 +616,11 @@ std::function<std::vector<ScoreRow>(const std::string&, int)>& testAnswer() {
 }
 }  // namespace
 
-void SetScoreQueryAnswer(std::function<std::vector<ScoreRow>(const std::string&, int)> answer) {
+void setScoreQueryAnswer(std::function<std::vector<ScoreRow>(const std::string&, int)> answer) {
     testAnswer() = std::move(answer);
 }
 
-void QueryHighScores(const std::string& className, int limit, ScoreQueryDone done, bool offline) {
+void queryHighScores(const std::string& className, int limit, ScoreQueryDone done, bool offline) {
     auto& e = gp::E();
     // The answer always comes in a later frame, as a reply from the network does.
     if (auto& answer = testAnswer()) {
@@ -629,7 +629,7 @@ void QueryHighScores(const std::string& className, int limit, ScoreQueryDone don
         e.tweens->delayedCall(0, [done, rows] { done(true, rows); });
         return;
     }
-    ScoreBoard* b = ScoreBoard::Instance();
+    ScoreBoard* b = ScoreBoard::instance();
     if (!b) {
         e.tweens->delayedCall(0, [done] { done(false, {}); });
         return;
@@ -637,7 +637,7 @@ void QueryHighScores(const std::string& className, int limit, ScoreQueryDone don
     b->store().query(className, limit, std::move(done), offline);
 }
 
-void FetchRun(const std::string& className, const std::string& id, std::function<void(bool, const std::string&)> done) {
+void fetchRun(const std::string& className, const std::string& id, std::function<void(bool, const std::string&)> done) {
     auto& e = gp::E();
     if (!configured(*e.config) || id.empty()) {
         e.tweens->delayedCall(0, [done] { done(false, {}); });
@@ -658,7 +658,7 @@ void FetchRun(const std::string& className, const std::string& id, std::function
     });
 }
 
-bool ReadScoreList(const std::string& body, int limit, std::vector<ScoreRow>* rows, std::string* why) {
+bool readScoreList(const std::string& body, int limit, std::vector<ScoreRow>* rows, std::string* why) {
     rows->clear();
     nlohmann::json j;
     try {

@@ -2,7 +2,7 @@
 // "HighScore" + (mode + 1) with the fields "Name", "Score" and "Replay" (the run behind it).
 // Reading: a class's records, highest score first, handed to a callback on the game thread.
 //
-// Two stores answer behind the same functions (RegisterHighScore, QueryHighScores); the
+// Two stores answer behind the same functions (registerHighScore, queryHighScores); the
 // ranking view never knows which one. The configuration picks it when the game starts:
 //  - the score board server (`scoreServerUrl` and `scoreAppId` set), a Parse Server over REST.
 //    A new best is filed in the save's queue (`score_queue`) with its own run (the queue row's
@@ -25,7 +25,7 @@
 //  - the local board (no server configured): the save's `score_board` table, which keeps each
 //    class's best kScoreListRows records, filed and committed like the queue.
 //
-// Names go to either as BoardName (ranking/board_name.h) makes them.
+// Names go to either as boardName (ranking/board_name.h) makes them.
 #pragma once
 #include <chrono>
 #include <cstddef>
@@ -51,16 +51,16 @@ constexpr int kScoreServerErrorsMax = 5;
 
 struct HighScoreRecord {
     std::string className;  // "HighScore1" .. "HighScore4"
-    std::string name;       // as sent: BoardName of the player's name
+    std::string name;       // as sent: boardName of the player's name
     int score = 0;
     std::string replay;     // the run behind it (base64), empty when the save keeps none for it
 };
 
-// Files a new best of mode `mode` (0..3) under BoardName(name) with the store the configuration
+// Files a new best of mode `mode` (0..3) under boardName(name) with the store the configuration
 // picked, with the mode's kept run when it recorded `score`. The record is committed with the
 // caller's next save (the results screen saves its table right after). Returns the best's number
 // in this process (BestOnBoard::serial).
-int RegisterHighScore(int mode, const std::string& name, int score);
+int registerHighScore(int mode, const std::string& name, int score);
 
 // What became of the newest best this process handed to the score board server.
 struct BestOnBoard {
@@ -73,14 +73,14 @@ struct BestOnBoard {
         Refused,   // the board refused it, for `reason`
     };
     State state = State::None;
-    int serial = 0;        // which best (RegisterHighScore's number), 0 for none
+    int serial = 0;        // which best (registerHighScore's number), 0 for none
     bool offline = false;  // Listed among the offline runs (no valid ticket of the board)
     std::string reason;    // the board's words for a refusal, fit to show (no control characters, cut short)
 };
-const BestOnBoard& NewestBestOnBoard();
+const BestOnBoard& newestBestOnBoard();
 
 // Every record this process has handed to the score board, oldest first (tests and tools).
-const std::vector<HighScoreRecord>& RegisteredHighScores();
+const std::vector<HighScoreRecord>& registeredHighScores();
 
 // A record as the store returns it: its fields as text.
 struct ScoreRow {
@@ -101,7 +101,7 @@ constexpr size_t kScoreSaveReplyMaxBytes = 4 * 1024;
 // else empty). False, with `why` in words fit for the log, for a body that is not JSON, is larger
 // or deeper than the JSON limits allow, or is not such a list. A pure function of the text, in
 // the reply's order into `rows`.
-bool ReadScoreList(const std::string& body, int limit, std::vector<ScoreRow>* rows, std::string* why);
+bool readScoreList(const std::string& body, int limit, std::vector<ScoreRow>* rows, std::string* why);
 
 // The top `limit` records of `className` by "Score", highest first (equal scores oldest first on
 // the local board). `done` runs on the game thread in a later frame, with ok false when the store
@@ -109,7 +109,7 @@ bool ReadScoreList(const std::string& body, int limit, std::vector<ScoreRow>* ro
 // reply that is not a list).
 // `offline`: the board's list of proven offline runs of the class instead of its main list (the
 // local board has none: an empty list).
-void QueryHighScores(const std::string& className, int limit, ScoreQueryDone done, bool offline = false);
+void queryHighScores(const std::string& className, int limit, ScoreQueryDone done, bool offline = false);
 
 // Bytes of the reply carrying a listed record's run: its replay (at most kReplayTextMaxChars of
 // base64) and a few bytes around it.
@@ -117,11 +117,11 @@ constexpr size_t kRunReplyMaxBytes = 256 * 1024 + 1024;
 // The replay (base64 text, as the save keeps it) of the record `id` of `className` on the score
 // board server: GET {scoreServerUrl}/runs/<className>/<id>. `done` runs on the game thread in a
 // later frame, ok false without a server, a reply, or a replay in it.
-void FetchRun(const std::string& className, const std::string& id, std::function<void(bool ok, const std::string& replay)> done);
+void fetchRun(const std::string& className, const std::string& id, std::function<void(bool ok, const std::string& replay)> done);
 
 // Tests: answers every query of a main list from now on with `rows` (ok) instead of asking the
 // store (offline lists answer empty); an empty function restores the store.
-void SetScoreQueryAnswer(std::function<std::vector<ScoreRow>(const std::string& className, int limit)> answer);
+void setScoreQueryAnswer(std::function<std::vector<ScoreRow>(const std::string& className, int limit)> answer);
 
 // Where the board's records are kept and read from: the score board server or the local board.
 class ScoreStore {
@@ -129,7 +129,7 @@ public:
     virtual ~ScoreStore() = default;
     // Files `rec` so that it is not lost, and passes it on when the store has somewhere to.
     virtual void add(const HighScoreRecord& rec) = 0;
-    // As QueryHighScores.
+    // As queryHighScores.
     virtual void query(const std::string& className, int limit, ScoreQueryDone done, bool offline) = 0;
     // Sends every filed record still waiting for the server and not on its way (once each);
     // nothing for a store that has no server.
@@ -145,17 +145,17 @@ struct SeedTicket {
 
 // Whether the game asks the board for seed tickets (true unless the game was started with a seed
 // of its own, --seed: tests and tools replay their runs exactly and never ask).
-void SetSeedTicketsWanted(bool wanted);
+void setSeedTicketsWanted(bool wanted);
 
 // The board's ticket for a run of mode `mode` (0..3) that starts now, handed over once (the next
 // one is asked for after the run); nullopt without a usable one: the run plays a seed of its own.
-std::optional<SeedTicket> TakeSeedTicket(int mode);
+std::optional<SeedTicket> takeSeedTicket(int mode);
 
 // Reads the board's reply to a seed request: {"seed":"<decimal uint64>","ticket":"...",
 // "expiresAt":"<ISO 8601 UTC>"}; false for anything else. `usableUntil` leaves the run time to
 // finish and be filed before the ticket expires: ten minutes, or half of what is left at `now`
 // when that is less.
-bool ReadSeedTicket(const std::string& body, std::chrono::system_clock::time_point now, SeedTicket* out);
+bool readSeedTicket(const std::string& body, std::chrono::system_clock::time_point now, SeedTicket* out);
 
 // The game's one score board: on a root object of its own, kept across scene loads, made by the
 // first that asks (the main scene's ScoreBoardStart, at the game's start). Each frame it asks for
@@ -165,7 +165,7 @@ class ScoreBoard final : public gp::ComponentT<ScoreBoard> {
 public:
     static constexpr const char* kTypeName = "ScoreBoard";
     // The board, made when there is none yet; null only without a loaded scene.
-    static ScoreBoard* Instance();
+    static ScoreBoard* instance();
     // The store the configuration names, picked at the first call (the board's Start). A store
     // of the server sends what waits in the queue as it is picked. Only tests change the
     // configuration later; the store is then picked again.
@@ -178,7 +178,7 @@ public:
     // asks about its check only while that is recent.
     double watchedAt = -1;
 
-    // The newest best and what became of it (NewestBestOnBoard).
+    // The newest best and what became of it (newestBestOnBoard).
     BestOnBoard newest;
     int64_t newestQueueId = 0;  // its row in the queue while it waits there
     std::string newestClass;    // its class
@@ -205,7 +205,7 @@ class ScoreBoardStart final : public gp::ComponentT<ScoreBoardStart> {
 public:
     static constexpr const char* kTypeName = "ScoreBoardStart";
     static const gp::Surface<ScoreBoardStart> kSurface;  // no fields, no methods: registers the class
-    void Awake() override { ScoreBoard::Instance(); }
+    void Awake() override { ScoreBoard::instance(); }
 };
 
 }  // namespace grimpaw

@@ -24,13 +24,13 @@ gp::Label* labelIn(gp::GameObject* o) {
 }
 }  // namespace
 
-const gp::Surface<ScrollController> ScrollController::kSurface{
-    gp::required("nodeTemplate", &ScrollController::nodeTemplate),
-    gp::required("nodeTemplate_line", &ScrollController::nodeTemplate_line),
-    gp::optional("nodeTemplate_watch", &ScrollController::nodeTemplate_watch),
+const gp::Surface<ScoreList> ScoreList::kSurface{
+    gp::required("nodeTemplate", &ScoreList::rowTemplate),
+    gp::required("nodeTemplate_line", &ScoreList::lineTemplate),
+    gp::optional("nodeTemplate_watch", &ScoreList::watchTemplate),
 };
 
-std::string ScrollController::scoreOpening(int num) {
+std::string ScoreList::scoreOpening(int num) {
     switch (num) {
         case 1: return "<color=#FFC7C7><size=50>";
         case 2: return "<color=#fdffd9><size=50>";
@@ -39,9 +39,9 @@ std::string ScrollController::scoreOpening(int num) {
     }
 }
 
-std::string ScrollController::scoreClosing(int num) { return num >= 1 && num <= 3 ? "</size></color>" : "</size>"; }
+std::string ScoreList::scoreClosing(int num) { return num >= 1 && num <= 3 ? "</size></color>" : "</size>"; }
 
-gp::GameObject* ScrollController::add(gp::GameObject* tmpl) {
+gp::GameObject* ScoreList::add(gp::GameObject* tmpl) {
     if (!tmpl) return nullptr;
     gp::GameObject* node = gp::E().Instantiate(tmpl, gameObject);
     // Stacked from the top of the content, in the template's own column.
@@ -49,7 +49,7 @@ gp::GameObject* ScrollController::add(gp::GameObject* tmpl) {
     node->t.pos.y = -(used_ + h / 2);
     used_ += h;
     gameObject->t.size.y = used_;
-    NodeList.push_back(node);
+    nodes.push_back(node);
     serials_.push_back(node->serial());
     if (gp::GameObject* view = gameObject->parent())
         if (auto* sv = view->get<gp::ScrollView>()) sv->ScrollBy(0);  // the content grew
@@ -58,89 +58,89 @@ gp::GameObject* ScrollController::add(gp::GameObject* tmpl) {
 
 namespace {
 int viewerLanguage() {
-    GameManager* gm = GameManager::Instance();
-    return gm ? gm->sub : 1;
+    GameManager* gm = GameManager::instance();
+    return gm ? gm->language : 1;
 }
 }  // namespace
 
-void ScrollController::NodeCriate(const std::string& name, const std::string& score, int num, const std::string& id, int mode) {
-    gp::GameObject* row = add(nodeTemplate);
-    if (row && nodeTemplate_watch && !id.empty() && mode >= 0 && mode <= 3) watchControl(row, mode, id);
-    comment = "No." + std::to_string(num) + "　" + gp::text::literalText(ShownName(name, viewerLanguage())) + "\n" +
+void ScoreList::addOnlineRow(const std::string& name, const std::string& score, int num, const std::string& id, int mode) {
+    gp::GameObject* row = add(rowTemplate);
+    if (row && watchTemplate && !id.empty() && mode >= 0 && mode <= 3) addWatchControl(row, mode, id);
+    lastOnlineRow = "No." + std::to_string(num) + "　" + gp::text::literalText(shownName(name, viewerLanguage())) + "\n" +
               scoreOpening(num) + score + scoreClosing(num);
-    if (auto* l = labelIn(row)) l->SetText(comment);
-    Kugiri();
+    if (auto* l = labelIn(row)) l->SetText(lastOnlineRow);
+    addSeparator();
 }
 
-void ScrollController::OfflineRow(const std::string& name, const std::string& score, int num, const std::string& id, int mode) {
-    gp::GameObject* row = add(nodeTemplate);
-    if (row && nodeTemplate_watch && !id.empty() && mode >= 0 && mode <= 3) watchControl(row, mode, id);
+void ScoreList::addOfflineRow(const std::string& name, const std::string& score, int num, const std::string& id, int mode) {
+    gp::GameObject* row = add(rowTemplate);
+    if (row && watchTemplate && !id.empty() && mode >= 0 && mode <= 3) addWatchControl(row, mode, id);
     if (auto* l = labelIn(row))
         l->SetText(std::string("<color=") + kOfflineColor + ">No." + std::to_string(num) + "　" +
-                   gp::text::literalText(ShownName(name, viewerLanguage())) + "\n<size=50>" + score + "</size></color>");
-    Kugiri();
+                   gp::text::literalText(shownName(name, viewerLanguage())) + "\n<size=50>" + score + "</size></color>");
+    addSeparator();
 }
 
-void ScrollController::Header(const std::string& text, const gp::FontRef& font) {
-    if (auto* l = labelIn(add(nodeTemplate_line))) {
+void ScoreList::addHeader(const std::string& text, const gp::FontRef& font) {
+    if (auto* l = labelIn(add(lineTemplate))) {
         l->SetText("<size=40>" + text + "</size>");
         if (font) l->font = font;
     }
 }
 
-void ScrollController::Kugiri() { add(nodeTemplate_line); }
+void ScoreList::addSeparator() { add(lineTemplate); }
 
-void ScrollController::Notice(const std::string& text, const gp::FontRef& font) {
-    if (auto* l = labelIn(add(nodeTemplate))) {
+void ScoreList::addNotice(const std::string& text, const gp::FontRef& font) {
+    if (auto* l = labelIn(add(rowTemplate))) {
         l->SetText(text);
         if (font) l->font = font;
     }
 }
 
-void ScrollController::NodeCriate_() {
-    GameManager* gm = GameManager::Instance();
-    Game_mode_2* texts = Game_mode_2::Instance();
+void ScoreList::addOwnBests() {
+    GameManager* gm = GameManager::instance();
+    SharedTexts* texts = SharedTexts::instance();
     if (!gm) return;
     for (int m = 0; m < kModeCount; ++m) {
-        if (m > 0) Kugiri();
-        gp::GameObject* header = add(nodeTemplate_line);
-        ModeName(m);
+        if (m > 0) addSeparator();
+        gp::GameObject* header = add(lineTemplate);
+        loadModeName(m);
         if (auto* l = labelIn(header)) {
             l->SetText("<size=50>" + modeName + "</size>");
-            if (texts) l->font = texts->font(gm->sub);
+            if (texts) l->font = texts->font(gm->language);
         }
         for (int k = 1; k <= 3; ++k) {
-            int best = gm->hiscore[3 * m + k - 1];
+            int best = gm->bestScores[3 * m + k - 1];
             if (best < 2) continue;
-            gp::GameObject* row = add(nodeTemplate);
+            gp::GameObject* row = add(rowTemplate);
             if (auto* l = labelIn(row))
                 l->SetText("No." + std::to_string(k) + "　" + scoreOpening(k) + withSeparators(best) + "</size></color>");
             // The mode's best offers to watch its run again, when the save keeps it.
-            if (k == 1 && row && nodeTemplate_watch && gp::E().store && bestRun(*gp::E().store, m))
-                watchControl(row, m);
+            if (k == 1 && row && watchTemplate && gp::E().store && bestRun(*gp::E().store, m))
+                addWatchControl(row, m);
         }
     }
 }
 
-void ScrollController::watchControl(gp::GameObject* row, int mode, const std::string& id) {
-    gp::GameObject* w = gp::E().Instantiate(nodeTemplate_watch, row);
+void ScoreList::addWatchControl(gp::GameObject* row, int mode, const std::string& id) {
+    gp::GameObject* w = gp::E().Instantiate(watchTemplate, row);
     if (auto* rw = w->get<ReplayWatch>()) {
         rw->mode = mode;
         rw->recordId = id;
     }
-    GameManager* gm = GameManager::Instance();
-    Game_mode_2* texts = Game_mode_2::Instance();
-    int sub = gm ? gm->sub : 1;
+    GameManager* gm = GameManager::instance();
+    SharedTexts* texts = SharedTexts::instance();
+    int language = gm ? gm->language : 1;
     if (auto* l = labelIn(w)) {
-        l->SetText(ReplayWatch::caption(sub));
-        if (texts) l->font = texts->font(sub);
+        l->SetText(ReplayWatch::caption(language));
+        if (texts) l->font = texts->font(language);
     }
 }
 
-void ScrollController::Nodelist() {
-    for (size_t i = 0; i < NodeList.size(); ++i)
-        if (gp::E().liveObject(serials_[i]) == NodeList[i]) gp::E().Destroy(NodeList[i]);
-    NodeList.clear();
+void ScoreList::clearRows() {
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (gp::E().liveObject(serials_[i]) == nodes[i]) gp::E().Destroy(nodes[i]);
+    nodes.clear();
     serials_.clear();
     used_ = 0;
     gameObject->t.size.y = 0;
@@ -151,9 +151,9 @@ void ScrollController::Nodelist() {
         }
 }
 
-void ScrollController::ModeName(int mode) {
-    GameManager* gm = GameManager::Instance();
-    std::string label = Game_mode_2::modeLabel(gm ? gm->sub : 0, mode);
+void ScoreList::loadModeName(int mode) {
+    GameManager* gm = GameManager::instance();
+    std::string label = SharedTexts::modeLabel(gm ? gm->language : 0, mode);
     if (!label.empty()) modeName = label;
 }
 

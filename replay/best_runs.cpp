@@ -51,11 +51,11 @@ std::optional<std::string> fromBase64(std::string_view in) {
 }
 
 void keepBestRun(gp::Store& store, int mode, int score) {
-    Replays& rp = Replays::get();
-    if (rp.playing() || !validMode(mode)) return;
-    const auto& last = rp.lastRun();
+    Replays& replays = Replays::get();
+    if (replays.playing() || !validMode(mode)) return;
+    const auto& last = replays.lastRun();
     if (!last || last->mode != mode || last->score != score) return;
-    std::string text = toBase64(rp.lastRunBytes());
+    std::string text = toBase64(replays.lastRunBytes());
     if (text.size() > kReplayTextMaxChars) {
         gp::E().log.error("replay: the best run of mode " + std::to_string(mode) + " is too long to keep");
         return;

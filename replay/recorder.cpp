@@ -20,7 +20,7 @@ Replays& Replays::get() {
     return r;
 }
 
-void replayRunStarting(int mode, int sub) { Replays::get().runStarting(gp::E(), mode, sub); }
+void replayRunStarting(int mode, int language) { Replays::get().runStarting(gp::E(), mode, language); }
 void setNextRunSeed(uint64_t seed) { Replays::get().nextSeed = seed; }
 void setRunIdentity(std::string name, std::string ticket) { Replays::get().setRunIdentity(std::move(name), std::move(ticket)); }
 
@@ -28,8 +28,8 @@ void Replays::setRunIdentity(std::string name, std::string ticket) {
     if (!validReplayName(name)) name.clear();
     if (!validReplayTicket(ticket)) ticket.clear();
     if (recording_) {
-        cur_.name = std::move(name);
-        cur_.ticket = std::move(ticket);
+        current_.name = std::move(name);
+        current_.ticket = std::move(ticket);
         return;
     }
     identityGiven_ = true;
@@ -37,35 +37,35 @@ void Replays::setRunIdentity(std::string name, std::string ticket) {
     nextTicket_ = std::move(ticket);
 }
 
-void Replays::runStarting(gp::Engine& e, int mode, int sub) {
+void Replays::runStarting(gp::Engine& e, int mode, int language) {
     if (playing_) {
         // Re-simulating: the run takes the recorded seed (the driver set the clock and physics).
         e.random.reseed(playing_->seed);
         return;
     }
     stop(e);
-    cur_ = Replay{};
-    cur_.gameVersion = gp::kVersion;
-    cur_.build = gp::buildIdentity();
-    cur_.mode = mode;
-    cur_.sub = sub;
-    cur_.seed = nextSeed ? *nextSeed : e.random.gen()();
+    current_ = Replay{};
+    current_.gameVersion = gp::kVersion;
+    current_.build = gp::buildIdentity();
+    current_.mode = mode;
+    current_.language = language;
+    current_.seed = nextSeed ? *nextSeed : e.random.gen()();
     nextSeed.reset();
-    e.random.reseed(cur_.seed);
-    cur_.startTime = e.clock.time;
-    cur_.carried = e.physics->carriedTime();
-    cur_.startPhase = (int)e.phase();
-    cur_.startDt = e.clock.dt;
-    cur_.autoplay = autoplayers_ > 0;
-    GameManager* gm = GameManager::Instance();
+    e.random.reseed(current_.seed);
+    current_.startTime = e.clock.time;
+    current_.carriedTime = e.physics->carriedTime();
+    current_.startPhase = (int)e.phase();
+    current_.startDt = e.clock.dt;
+    current_.autoplay = autoplayers_ > 0;
+    GameManager* gm = GameManager::instance();
     if (identityGiven_) {
-        cur_.name = std::move(nextName_);
-        cur_.ticket = std::move(nextTicket_);
+        current_.name = std::move(nextName_);
+        current_.ticket = std::move(nextTicket_);
         identityGiven_ = false;
-    } else if (gm && validReplayName(gm->play_name)) {
-        cur_.name = gm->play_name;
+    } else if (gm && validReplayName(gm->playerName)) {
+        current_.name = gm->playerName;
     }
-    runPanel_ = gm && gm->Game_mode_ ? gm->Game_mode_->serial() : 0;
+    runPanel_ = gm && gm->runPanel ? gm->runPanel->serial() : 0;
     recording_ = true;
     firstFrame_ = true;
     wasPaused_ = e.paused();
@@ -81,8 +81,8 @@ void Replays::stop(gp::Engine& e) {
 void Replays::onFrameInput(gp::Engine& e, float dt, const std::vector<Event>& events) {
     if (!recording_) return;
     // The pause as the frame before this one left it (a change comes from that frame's input).
-    if (e.paused() != wasPaused_ && !cur_.frames.empty())
-        cur_.pauses.push_back({(uint32_t)(cur_.frames.size() - 1), e.paused()});
+    if (e.paused() != wasPaused_ && !current_.frames.empty())
+        current_.pauses.push_back({(uint32_t)(current_.frames.size() - 1), e.paused()});
     wasPaused_ = e.paused();
     gp::GameObject* run = e.liveObject(runPanel_);
     if (!run) {
@@ -99,9 +99,9 @@ void Replays::onFrameInput(gp::Engine& e, float dt, const std::vector<Event>& ev
         firstFrame_ = false;
         if (gp::Scene* sc = e.activeScene())
             for (auto& r : sc->roots)
-                if (r->activeSelf()) cur_.shownPanels.push_back(r->name);
+                if (r->activeSelf()) current_.shownPanels.push_back(r->name);
     }
-    if (cur_.frames.size() >= RunBounds::maxFramesOfAnyRun()) {
+    if (current_.frames.size() >= RunBounds::maxFramesOfAnyRun()) {
         e.log.error("replay: the run is longer than a replay can hold; it is not recorded");
         stop(e);
         return;
@@ -109,21 +109,21 @@ void Replays::onFrameInput(gp::Engine& e, float dt, const std::vector<Event>& ev
     Replay::Frame f;
     f.dt = dt;
     f.events.assign(events.begin(), events.begin() + (long)std::min<size_t>(events.size(), Replay::kMaxEventsPerFrame));
-    cur_.frames.push_back(std::move(f));
+    current_.frames.push_back(std::move(f));
 }
 void Replays::finish(gp::Engine& e) {
     stop(e);
-    cur_.endState = runStateDigest(e.liveObject(runPanel_));
-    if (GameManager* gm = GameManager::Instance()) {
-        cur_.score = gm->Score;
-        cur_.playTime = gm->play_time;
+    current_.endState = runStateDigest(e.liveObject(runPanel_));
+    if (GameManager* gm = GameManager::instance()) {
+        current_.score = gm->score;
+        current_.playTime = gm->playTime;
     }
-    lastBytes_ = encodeReplay(cur_);
+    lastBytes_ = encodeReplay(current_);
     // A run beyond what the reader takes of its score (RunBounds) is kept but would be refused.
     std::string why;
     if (!decodeReplay(lastBytes_, why)) e.log.error("replay: the run's replay will not be taken: " + why);
-    last_ = std::move(cur_);
-    cur_ = Replay{};
+    last_ = std::move(current_);
+    current_ = Replay{};
     if (!dir.empty()) {
         std::error_code ec;
         fs::create_directories(dir, ec);

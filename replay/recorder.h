@@ -15,14 +15,14 @@ namespace grimpaw {
 
 // Called by the run controller first thing as a run starts: reseeds the one generator (with a
 // new seed drawn from it, or with the replay's while re-simulating) and starts the recording.
-void replayRunStarting(int mode, int sub);
+void replayRunStarting(int mode, int language);
 // The seed the next recorded run plays instead of one drawn from the generator (the score
 // board's ticket); that run takes it.
 void setNextRunSeed(uint64_t seed);
 
 // Who plays the run that starts next (or the one in progress, when called after its start): the
 // player's name it is played under and the score board's seed ticket it is played on ("" for a
-// run on a seed of its own). Without a call a run is recorded under the manager's play_name and
+// run on a seed of its own). Without a call a run is recorded under the manager's playerName and
 // no ticket. A name that is not UTF-8 or too long, or a ticket not of [A-Za-z0-9_-] or too
 // long, is recorded as "".
 void setRunIdentity(std::string name, std::string ticket);
@@ -40,7 +40,7 @@ public:
     void setPlaying(const Replay* r) { playing_ = r; }
     const Replay* playing() const { return playing_; }
 
-    void runStarting(gp::Engine& e, int mode, int sub);
+    void runStarting(gp::Engine& e, int mode, int language);
     std::optional<uint64_t> nextSeed;  // setNextRunSeed
     void setRunIdentity(std::string name, std::string ticket);
     // The game's own autoplay player is playing (--autoplay, the screenshot tour): its runs are
@@ -53,7 +53,7 @@ private:
     void finish(gp::Engine& e);
     void stop(gp::Engine& e);
     bool recording_ = false;
-    Replay cur_;
+    Replay current_;
     uint64_t runPanel_ = 0;  // serial of the run panel
     bool firstFrame_ = false;
     bool wasPaused_ = false;

@@ -21,12 +21,12 @@ constexpr float kTapMarkSeconds = 0.35f;     // how long a playback shows a pres
 }  // namespace
 
 ReplayDriver::ReplayDriver(Replay r, bool realSpeed, bool showTaps)
-    : r_(std::move(r)), realSpeed_(realSpeed), showTaps_(showTaps) {
-    Replays::get().setPlaying(&r_);
+    : replay_(std::move(r)), realSpeed_(realSpeed), showTaps_(showTaps) {
+    Replays::get().setPlaying(&replay_);
 }
 
 ReplayDriver::~ReplayDriver() {
-    if (Replays::get().playing() == &r_) Replays::get().setPlaying(nullptr);
+    if (Replays::get().playing() == &replay_) Replays::get().setPlaying(nullptr);
 }
 
 void ReplayDriver::fail(const std::string& msg) {
@@ -39,25 +39,25 @@ void ReplayDriver::fail(const std::string& msg) {
 // carried-over time and the panels on show as they were, the rest of its first frame run from
 // where the recorded run started in it.
 void ReplayDriver::start(gp::Engine& e) {
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = GameManager::instance();
     gp::Scene* sc = e.activeScene();
-    if (!gm || !gm->Game_mode_ || !sc) return fail("the main scene has no run panel");
-    gm->mode = r_.mode;
-    gm->sub = r_.sub;
-    gm->Score = 0;
-    runPanel_ = gm->Game_mode_->serial();
+    if (!gm || !gm->runPanel || !sc) return fail("the main scene has no run panel");
+    gm->mode = replay_.mode;
+    gm->language = replay_.language;
+    gm->score = 0;
+    runPanel_ = gm->runPanel->serial();
     e.input->discardQueued();
-    e.clock.time = r_.startTime;
-    e.clock.dt = r_.startDt;
-    e.physics->setCarriedTime(r_.carried);
-    gm->Game_mode_->SetActive(true);  // the run starts: replayRunStarting takes the seed
-    if (gp::GameObject* hud = gm->Game_mode_->find("Hud")) hud->SetActive(true);
-    auto phase = (gp::Engine::FramePhase)r_.startPhase;
+    e.clock.time = replay_.startTime;
+    e.clock.dt = replay_.startDt;
+    e.physics->setCarriedTime(replay_.carriedTime);
+    gm->runPanel->SetActive(true);  // the run starts: replayRunStarting takes the seed
+    if (gp::GameObject* hud = gm->runPanel->find("Hud")) hud->SetActive(true);
+    auto phase = (gp::Engine::FramePhase)replay_.startPhase;
     if (phase != gp::Engine::FramePhase::Between)
         e.finishFrameFrom((gp::Engine::FramePhase)((int)phase + 1));
     for (auto& root : sc->roots) {
-        if (root.get() == gm->Game_mode_) continue;
-        bool shown = std::find(r_.shownPanels.begin(), r_.shownPanels.end(), root->name) != r_.shownPanels.end();
+        if (root.get() == gm->runPanel) continue;
+        bool shown = std::find(replay_.shownPanels.begin(), replay_.shownPanels.end(), root->name) != replay_.shownPanels.end();
         if (root->activeSelf() != shown) root->SetActive(shown);
     }
     wasPaused_ = e.paused();
@@ -75,11 +75,11 @@ void ReplayDriver::notePause(gp::Engine& e) {
 // claim a pause the run does not take (or the other way round) stops there, not at its end.
 bool ReplayDriver::pausesAsRecorded() const {
     size_t k = seenPauses_.size();
-    if (k > r_.pauses.size()) return false;
-    if (k > 0 && (seenPauses_[k - 1].frame != r_.pauses[k - 1].frame || seenPauses_[k - 1].on != r_.pauses[k - 1].on))
+    if (k > replay_.pauses.size()) return false;
+    if (k > 0 && (seenPauses_[k - 1].frame != replay_.pauses[k - 1].frame || seenPauses_[k - 1].on != replay_.pauses[k - 1].on))
         return false;
     // The next change the replay has is still to come (one noted at frame next_ - 1 is seen by now).
-    return k == r_.pauses.size() || r_.pauses[k].frame >= next_;
+    return k == replay_.pauses.size() || replay_.pauses[k].frame >= next_;
 }
 
 void ReplayDriver::markTap(gp::Engine& e, gp::Vec2 p) {
@@ -98,22 +98,22 @@ void ReplayDriver::markTap(gp::Engine& e, gp::Vec2 p) {
 void ReplayDriver::check(gp::Engine& e) {
     notePause(e);
     gp::GameObject* run = e.liveObject(runPanel_);
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = GameManager::instance();
     bool ended = run && !run->activeSelf();
-    bool samePauses = seenPauses_.size() == r_.pauses.size();
+    bool samePauses = seenPauses_.size() == replay_.pauses.size();
     for (size_t i = 0; samePauses && i < seenPauses_.size(); ++i)
-        samePauses = seenPauses_[i].frame == r_.pauses[i].frame && seenPauses_[i].on == r_.pauses[i].on;
+        samePauses = seenPauses_[i].frame == replay_.pauses[i].frame && seenPauses_[i].on == replay_.pauses[i].on;
     if (!ended || !gm) return fail("the run does not end where the replay ends: the replay was changed");
     if (!samePauses) return fail("the run pauses differently from the replay: the replay was changed");
-    if (runStateDigest(run) != r_.endState)
+    if (runStateDigest(run) != replay_.endState)
         return fail("the run ends differently from the replay (its pieces stand elsewhere): the replay was changed");
-    if (gm->Score != r_.score || gm->mode != r_.mode)
-        return fail("the run re-simulates to mode " + std::to_string(gm->mode) + ", score " + std::to_string(gm->Score) +
-                    ", and the replay says mode " + std::to_string(r_.mode) + ", score " + std::to_string(r_.score) +
+    if (gm->score != replay_.score || gm->mode != replay_.mode)
+        return fail("the run re-simulates to mode " + std::to_string(gm->mode) + ", score " + std::to_string(gm->score) +
+                    ", and the replay says mode " + std::to_string(replay_.mode) + ", score " + std::to_string(replay_.score) +
                     ": the replay was changed");
-    if (gm->play_time != r_.playTime)
-        return fail("the run re-simulates to " + std::to_string(gm->play_time) + " seconds of play, and the replay says " +
-                    std::to_string(r_.playTime) + ": the replay was changed");
+    if (gm->playTime != replay_.playTime)
+        return fail("the run re-simulates to " + std::to_string(gm->playTime) + " seconds of play, and the replay says " +
+                    std::to_string(replay_.playTime) + ": the replay was changed");
     state_ = State::Finished;
     if (onFinished) onFinished(e);
 }
@@ -139,7 +139,7 @@ float ReplayDriver::nextFrame(gp::Engine& e) {
             if (state_ != State::Playing) return kAfterRunStep;
             [[fallthrough]];
         case State::Playing: {
-            if (next_ >= r_.frames.size()) {
+            if (next_ >= replay_.frames.size()) {
                 check(e);
                 return kAfterRunStep;
             }
@@ -152,7 +152,7 @@ float ReplayDriver::nextFrame(gp::Engine& e) {
                 fail("the run pauses differently from the replay: the replay was changed");
                 return kAfterRunStep;
             }
-            const Replay::Frame& f = r_.frames[next_++];
+            const Replay::Frame& f = replay_.frames[next_++];
             for (const Event& ev : f.events) {
                 if (ev.kind == Event::Down) {
                     if (onPress) onPress(e, ev.p);

@@ -24,7 +24,7 @@ public:
     float nextFrame(gp::Engine& e);
     State state() const { return state_; }
     const std::string& error() const { return error_; }
-    const Replay& replay() const { return r_; }
+    const Replay& replay() const { return replay_; }
     // Presses about to reach the game (the autoplay player's watch counts chains by them).
     std::function<void(gp::Engine&, gp::Vec2)> onPress;
     // Called as the run has started (before its first recorded frame).
@@ -37,7 +37,7 @@ private:
     void check(gp::Engine& e);
     void fail(const std::string& msg);
     void markTap(gp::Engine& e, gp::Vec2 p);
-    Replay r_;
+    Replay replay_;
     bool realSpeed_, showTaps_;
     State state_ = State::WarmingUp;
     int warmFrames_ = 0;

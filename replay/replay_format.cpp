@@ -288,10 +288,10 @@ std::string encodeReplay(const Replay& r) {
     w.str(r.gameVersion);
     w.str(r.build);
     w.varint((uint64_t)r.mode);
-    w.varint((uint64_t)r.sub);
+    w.varint((uint64_t)r.language);
     w.u64(r.seed);
     w.f64(r.startTime);
-    w.f32(r.carried);
+    w.f32(r.carriedTime);
     w.varint((uint64_t)r.startPhase);
     w.f32(r.startDt);
     w.varint(r.shownPanels.size());
@@ -390,12 +390,12 @@ std::optional<Replay> decodeReplay(std::string_view bytes, std::string& error) {
     Replay r;
     r.gameVersion = in.str();
     r.build = in.str();
-    uint64_t mode = in.varint(), sub = in.varint();
+    uint64_t mode = in.varint(), language = in.varint();
     r.mode = mode > 1000 ? -1 : (int)mode;
-    r.sub = sub > 1000 ? -1 : (int)sub;
+    r.language = language > 1000 ? -1 : (int)language;
     r.seed = in.u64();
     r.startTime = in.f64();
-    r.carried = in.f32();
+    r.carriedTime = in.f32();
     uint64_t phase = in.varint();
     r.startPhase = phase > 1000 ? -1 : (int)phase;
     r.startDt = in.f32();
@@ -412,11 +412,11 @@ std::optional<Replay> decodeReplay(std::string_view bytes, std::string& error) {
     r.endState = in.u64();
     if (in.bad) return refuse(in.why);
     if (!validMode(r.mode)) return refuse("it is damaged (mode " + std::to_string(mode) + ")");
-    if (!validLanguage(r.sub)) return refuse("it is damaged (language " + std::to_string(sub) + ")");
+    if (!validLanguage(r.language)) return refuse("it is damaged (language " + std::to_string(language) + ")");
     if (r.score < 0) return refuse("it is damaged (score)");
     if (r.startPhase < 0 || r.startPhase > (int)gp::Engine::FramePhase::Between) return refuse("it is damaged (start)");
-    if (!std::isfinite(r.startTime) || r.startTime < 0 || !std::isfinite(r.carried) || r.carried < 0 ||
-        r.carried > 1 || !(r.startDt >= 0 && r.startDt <= 3600))
+    if (!std::isfinite(r.startTime) || r.startTime < 0 || !std::isfinite(r.carriedTime) || r.carriedTime < 0 ||
+        r.carriedTime > 1 || !(r.startDt >= 0 && r.startDt <= 3600))
         return refuse("it is damaged (its start)");
     if (!validReplayName(r.name)) return refuse("it is damaged (its player's name)");
     if (!validTicket(r.ticket)) return refuse("it is damaged (its ticket)");
@@ -536,7 +536,7 @@ void canonicalPlay(const Replay& r, const std::function<void(std::string_view)>&
     w.u32((uint32_t)r.mode);
     w.u64(r.seed);
     w.f64(r.startTime == 0 ? 0.0 : r.startTime);
-    f32(r.carried);
+    f32(r.carriedTime);
     w.u32((uint32_t)r.startPhase);
     f32(r.startDt);
     w.u64(r.shownPanels.size());

@@ -44,10 +44,10 @@ struct Replay {
     std::string gameVersion;   // gp::kVersion of the recording build
     std::string build;         // gp::buildIdentity() of the recording build
     int mode = 0;              // 0..3
-    int sub = 0;               // the language (texts only; kept so the playback reads the same)
+    int language = 0;               // the language (texts only; kept so the playback reads the same)
     uint64_t seed = 0;         // the random generator's seed for the run
     double startTime = 0;      // the game clock where the run started
-    float carried = 0;         // the physics' carried-over time there
+    float carriedTime = 0;         // the physics' carried-over time there
     int startPhase = (int)gp::Engine::FramePhase::Between;  // the part of the frame the run started in
     float startDt = 0;         // that frame's time (the rest of it runs on it)
     std::vector<std::string> shownPanels;  // the main scene's roots on show as the run's first frame began

@@ -140,8 +140,8 @@ int replayTool(gp::AppOptions o) {
         const RunRecord& run = player->records()[0];
         char watched[160];
         std::snprintf(watched, sizeof watched, ",\"rank\":\"%s\",\"chains\":%d,\"misses\":%d,\"largest_chain\":%d}",
-                      run.rank.c_str(), run.chains, run.misses, run.largest_chain);
-        std::printf("%s%s\n", lineOf(driver->replay(), run.mode, run.score, run.play_time).c_str(), watched);
+                      run.rank.c_str(), run.chains, run.misses, run.largestChain);
+        std::printf("%s%s\n", lineOf(driver->replay(), run.mode, run.score, run.playTime).c_str(), watched);
         std::fflush(stdout);
     }
     return rc;

@@ -22,7 +22,7 @@ std::string replayInfoJson(const Replay& r);
 std::string playDigest(const Replay& r);
 
 // Re-simulates o.replayFile (headless unless --windowed or --fullscreen was given) and prints
-// its line, with what the watch counted added ("rank","chains","misses","largest_chain"); with
+// its line, with what the watch counted added ("rank","chains","misses","largestChain"); with
 // o.replayInfo only decodes it and prints its line.
 int replayTool(gp::AppOptions o);
 

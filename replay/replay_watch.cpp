@@ -75,7 +75,7 @@ void pausePlayback(gp::Engine& e, Watching& w) {
     if (!pm) return;
     w.paused = true;
     w.pausedBefore = e.paused();
-    pm->OpenForReplay(
+    pm->openForReplay(
         [] {
             if (!gWatching || !gWatching->paused) return;
             gWatching->paused = false;
@@ -90,7 +90,7 @@ void nextSpeed(gp::Engine& e, Watching& w) {
     while (i < std::size(kSpeeds) && kSpeeds[i] != w.speed) ++i;
     w.speed = kSpeeds[(i + 1) % std::size(kSpeeds)];
     reanchor(w);
-    if (ReplayControls* c = controls(e)) c->Show(w.speed);
+    if (ReplayControls* c = controls(e)) c->showSpeed(w.speed);
 }
 
 // The recorded frames due for one shown frame: `speed` of them headless; in a window as many as
@@ -164,7 +164,7 @@ bool watchReplay(gp::Engine& e, const Replay& r, WatchReturn back) {
     Watching* raw = w.get();
     w->driver->onStarted = [raw](gp::Engine& en) {
         if (ReplayControls* c = controls(en)) {
-            c->Show(raw->speed);
+            c->showSpeed(raw->speed);
             c->gameObject->SetActive(true);
         }
     };
@@ -231,10 +231,10 @@ bool watchReplay(gp::Engine& e, const Replay& r, WatchReturn back) {
 
 const gp::Surface<ReplayWatch> ReplayWatch::kSurface{
     gp::field("mode", &ReplayWatch::mode),
-    gp::method("Watch", &ReplayWatch::Watch),
+    gp::method("Watch", &ReplayWatch::watch),
 };
 
-void ReplayWatch::Watch() {
+void ReplayWatch::watch() {
     auto& e = gp::E();
     // Back to this list afterwards: the own records (tab 5), or the mode's board list.
     WatchReturn back{recordId.empty() ? 5 : mode + 1, nullptr};
@@ -245,7 +245,7 @@ void ReplayWatch::Watch() {
     // A listed record's run comes from the board; the view may be gone when it arrives.
     gp::Ref<ReplayWatch> self(this);
     int m = mode;
-    FetchRun("HighScore" + std::to_string(mode + 1), recordId, [self, m, back](bool ok, const std::string& text) {
+    fetchRun("HighScore" + std::to_string(mode + 1), recordId, [self, m, back](bool ok, const std::string& text) {
         auto& en = gp::E();
         if (!ok || !self) return;
         auto bytes = text.size() <= kReplayTextMaxChars ? fromBase64(text) : std::nullopt;
@@ -259,9 +259,9 @@ void ReplayWatch::Watch() {
     });
 }
 
-const char* ReplayWatch::caption(int sub) {
+const char* ReplayWatch::caption(int language) {
     static constexpr LanguageRow kCaption{"再生", "Watch", "觀看", "观看", "보기"};
-    return kCaption[validLanguage(sub) ? (size_t)sub : 1];  // English for a language out of range
+    return kCaption[validLanguage(language) ? (size_t)language : 1];  // English for a language out of range
 }
 
 const gp::Surface<ReplayControls> ReplayControls::kSurface{
@@ -270,17 +270,17 @@ const gp::Surface<ReplayControls> ReplayControls::kSurface{
     gp::required("speedButton", &ReplayControls::speedButton),
 };
 
-const char* ReplayControls::badgeText(int sub) {
+const char* ReplayControls::badgeText(int language) {
     static constexpr LanguageRow kBadge{"リプレイ", "Replay", "重播", "回放", "리플레이"};
-    return kBadge[validLanguage(sub) ? (size_t)sub : 1];
+    return kBadge[validLanguage(language) ? (size_t)language : 1];
 }
 
-void ReplayControls::Show(int s) {
-    GameManager* gm = GameManager::Instance();
-    int sub = gm ? gm->sub : 1;
+void ReplayControls::showSpeed(int s) {
+    GameManager* gm = GameManager::instance();
+    int language = gm ? gm->language : 1;
     if (badge) {
-        if (Game_mode_2* texts = Game_mode_2::Instance(); texts && validLanguage(sub)) badge->font = texts->font(sub);
-        badge->SetText(badgeText(sub));
+        if (SharedTexts* texts = SharedTexts::instance(); texts && validLanguage(language)) badge->font = texts->font(language);
+        badge->SetText(badgeText(language));
     }
     if (speed) speed->SetText(std::to_string(s) + "x");
 }

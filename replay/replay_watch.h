@@ -45,9 +45,9 @@ public:
     static const gp::Surface<ReplayWatch> kSurface;
     int mode = 0;
     std::string recordId;
-    void Watch();
+    void watch();
     // The control's caption in language `sub` (English for one out of range).
-    static const char* caption(int sub);
+    static const char* caption(int language);
 };
 
 // The badge and the speed control shown while a replay is watched (on the object the watcher
@@ -61,9 +61,9 @@ public:
     gp::Label* speed = nullptr;               // "1x", "2x", "4x"
     gp::GameObject* speedButton = nullptr;    // the speed control's area
     // Writes the badge in the player's language and the speed shown.
-    void Show(int speed);
+    void showSpeed(int speed);
     // The badge's word in language `sub` (English for one out of range).
-    static const char* badgeText(int sub);
+    static const char* badgeText(int language);
 };
 
 }  // namespace grimpaw

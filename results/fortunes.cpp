@@ -7,13 +7,13 @@
 
 namespace grimpaw {
 
-std::string Game_mode_SCS::fortuneHeading(int sub) {
+std::string ShareCard::fortuneHeading(int language) {
     static const LanguageRow headings{"【今日のご神託】\n", "【Fortune telling】\n", "【算命】\n",
                                                      "【算命】\n", "【운세】\n"};
-    return validLanguage(sub) ? headings[(size_t)sub] : "";
+    return validLanguage(language) ? headings[(size_t)language] : "";
 }
 
-const std::vector<std::string>& Game_mode_SCS::fortunes(int sub) {
+const std::vector<std::string>& ShareCard::fortunes(int language) {
     static const std::array<std::vector<std::string>, kLanguageCount> lists{{
         {
             "大吉：一度思い定めたことはわき目もふらず一心になさい。グッドラック！",
@@ -73,7 +73,7 @@ const std::vector<std::string>& Game_mode_SCS::fortunes(int sub) {
         },
     }};
     static const std::vector<std::string> none;
-    return validLanguage(sub) ? lists[(size_t)sub] : none;
+    return validLanguage(language) ? lists[(size_t)language] : none;
 }
 
 }  // namespace grimpaw

@@ -24,8 +24,8 @@ namespace {
 
 using Row = LanguageRow;
 
-constexpr Row kBestTextTitle{"自己ベスト更新", "Best score", "個人高分更新", "个人高分更新", "자기 베스트 업데이트"};
-constexpr std::array<Row, 3> kSystemBtn{{
+constexpr Row kNewBestTitle{"自己ベスト更新", "Best score", "個人高分更新", "个人高分更新", "자기 베스트 업데이트"};
+constexpr std::array<Row, 3> kButtonLabels{{
     {"もどる", "Return", "返回", "返回", "돌아가기"},
     {"ランキング", "Ranking", "排行榜", "排行榜", "랭킹"},
     {"ツイート", "Tweet", "Twitter", "Twitter", "트위터"},
@@ -82,104 +82,104 @@ gp::Label* labelOf(gp::GameObject* o) { return o ? o->get<gp::Label>() : nullptr
 
 }  // namespace
 
-// ---------------- Clear_sutill ----------------
+// ---------------- EndingStill ----------------
 
-const gp::Surface<Clear_sutill> Clear_sutill::kSurface{
-    gp::required("sutill", &Clear_sutill::sutill),
-    gp::method("Change", &Clear_sutill::Change),
+const gp::Surface<EndingStill> EndingStill::kSurface{
+    gp::required("sutill", &EndingStill::stills),
+    gp::method("Change", &EndingStill::showEnding),
 };
 
-void Clear_sutill::Change(int n) {
-    if (n < 0 || n >= (int)sutill.size()) return;
-    if (auto* img = gameObject->get<gp::Image>()) img->sprite = sutill[(size_t)n];
+void EndingStill::showEnding(int n) {
+    if (n < 0 || n >= (int)stills.size()) return;
+    if (auto* img = gameObject->get<gp::Image>()) img->sprite = stills[(size_t)n];
 }
 
-// ---------------- Clear ----------------
+// ---------------- ResultsScreen ----------------
 
-const gp::Surface<Clear> Clear::kSurface{
-    gp::optional("Game_mode_", &Clear::Game_mode_),
-    gp::required("GoogleAD", &Clear::GoogleAD),
-    gp::required("ModeBar", &Clear::ModeBar),
-    gp::required("ModeText", &Clear::ModeText),
-    gp::required("Text_Score", &Clear::Text_Score),
-    gp::required("Text_PlayTime", &Clear::Text_PlayTime),
-    gp::required("ScoreBar", &Clear::ScoreBar),
-    gp::required("BestTable", &Clear::BestTable),
-    gp::required("BestText", &Clear::BestText),
-    gp::required("Image", &Clear::Image),
-    gp::required("Hukidashi", &Clear::Hukidashi),
-    gp::required("Text", &Clear::Text),
-    gp::required("Come", &Clear::Come),
-    gp::required("timeText", &Clear::timeText),
-    gp::required("btn", &Clear::btn),
-    gp::optional("ThisOB", &Clear::ThisOB),
-    gp::required("Ranking", &Clear::Ranking),
-    gp::required("Share", &Clear::Share),
-    gp::required("Ads", &Clear::Ads),
-    gp::required("BestTextTitle", &Clear::BestTextTitle),
-    gp::required("SystemBtn", &Clear::SystemBtn),
-    gp::optional("BoardStatus", &Clear::BoardStatus),
-    gp::method("Table", &Clear::Table),
-    gp::method("HukidashiGo", &Clear::HukidashiGo),
-    gp::method("OnMaus", &Clear::OnMaus),
-    gp::method("OutMaus", &Clear::OutMaus),
-    gp::method("Click", &Clear::Click),
-    gp::method("Oping", &Clear::Oping),
+const gp::Surface<ResultsScreen> ResultsScreen::kSurface{
+    gp::optional("Game_mode_", &ResultsScreen::runPanel),
+    gp::required("GoogleAD", &ResultsScreen::bannerObject),
+    gp::required("ModeBar", &ResultsScreen::modeBar),
+    gp::required("ModeText", &ResultsScreen::modeText),
+    gp::required("Text_Score", &ResultsScreen::scoreText),
+    gp::required("Text_PlayTime", &ResultsScreen::playTimeText),
+    gp::required("ScoreBar", &ResultsScreen::scoreBar),
+    gp::required("BestTable", &ResultsScreen::placeBadge),
+    gp::required("BestText", &ResultsScreen::placeText),
+    gp::required("Image", &ResultsScreen::stillImage),
+    gp::required("Hukidashi", &ResultsScreen::speechBubble),
+    gp::required("Text", &ResultsScreen::rankTitle),
+    gp::required("Come", &ResultsScreen::rankComment),
+    gp::required("timeText", &ResultsScreen::timeText),
+    gp::required("btn", &ResultsScreen::buttons),
+    gp::optional("ThisOB", &ResultsScreen::ownObject),
+    gp::required("Ranking", &ResultsScreen::rankingPanel),
+    gp::required("Share", &ResultsScreen::shareHint),
+    gp::required("Ads", &ResultsScreen::videoAdPanel),
+    gp::required("BestTextTitle", &ResultsScreen::newBestTitle),
+    gp::required("SystemBtn", &ResultsScreen::buttonLabels),
+    gp::optional("BoardStatus", &ResultsScreen::boardStatus),
+    gp::method("Table", &ResultsScreen::showPlaceBadge),
+    gp::method("HukidashiGo", &ResultsScreen::showSpeechBubble),
+    gp::method("OnMaus", &ResultsScreen::hoverButton),
+    gp::method("OutMaus", &ResultsScreen::unhoverButton),
+    gp::method("Click", &ResultsScreen::pressButton),
+    gp::method("Oping", &ResultsScreen::returnToTitle),
 };
 
-std::string Clear::formatF1(float v) {
+std::string ResultsScreen::formatPlayTime(float v) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%.1f", (double)v);
     return buf;
 }
 
-void Clear::labels(int sub) {
-    if (!validLanguage(sub)) return;
-    Game_mode_2* texts = Game_mode_2::Instance();
+void ResultsScreen::writeLabels(int language) {
+    if (!validLanguage(language)) return;
+    SharedTexts* texts = SharedTexts::instance();
     if (!texts) return;
-    const gp::FontRef& f = texts->font(sub);
-    putText(BestTextTitle, kBestTextTitle[(size_t)sub], f);
-    for (size_t i = 0; i < 3; ++i) putText(SystemBtn[i], kSystemBtn[i][(size_t)sub], f);
-    putText(Share, kShareHint[(size_t)sub], f);
-    setFont(Text, f);
-    setFont(Come, f);
+    const gp::FontRef& f = texts->font(language);
+    putText(newBestTitle, kNewBestTitle[(size_t)language], f);
+    for (size_t i = 0; i < 3; ++i) putText(buttonLabels[i], kButtonLabels[i][(size_t)language], f);
+    putText(shareHint, kShareHint[(size_t)language], f);
+    setFont(rankTitle, f);
+    setFont(rankComment, f);
     // The mode name keeps its scene font except in Japanese and Korean.
-    if (sub == 0) setFont(ModeText, texts->jp_font);
-    if (sub == 4) setFont(ModeText, texts->ko_font);
+    if (language == 0) setFont(modeText, texts->japaneseFont);
+    if (language == 4) setFont(modeText, texts->koreanFont);
 }
 
-void Clear::Start() {
-    GameManager* gm = GameManager::Instance();
-    Game_mode_2* texts = Game_mode_2::Instance();
+void ResultsScreen::Start() {
+    GameManager* gm = GameManager::instance();
+    SharedTexts* texts = SharedTexts::instance();
     if (!gm) return;
-    const int sub = gm->sub;
+    const int language = gm->language;
     auto& tw = *gp::E().tweens;
 
     // 1. The banner of this scene load.
-    CashGoogle = GoogleAD ? GoogleAD->get<AdMob>() : nullptr;
+    banner = bannerObject ? bannerObject->get<BannerAd>() : nullptr;
 
     // 2, 3. Labels, fonts and the mode name.
-    labels(sub);
-    if (texts) texts->Get_ModeTextSTR(ModeText);
+    writeLabels(language);
+    if (texts) texts->writeModeTextTo(modeText);
 
     // 4. The bars grow to full width.
-    if (ModeBar) tw.scaleX(ModeBar, 1, 0.5f);
-    if (ScoreBar) tw.scaleX(ScoreBar, 1, 1.5f);
+    if (modeBar) tw.scaleX(modeBar, 1, 0.5f);
+    if (scoreBar) tw.scaleX(scoreBar, 1, 1.5f);
 
     // 5. Count the score and the play time up from zero over one second.
-    sc = 0;
-    pt = 0;
+    shownScore = 0;
+    shownPlayTime = 0;
     // The count-ups reach the screen through a reference, so they stop quietly with it.
-    gp::Ref<Clear> me(this);
-    tw.toInt([me] { Clear* c = me.get(); return c ? c->sc : 0; }, [me](int v) { if (Clear* c = me.get()) c->sc = v; }, gm->Score, 1.f)
+    gp::Ref<ResultsScreen> me(this);
+    tw.toInt([me] { ResultsScreen* c = me.get(); return c ? c->shownScore : 0; }, [me](int v) { if (ResultsScreen* c = me.get()) c->shownScore = v; }, gm->score, 1.f)
         ->onUpdate([me] {
-            if (Clear* c = me.get())
-                if (auto* l = labelOf(c->Text_Score)) l->SetText(withSeparators(c->sc));
+            if (ResultsScreen* c = me.get())
+                if (auto* l = labelOf(c->scoreText)) l->SetText(withSeparators(c->shownScore));
         });
-    tw.to([me] { Clear* c = me.get(); return c ? c->pt : 0.f; }, [me](float v) { if (Clear* c = me.get()) c->pt = v; }, gm->play_time, 1.f)
+    tw.to([me] { ResultsScreen* c = me.get(); return c ? c->shownPlayTime : 0.f; }, [me](float v) { if (ResultsScreen* c = me.get()) c->shownPlayTime = v; }, gm->playTime, 1.f)
         ->onUpdate([me] {
-            if (Clear* c = me.get())
-                if (auto* l = labelOf(c->Text_PlayTime)) l->SetText(formatF1(c->pt) + "sec");
+            if (ResultsScreen* c = me.get())
+                if (auto* l = labelOf(c->playTimeText)) l->SetText(formatPlayTime(c->shownPlayTime) + "sec");
         });
 
     // A replay played back shows its run's results and files nothing: no best, no board, no
@@ -187,89 +187,89 @@ void Clear::Start() {
     const bool filing = !Replays::get().playing();
 
     // 6. File the score among the mode's best three and show the place.
-    place = filing ? gm->InsertBestScore(gm->Score) : 0;
+    place = filing ? gm->insertBestScore(gm->score) : 0;
     if (place >= 1 && place <= 3) {
-        if (validLanguage(sub) && texts) putText(BestText, kPlace[(size_t)place - 1][(size_t)sub], texts->font(sub));
-        auto* badge = BestTable ? BestTable->get<gp::Image>() : nullptr;
+        if (validLanguage(language) && texts) putText(placeText, kPlace[(size_t)place - 1][(size_t)language], texts->font(language));
+        auto* badge = placeBadge ? placeBadge->get<gp::Image>() : nullptr;
         if (badge && place == 1) badge->color = kFirstTint;
         if (badge && place == 2) badge->color = kSecondTint;
-        gp::callLater(this, 1.f, &Clear::Table);
+        gp::callLater(this, 1.f, &ResultsScreen::showPlaceBadge);
         if (place == 1) {
             // The run itself is kept with its best score (the save below commits both), and
             // goes to the score board with it.
-            if (gp::E().store) keepBestRun(*gp::E().store, gm->mode, gm->Score);
-            boardBest_ = RegisterHighScore(gm->mode, gm->play_name, gm->Score);
+            if (gp::E().store) keepBestRun(*gp::E().store, gm->mode, gm->score);
+            boardBest_ = registerHighScore(gm->mode, gm->playerName, gm->score);
         }
     }
 
     // 7. Keep the table.
-    if (filing) gm->SaveScore();
+    if (filing) gm->saveBestScores();
 
     // 8. The curse mode's dark dressing takes white texts.
     if (gm->mode == 3) {
-        if (Come) Come->color = gp::Color{1, 1, 1, 1};
+        if (rankComment) rankComment->color = gp::Color{1, 1, 1, 1};
         if (timeText) timeText->color = gp::Color{1, 1, 1, 1};
     }
 
     // 9. Rank, ending unlock and its still.
-    still = static_cast<int>(rankFor(gm->Score));
-    if (filing) gm->SaveGameData_Still(still);
-    if (Image)
-        if (auto* picture = Image->get<Clear_sutill>()) picture->Change(still);
+    still = static_cast<int>(rankFor(gm->score));
+    if (filing) gm->saveEnding(still);
+    if (stillImage)
+        if (auto* picture = stillImage->get<EndingStill>()) picture->showEnding(still);
 
     // 10. Rank title and comment.
-    if (validLanguage(sub)) {
-        if (Text) Text->SetText(kRankTitle[(size_t)still][(size_t)sub]);
-        if (Come) Come->SetText(kRankComment[(size_t)still][(size_t)sub]);
+    if (validLanguage(language)) {
+        if (rankTitle) rankTitle->SetText(kRankTitle[(size_t)still][(size_t)language]);
+        if (rankComment) rankComment->SetText(kRankComment[(size_t)still][(size_t)language]);
     }
 
     // 11. The speech bubble comes a second later. The timers are never cancelled: one that
     // outlives the screen (a return to the title before it fires) does nothing.
-    gp::callLater(this, 1.f, &Clear::HukidashiGo);
+    gp::callLater(this, 1.f, &ResultsScreen::showSpeechBubble);
 }
 
-std::string Clear::boardStatusText(int state, bool offline, const std::string& reason, int sub) {
+std::string ResultsScreen::boardStatusText(int state, bool offline, const std::string& reason, int language) {
     using S = BestOnBoard::State;
-    if (!validLanguage(sub) || state < (int)S::Sending || state > (int)S::Refused) return {};
-    if (state == (int)S::Listed && offline) return kBoardListedOffline[(size_t)sub];
-    std::string text = kBoardState[(size_t)(state - (int)S::Sending)][(size_t)sub];
+    if (!validLanguage(language) || state < (int)S::Sending || state > (int)S::Refused) return {};
+    if (state == (int)S::Listed && offline) return kBoardListedOffline[(size_t)language];
+    std::string text = kBoardState[(size_t)(state - (int)S::Sending)][(size_t)language];
     return state == (int)S::Refused ? text + gp::text::literalText(reason) : text;
 }
 
-void Clear::Update() {
-    if (!boardBest_ || !BoardStatus) return;
-    ScoreBoard* board = ScoreBoard::Instance();
+void ResultsScreen::Update() {
+    if (!boardBest_ || !boardStatus) return;
+    ScoreBoard* board = ScoreBoard::instance();
     if (!board || board->newest.serial != boardBest_) return;
     board->watchedAt = gp::E().clock.time;  // the results are up: the board's check is followed
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = GameManager::instance();
     const BestOnBoard& b = board->newest;
-    std::string text = boardStatusText((int)b.state, b.offline, b.reason, gm ? gm->sub : 1);
+    std::string text = boardStatusText((int)b.state, b.offline, b.reason, gm ? gm->language : 1);
     if (text == boardShown_) return;
     boardShown_ = text;
-    Game_mode_2* texts = Game_mode_2::Instance();
-    putText(BoardStatus, text, texts && gm ? texts->font(gm->sub) : BoardStatus->font);
+    SharedTexts* texts = SharedTexts::instance();
+    putText(boardStatus, text, texts && gm ? texts->font(gm->language) : boardStatus->font);
 }
 
-void Clear::Table() {
-    if (BestTable) gp::E().tweens->scale(BestTable, gp::Vec3{1, 1, 0}, 0.5f);
+void ResultsScreen::showPlaceBadge() {
+    if (placeBadge) gp::E().tweens->scale(placeBadge, gp::Vec3{1, 1, 0}, 0.5f);
 }
 
-void Clear::HukidashiGo() {
-    if (Hukidashi) Hukidashi->SetActive(true);
+void ResultsScreen::showSpeechBubble() {
+    if (speechBubble) speechBubble->SetActive(true);
 }
 
-void Clear::OnMaus(int n) {
-    if (n < 0 || n >= (int)btn.size() || !btn[(size_t)n]) return;
-    gp::E().tweens->scale(btn[(size_t)n], gp::Vec3{0.8f, 0.8f, 0}, 0.5f)->setEase(gp::Ease::OutElastic);
+void ResultsScreen::hoverButton(int n) {
+    if (n < 0 || n >= (int)buttons.size() || !buttons[(size_t)n]) return;
+    gp::E().tweens->scale(buttons[(size_t)n], gp::Vec3{0.8f, 0.8f, 0}, 0.5f)->setEase(gp::Ease::OutElastic);
 }
 
-void Clear::OutMaus(int n) {
-    if (n < 0 || n >= (int)btn.size() || !btn[(size_t)n]) return;
-    gp::E().tweens->scale(btn[(size_t)n], gp::Vec3{0.7f, 0.7f, 0}, 0.5f)->setEase(gp::Ease::OutElastic);
+void ResultsScreen::unhoverButton(int n) {
+    if (n < 0 || n >= (int)buttons.size() || !buttons[(size_t)n]) return;
+    gp::E().tweens->scale(buttons[(size_t)n], gp::Vec3{0.7f, 0.7f, 0}, 0.5f)->setEase(gp::Ease::OutElastic);
 }
 
-void Clear::Click(int n) {
-    GameManager* gm = GameManager::Instance();
+void ResultsScreen::pressButton(int n) {
+    GameManager* gm = GameManager::instance();
     if (!gm || leaving_) return;
     switch (n) {
         case 0: {
@@ -282,47 +282,47 @@ void Clear::Click(int n) {
             // Return: a video comes one time in ten, and at the latest on the eleventh return
             // since the last one.
             if (!ads::adsEnabled()) {
-                Oping();
+                returnToTitle();
                 break;
             }
-            gm->ads += 1;
-            gm->SaveGameData_Ads();
-            if (gm->ads <= 10 && gp::E().random.range(0, 10) != 0) {
-                Oping();
+            gm->returnsSinceAd += 1;
+            gm->saveReturnsSinceAd();
+            if (gm->returnsSinceAd <= 10 && gp::E().random.range(0, 10) != 0) {
+                returnToTitle();
             } else {
-                if (Ads) Ads->SetActive(true);
-                gm->ads = 0;
-                gm->SaveGameData_Ads();
+                if (videoAdPanel) videoAdPanel->SetActive(true);
+                gm->returnsSinceAd = 0;
+                gm->saveReturnsSinceAd();
             }
             break;
         }
         case 1: {
-            if (CashGoogle) CashGoogle->BannerView();
-            if (Ranking) Ranking->SetActive(true);
-            if (Game_mode_2* texts = Game_mode_2::Instance()) {
-                texts->RankingTitlle_top();
-                texts->RankingTitlle(1, 2);
-                texts->RankingTitlle(2, 3);
-                texts->RankingTitlle(3, 4);
-                texts->RankingTitlle(4, 5);
-                texts->RankingTitlle(5, 6);
+            if (banner) banner->showBanner();
+            if (rankingPanel) rankingPanel->SetActive(true);
+            if (SharedTexts* texts = SharedTexts::instance()) {
+                texts->writeRankingHeading();
+                texts->writeRankingCaption(1, 2);
+                texts->writeRankingCaption(2, 3);
+                texts->writeRankingCaption(3, 4);
+                texts->writeRankingCaption(4, 5);
+                texts->writeRankingCaption(5, 6);
             }
             break;
         }
         case 2:
-            gm->Call();
+            gm->openShareCard();
             break;
         default:
             break;
     }
 }
 
-void Clear::Oping() {
-    if (CashGoogle) CashGoogle->BannerView();
-    ReloadMainScene();
+void ResultsScreen::returnToTitle() {
+    if (banner) banner->showBanner();
+    reloadMainScene();
 }
 
-void Clear::ReloadMainScene() {
+void ResultsScreen::reloadMainScene() {
     // Reload the main scene from its data: every panel and unsaved field starts afresh and the
     // title is on show again.
     gp::Scene* s = gp::E().activeScene();

@@ -40,7 +40,7 @@ void TweetManager::Awake() {
         }
 }
 
-TweetManager* TweetManager::Instance() {
+TweetManager* TweetManager::instance() {
     auto& e = gp::E();
     if (TweetManager* t = g_instance.get()) return t;
     TweetManager* t = e.FindObjectOfType<TweetManager>();
@@ -49,7 +49,7 @@ TweetManager* TweetManager::Instance() {
     return t;
 }
 
-const std::string& TweetManager::ClientID() const {
+const std::string& TweetManager::requiredClientId() const {
     if (clientID.empty()) throw std::runtime_error("ClientIDをセットしてください");
     return clientID;
 }
@@ -108,10 +108,10 @@ std::string TweetManager::savePicture(gp::Engine& e) {
     return path;
 }
 
-gp::Routine TweetManager::TweetWithScreenShot(std::string text) {
+gp::Routine TweetManager::postWithScreenshot(std::string text) {
     co_await gp::EndOfFrame{};  // the frame is completely drawn
     auto& e = gp::E();
-    TweetManager* tm = Instance();
+    TweetManager* tm = instance();
 #ifdef __EMSCRIPTEN__
     // A phone's share sheet takes the card's picture and the post's text itself: no upload.
     if (e.renderer && gp::webCanShareFiles()) {
@@ -126,15 +126,15 @@ gp::Routine TweetManager::TweetWithScreenShot(std::string text) {
 #endif
     std::string id;
     try {
-        id = tm->ClientID();
+        id = tm->requiredClientId();
     } catch (const std::exception& ex) {
         // A build without an image host: the picture goes to the player's pictures folder, the
         // card stays to say where, and the post opens without a picture.
         e.log.info(ex.what());
         // Headless there is no screen: nothing to save, and the card goes its usual way.
         if (e.renderer)
-            if (GameManager* gm = GameManager::Instance(); gm && gm->Game_mode_SCS)
-                if (auto* card = gm->Game_mode_SCS->get<Game_mode_SCS>()) card->PictureSaved(savePicture(e));
+            if (GameManager* gm = GameManager::instance(); gm && gm->shareCardPanel)
+                if (auto* card = gm->shareCardPanel->get<ShareCard>()) card->pictureSaved(savePicture(e));
         e.device->openURL(postAddress(e.config->webIntentUrl, text + " ", tm->hashTags));
         co_return;
     }
@@ -143,18 +143,18 @@ gp::Routine TweetManager::TweetWithScreenShot(std::string text) {
         if (!e.drawEnabled()) e.renderer->drawFrame(e);  // headless runs draw only on demand
         jpeg = e.renderer->captureJPEG(90);
     }
-    std::string UploadedURL;
+    std::string uploadedUrl;
     if (jpeg.empty()) {
         e.log.error("share: there is no screen to capture; posting without a picture");
     } else {
-        gp::HttpRequest www;
-        www.method = "POST";
-        www.url = e.config->imageHostUrl + "/3/image.xml";
-        www.headers = {"AUTHORIZATION: Client-ID " + id, "Content-Type: application/x-www-form-urlencoded"};
-        www.body = "image=" + gp::Http::escape(gp::Http::base64(jpeg)) + "&type=base64";
-        www.connectTimeout = e.config->httpConnectTimeout;
-        www.totalTimeout = e.config->httpTotalTimeout;
-        www.maxReplyBytes = kUploadReplyMaxBytes;
+        gp::HttpRequest uploadRequest;
+        uploadRequest.method = "POST";
+        uploadRequest.url = e.config->imageHostUrl + "/3/image.xml";
+        uploadRequest.headers = {"AUTHORIZATION: Client-ID " + id, "Content-Type: application/x-www-form-urlencoded"};
+        uploadRequest.body = "image=" + gp::Http::escape(gp::Http::base64(jpeg)) + "&type=base64";
+        uploadRequest.connectTimeout = e.config->httpConnectTimeout;
+        uploadRequest.totalTimeout = e.config->httpTotalTimeout;
+        uploadRequest.maxReplyBytes = kUploadReplyMaxBytes;
         // The reply may come after this routine has ended with its component: it fills the shared
         // state, which outlives both.
         struct Upload {
@@ -162,7 +162,7 @@ gp::Routine TweetManager::TweetWithScreenShot(std::string text) {
             gp::HttpReply reply;
         };
         auto up = std::make_shared<Upload>();
-        e.http->send(std::move(www), [up](const gp::HttpReply& r) {
+        e.http->send(std::move(uploadRequest), [up](const gp::HttpReply& r) {
             up->reply = r;
             up->done = true;
         });
@@ -174,12 +174,12 @@ gp::Routine TweetManager::TweetWithScreenShot(std::string text) {
             std::vector<std::string> secrets = e.config->secrets();
             secrets.push_back(id);  // the scene's client ID may differ from the configured one
             e.log.info("Data: " + gp::Http::logExcerpt(up->reply.body, secrets, {"deletehash"}));
-            UploadedURL = linkOf(up->reply.body);
-            if (UploadedURL.empty()) e.log.error("share: the image host's reply has no link; posting without a picture");
+            uploadedUrl = linkOf(up->reply.body);
+            if (uploadedUrl.empty()) e.log.error("share: the image host's reply has no link; posting without a picture");
         }
     }
-    text += " " + UploadedURL;
-    e.device->openURL(postAddress(e.config->webIntentUrl, text, Instance()->hashTags));
+    text += " " + uploadedUrl;
+    e.device->openURL(postAddress(e.config->webIntentUrl, text, instance()->hashTags));
 }
 
 }  // namespace grimpaw

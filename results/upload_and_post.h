@@ -29,11 +29,11 @@ public:
 
     // The instance in service: found in the loaded scenes, or made on a new object (which then
     // has only what the configuration gives it).
-    static TweetManager* Instance();
+    static TweetManager* instance();
     // The client ID; throws with "ClientIDをセットしてください" when there is none.
-    const std::string& ClientID() const;
+    const std::string& requiredClientId() const;
     // The upload and post of one share, to be run as a step routine of the caller.
-    static gp::Routine TweetWithScreenShot(std::string text);
+    static gp::Routine postWithScreenshot(std::string text);
 
     // The picture's link in an image host reply: <data><link>...</link></data> without its last
     // four characters (the file extension); empty for any other reply. A pure function of the

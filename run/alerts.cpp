@@ -5,66 +5,66 @@
 
 namespace grimpaw {
 
-// ---- Text_arart1 ----
+// ---- ComboCount ----
 
-const gp::Surface<Text_arart1> Text_arart1::kSurface{
-    gp::required("text", &Text_arart1::text),
+const gp::Surface<ComboCount> ComboCount::kSurface{
+    gp::required("text", &ComboCount::text),
 };
 
-void Text_arart1::Count(int num) {
+void ComboCount::showCount(int num) {
     if (text) text->SetText(std::to_string(num));
 }
 
-// ---- Game2 ----
+// ---- RunAlerts ----
 
-const gp::Surface<Game2> Game2::kSurface{
+const gp::Surface<RunAlerts> RunAlerts::kSurface{
     singletonFields(),
-    gp::required("arart_1Template", &Game2::arart_1Template),
-    gp::required("arart_2Template", &Game2::arart_2Template),
-    gp::required("arart_3Template", &Game2::arart_3Template),
-    gp::required("arart_5Template", &Game2::arart_5Template),
-    gp::required("miss", &Game2::miss),
-    gp::required("syakin", &Game2::syakin),
+    gp::required("arart_1Template", &RunAlerts::comboAlertTemplate),
+    gp::required("arart_2Template", &RunAlerts::missMarkTemplate),
+    gp::required("arart_3Template", &RunAlerts::fullLevelMarkTemplate),
+    gp::required("arart_5Template", &RunAlerts::allClearAlertTemplate),
+    gp::required("miss", &RunAlerts::miss),
+    gp::required("syakin", &RunAlerts::comboSound),
 };
 
-void Game2::Awake() {
+void RunAlerts::Awake() {
     SingletonBehaviour::Awake();
-    if (Instance() != this) return;  // a surplus copy, removed by the check
+    if (instance() != this) return;  // a surplus copy, removed by the check
     parent = gameObject->root();
     audioSource = parent->get<gp::AudioPlayer>();
     // Alerts go into the run panel's alert layer, drawn under the straw-doll stage.
-    alerts = parent->find("Alerts");
-    if (!alerts) alerts = parent;
+    alertLayer = parent->find("Alerts");
+    if (!alertLayer) alertLayer = parent;
 }
 
-gp::GameObject* Game2::markAt(gp::GameObject* tmpl, gp::GameObject* ob) {
-    gp::GameObject* o = gp::E().Instantiate(tmpl, alerts);
-    if (ob) o->setWorldPos(ob->worldPos());
+gp::GameObject* RunAlerts::markAt(gp::GameObject* tmpl, gp::GameObject* piece) {
+    gp::GameObject* o = gp::E().Instantiate(tmpl, alertLayer);
+    if (piece) o->setWorldPos(piece->worldPos());
     o->t.pos.z = 1;
     return o;
 }
 
-void Game2::Se_com(int conbo, gp::GameObject* ob) {
-    gp::GameObject* o = markAt(arart_1Template, ob);
-    if (auto* t = o->get<Text_arart1>()) t->Count(conbo);
-    if (audioSource) audioSource->PlayOneShot(syakin);
+void RunAlerts::showCombo(int combo, gp::GameObject* piece) {
+    gp::GameObject* o = markAt(comboAlertTemplate, piece);
+    if (auto* t = o->get<ComboCount>()) t->showCount(combo);
+    if (audioSource) audioSource->PlayOneShot(comboSound);
     gp::E().Destroy(o, 2.5f);
 }
 
-void Game2::Miss(gp::GameObject* ob) {
+void RunAlerts::showMiss(gp::GameObject* piece) {
     if (audioSource) audioSource->PlayOneShot(miss);
-    gp::GameObject* o = markAt(arart_2Template, ob);
+    gp::GameObject* o = markAt(missMarkTemplate, piece);
     gp::E().Destroy(o, 0.5f);
-    if (auto* g = parent ? parent->get<Game_mode>() : nullptr) g->Subtime(1);
+    if (auto* g = parent ? parent->get<RunController>() : nullptr) g->subtractTime(1);
 }
 
-void Game2::MaxKodoku(gp::GameObject* ob) {
-    gp::GameObject* o = markAt(arart_3Template, ob);
+void RunAlerts::showFullLevel(gp::GameObject* piece) {
+    gp::GameObject* o = markAt(fullLevelMarkTemplate, piece);
     gp::E().Destroy(o, 2.5f);
 }
 
-void Game2::ZenkesiArart() {
-    gp::GameObject* o = gp::E().Instantiate(arart_5Template, alerts);
+void RunAlerts::showAllClear() {
+    gp::GameObject* o = gp::E().Instantiate(allClearAlertTemplate, alertLayer);
     o->t.pos = {0, 0, 0};
     gp::E().Destroy(o, 3.f);
 }

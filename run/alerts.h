@@ -1,4 +1,4 @@
-// Game2, the alerts: the combo alert (with its count, Text_arart1), the miss mark, the full-level
+// RunAlerts, the alerts: the combo alert (with its count, ComboCount), the miss mark, the full-level
 // mark and the all-clear alert, with their sounds (and the miss penalty).
 #pragma once
 #include "platform/object.h"
@@ -9,35 +9,35 @@
 namespace grimpaw {
 
 // The count on the combo alert.
-class Text_arart1 : public gp::ComponentT<Text_arart1> {
+class ComboCount : public gp::ComponentT<ComboCount> {
 public:
     static constexpr const char* kTypeName = "Text_arart1";
     gp::Label* text = nullptr;
-    static const gp::Surface<Text_arart1> kSurface;
-    void Count(int num);
+    static const gp::Surface<ComboCount> kSurface;
+    void showCount(int num);
 };
 
-class Game2 final : public gp::ComponentT<Game2, SingletonBehaviour<Game2>> {
+class RunAlerts final : public gp::ComponentT<RunAlerts, SingletonBehaviour<RunAlerts>> {
 public:
     static constexpr const char* kTypeName = "Game2";
-    gp::GameObject* arart_1Template = nullptr;  // combo alert
-    gp::GameObject* arart_2Template = nullptr;  // miss mark
-    gp::GameObject* arart_3Template = nullptr;  // full-level mark
-    gp::GameObject* arart_5Template = nullptr;  // all-clear alert
+    gp::GameObject* comboAlertTemplate = nullptr;  // combo alert
+    gp::GameObject* missMarkTemplate = nullptr;  // miss mark
+    gp::GameObject* fullLevelMarkTemplate = nullptr;  // full-level mark
+    gp::GameObject* allClearAlertTemplate = nullptr;  // all-clear alert
     gp::AudioPlayer* audioSource = nullptr;
-    gp::AudioClip miss, syakin;
+    gp::AudioClip miss, comboSound;
     gp::GameObject* parent = nullptr;
-    gp::GameObject* alerts = nullptr;  // the run panel's alert layer
+    gp::GameObject* alertLayer = nullptr;  // the run panel's alert layer
 
-    static const gp::Surface<Game2> kSurface;
+    static const gp::Surface<RunAlerts> kSurface;
     void Awake() override;
-    void Se_com(int conbo, gp::GameObject* ob);
-    void Miss(gp::GameObject* ob);
-    void MaxKodoku(gp::GameObject* ob);
-    void ZenkesiArart();
+    void showCombo(int combo, gp::GameObject* piece);
+    void showMiss(gp::GameObject* piece);
+    void showFullLevel(gp::GameObject* piece);
+    void showAllClear();
 
 private:
-    gp::GameObject* markAt(gp::GameObject* tmpl, gp::GameObject* ob);
+    gp::GameObject* markAt(gp::GameObject* tmpl, gp::GameObject* piece);
 };
 
 }  // namespace grimpaw

@@ -10,26 +10,26 @@
 namespace grimpaw {
 
 // The floating label that shows seconds gained or lost.
-class Time_text : public gp::ComponentT<Time_text> {
+class SecondsLabel : public gp::ComponentT<SecondsLabel> {
 public:
     static constexpr const char* kTypeName = "Time_text";
     gp::Label* text = nullptr;
-    static const gp::Surface<Time_text> kSurface;
-    void Naiyou(float num);   // gained: pink "＋0.6sec"
-    void Naiyou_(float num);  // lost: blue "－1sec"
+    static const gp::Surface<SecondsLabel> kSurface;
+    void showGain(float seconds);   // gained: pink "＋0.6sec"
+    void showLoss(float seconds);  // lost: blue "－1sec"
     // num in the general format of up to seven significant digits (0.3, 0.9, 1.5, 1).
-    static std::string number(float num);
+    static std::string number(float seconds);
 };
 
 // The speech bubble's rank in Japanese, for a control or animation that asks for it.
-class GameHukidasi : public gp::ComponentT<GameHukidasi> {
+class RankBubble : public gp::ComponentT<RankBubble> {
 public:
     static constexpr const char* kTypeName = "GameHukidasi";
-    gp::GameObject* rank_hukidasi = nullptr;
-    gp::Label* Htext = nullptr;
-    static const gp::Surface<GameHukidasi> kSurface;
+    gp::GameObject* bubble = nullptr;
+    gp::Label* bubbleLabel = nullptr;
+    static const gp::Surface<RankBubble> kSurface;
     void Start() override;
-    void Hukidasi();
+    void showRank();
 };
 
 // A caption of one of the run's displays, written in the player's language (with its font) each

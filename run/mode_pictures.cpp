@@ -15,7 +15,7 @@ gp::Image* imageOf(gp::GameObject* o) { return o ? o->get<gp::Image>() : nullptr
 void ModePicture::choose(gp::GameObject* o, const std::vector<gp::SpriteRef>& list, bool& chosen) {
     if (chosen) return;
     chosen = true;
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = GameManager::instance();
     if (!gm) return;
     int mode = gm->mode;
     // A mode outside the modes (or a list without that entry) leaves the picture as it is.
@@ -25,36 +25,36 @@ void ModePicture::choose(gp::GameObject* o, const std::vector<gp::SpriteRef>& li
 
 // ---- Back ----
 
-const gp::Surface<Back> Back::kSurface{
-    gp::required("BG", &Back::BG),
-    gp::method("WaraCrea", &Back::WaraCrea),
+const gp::Surface<ModeBackground> ModeBackground::kSurface{
+    gp::required("BG", &ModeBackground::pictures),
+    gp::method("WaraCrea", &ModeBackground::showCleared),
 };
-void Back::OnEnable() { choose(gameObject, BG, chosen_); }
-void Back::WaraCrea() {
-    if (auto* img = imageOf(gameObject); img && BG.size() > 4) img->sprite = BG[4];
+void ModeBackground::OnEnable() { choose(gameObject, pictures, chosen_); }
+void ModeBackground::showCleared() {
+    if (auto* img = imageOf(gameObject); img && pictures.size() > 4) img->sprite = pictures[4];
 }
 
 // ---- ModeIcon, ModeTextFace ----
 
-const gp::Surface<ModeIcon> ModeIcon::kSurface{gp::required("Icon", &ModeIcon::Icon)};
-void ModeIcon::OnEnable() { choose(gameObject, Icon, chosen_); }
+const gp::Surface<ModeIcon> ModeIcon::kSurface{gp::required("Icon", &ModeIcon::pictures)};
+void ModeIcon::OnEnable() { choose(gameObject, pictures, chosen_); }
 
-const gp::Surface<ModeTextFace> ModeTextFace::kSurface{gp::required("icon", &ModeTextFace::icon)};
-void ModeTextFace::OnEnable() { choose(gameObject, icon, chosen_); }
+const gp::Surface<ModeTextFace> ModeTextFace::kSurface{gp::required("icon", &ModeTextFace::pictures)};
+void ModeTextFace::OnEnable() { choose(gameObject, pictures, chosen_); }
 
-// ---- Gamemode_Senri ----
+// ---- JarFace ----
 
-const gp::Surface<Gamemode_Senri> Gamemode_Senri::kSurface{
-    gp::required("hue", &Gamemode_Senri::hue),
-    gp::method("Al", &Gamemode_Senri::Al),
-    gp::method("Face", &Gamemode_Senri::Face),
+const gp::Surface<JarFace> JarFace::kSurface{
+    gp::required("hue", &JarFace::pictures),
+    gp::method("Al", &JarFace::setOpacity),
+    gp::method("Face", &JarFace::showCleared),
 };
-void Gamemode_Senri::OnEnable() { choose(gameObject, hue, chosen_); }
-void Gamemode_Senri::Al(int num) {
-    if (auto* img = imageOf(gameObject)) img->color = gp::Color::rgba8(255, 255, 255, (uint8_t)num);
+void JarFace::OnEnable() { choose(gameObject, pictures, chosen_); }
+void JarFace::setOpacity(int alpha) {
+    if (auto* img = imageOf(gameObject)) img->color = gp::Color::rgba8(255, 255, 255, (uint8_t)alpha);
 }
-void Gamemode_Senri::Face() {
-    if (auto* img = imageOf(gameObject); img && hue.size() > 4) img->sprite = hue[4];
+void JarFace::showCleared() {
+    if (auto* img = imageOf(gameObject); img && pictures.size() > 4) img->sprite = pictures[4];
 }
 
 }  // namespace grimpaw

@@ -17,19 +17,19 @@ protected:
     static void choose(gp::GameObject* o, const std::vector<gp::SpriteRef>& list, bool& chosen);
 };
 
-class Back : public gp::ComponentT<Back>, ModePicture {
+class ModeBackground : public gp::ComponentT<ModeBackground>, ModePicture {
 public:
     static constexpr const char* kTypeName = "Back";
-    std::vector<gp::SpriteRef> BG = std::vector<gp::SpriteRef>(5);  // modes 0..3, then cleared
-    static const gp::Surface<Back> kSurface;
+    std::vector<gp::SpriteRef> pictures = std::vector<gp::SpriteRef>(5);  // modes 0..3, then cleared
+    static const gp::Surface<ModeBackground> kSurface;
     void OnEnable() override;
-    void WaraCrea();
+    void showCleared();
 };
 
 class ModeIcon : public gp::ComponentT<ModeIcon>, ModePicture {
 public:
     static constexpr const char* kTypeName = "ModeIcon";
-    std::vector<gp::SpriteRef> Icon = std::vector<gp::SpriteRef>(4);
+    std::vector<gp::SpriteRef> pictures = std::vector<gp::SpriteRef>(4);
     static const gp::Surface<ModeIcon> kSurface;
     void OnEnable() override;
 };
@@ -37,19 +37,19 @@ public:
 class ModeTextFace : public gp::ComponentT<ModeTextFace>, ModePicture {
 public:
     static constexpr const char* kTypeName = "ModeTextFace";
-    std::vector<gp::SpriteRef> icon = std::vector<gp::SpriteRef>(4);
+    std::vector<gp::SpriteRef> pictures = std::vector<gp::SpriteRef>(4);
     static const gp::Surface<ModeTextFace> kSurface;
     void OnEnable() override;
 };
 
-class Gamemode_Senri : public gp::ComponentT<Gamemode_Senri>, ModePicture {
+class JarFace : public gp::ComponentT<JarFace>, ModePicture {
 public:
     static constexpr const char* kTypeName = "Gamemode_Senri";
-    std::vector<gp::SpriteRef> hue = std::vector<gp::SpriteRef>(5);  // modes 0..3, then cleared
-    static const gp::Surface<Gamemode_Senri> kSurface;
+    std::vector<gp::SpriteRef> pictures = std::vector<gp::SpriteRef>(5);  // modes 0..3, then cleared
+    static const gp::Surface<JarFace> kSurface;
     void OnEnable() override;
-    void Al(int num);  // white tint with opacity num/255
-    void Face();
+    void setOpacity(int alpha);  // white tint with opacity num/255
+    void showCleared();
 };
 
 }  // namespace grimpaw

@@ -1,4 +1,4 @@
-// A Grimpaw's list of touching Grimpaws of its own kind (its `Cat_List`), asked of the physics
+// A ghost cat's list of touching ghost cats of its own kind (its `neighbours`), asked of the physics
 // world when it is read rather than kept from contact reports: a trigger shape on every piece
 // would triple the contacts the world steps in a full jar.
 //

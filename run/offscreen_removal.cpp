@@ -7,9 +7,9 @@
 
 namespace grimpaw {
 
-const gp::Surface<Autpiture> Autpiture::kSurface{};
+const gp::Surface<OffscreenRemoval> OffscreenRemoval::kSurface{};
 
-bool Autpiture::onScreen(const gp::GameObject* o) {
+bool OffscreenRemoval::onScreen(const gp::GameObject* o) {
     gp::Affine m = o->worldMatrix();
     const auto& t = o->t;
     float x0 = -t.pivot.x * t.size.x, y0 = -t.pivot.y * t.size.y;
@@ -26,7 +26,7 @@ bool Autpiture::onScreen(const gp::GameObject* o) {
     return maxX >= -hw && minX <= hw && maxY >= -hh && minY <= hh && (maxX > minX || maxY > minY);
 }
 
-void Autpiture::Update() {
+void OffscreenRemoval::Update() {
     bool on = onScreen(gameObject);
     if (on) seen = true;
     else if (seen) gp::E().Destroy(gameObject);

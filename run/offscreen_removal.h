@@ -1,4 +1,4 @@
-// Autpiture: removes a picture (the flying score piece) once it has been on screen and has left it.
+// OffscreenRemoval: removes a picture (the flying score piece) once it has been on screen and has left it.
 #pragma once
 #include "platform/object.h"
 #include "platform/surface.h"
@@ -6,10 +6,10 @@
 namespace grimpaw {
 
 // Destroys its object once the object has been on screen and no longer is.
-class Autpiture : public gp::ComponentT<Autpiture> {
+class OffscreenRemoval : public gp::ComponentT<OffscreenRemoval> {
 public:
     static constexpr const char* kTypeName = "Autpiture";
-    static const gp::Surface<Autpiture> kSurface;  // no fields: the table registers the class
+    static const gp::Surface<OffscreenRemoval> kSurface;  // no fields: the table registers the class
     void Update() override;
     bool seen = false;
     // Whether any part of the object's rectangle lies on the canvas.

@@ -12,58 +12,58 @@
 
 namespace grimpaw {
 
-const gp::Surface<Grimpaw> Grimpaw::kSurface{
-    gp::required("obake", &Grimpaw::obake),
-    gp::optional("mouse", &Grimpaw::mouse),
-    gp::optional("mask", &Grimpaw::mask),
-    gp::field("level", &Grimpaw::level),
-    gp::required("level_text", &Grimpaw::level_text),
-    gp::optional("cue", &Grimpaw::cue),
-    gp::optional("cues", &Grimpaw::cues),
-    gp::field("max_kodoku", &Grimpaw::max_kodoku),
+const gp::Surface<GhostCat> GhostCat::kSurface{
+    gp::required("obake", &GhostCat::kindPictures),
+    gp::optional("mouse", &GhostCat::mouth),
+    gp::optional("mask", &GhostCat::mask),
+    gp::field("level", &GhostCat::level),
+    gp::required("level_text", &GhostCat::levelText),
+    gp::optional("cue", &GhostCat::cue),
+    gp::optional("cues", &GhostCat::cues),
+    gp::field("max_kodoku", &GhostCat::canFullLevelClear),
     // Set on creation, remapped in copies.
-    gp::optional("Game_mode_", &Grimpaw::Game_mode_),
-    gp::method("TouchObake", &Grimpaw::TouchObake),
-    gp::method("Obake_Enter", &Grimpaw::Obake_Enter),
-    gp::method("Obake_Out", &Grimpaw::Obake_Out),
-    gp::method("SetKind", &Grimpaw::SetKind),
-    gp::method("Loop", &Grimpaw::Loop),
-    gp::method("Cat_Clear", &Grimpaw::Cat_Clear),
-    gp::method("Cat_Clear_", &Grimpaw::Cat_Clear_),
+    gp::optional("Game_mode_", &GhostCat::runPanel),
+    gp::method("TouchObake", &GhostCat::tap),
+    gp::method("Obake_Enter", &GhostCat::pointerEnter),
+    gp::method("Obake_Out", &GhostCat::pointerLeave),
+    gp::method("SetKind", &GhostCat::setKind),
+    gp::method("Loop", &GhostCat::runChain),
+    gp::method("Cat_Clear", &GhostCat::startFullLevelClear),
+    gp::method("Cat_Clear_", &GhostCat::fullLevelClear),
 };
 
-gp::Image* Grimpaw::image() const {
+gp::Image* GhostCat::image() const {
     if (auto* i = gameObject->get<gp::Image>()) return i;
     for (auto& c : gameObject->children())
         if (auto* i = c->get<gp::Image>()) return i;
     return nullptr;
 }
 
-void Grimpaw::showLevel() {
-    if (auto* l = level_text ? level_text->get<gp::Label>() : nullptr) l->SetText(std::to_string(level));
+void GhostCat::showLevel() {
+    if (auto* l = levelText ? levelText->get<gp::Label>() : nullptr) l->SetText(std::to_string(level));
 }
 
-void Grimpaw::showCue() {
+void GhostCat::showCue() {
     if (!cue) return;
-    if (Ckind >= 0 && Ckind < (int)cues.size())
-        if (auto* img = cue->get<gp::Image>()) img->sprite = cues[(size_t)Ckind];
+    if (pieceKind >= 0 && pieceKind < (int)cues.size())
+        if (auto* img = cue->get<gp::Image>()) img->sprite = cues[(size_t)pieceKind];
     const gp::Settings* st = gp::E().settings.get();
     cue->SetActive(st && st->colourCue);
 }
 
-void Grimpaw::Awake() {
-    if (GameManager* gm = GameManager::Instance()) mode = gm->mode;
-    Game_mode_ = gameObject->root();
-    CashGameMode = Game_mode_->get<Game_mode>();
-    Cat_List.attach(gameObject);
+void GhostCat::Awake() {
+    if (GameManager* gm = GameManager::instance()) mode = gm->mode;
+    runPanel = gameObject->root();
+    runController = runPanel->get<RunController>();
+    neighbours.attach(gameObject);
 }
 
-void Grimpaw::SetKind(int kind) {
-    if (kind >= 0 && kind < (int)obake.size())
-        if (auto* img = image()) img->sprite = obake[(size_t)kind];
-    Ckind = kind;
+void GhostCat::setKind(int kind) {
+    if (kind >= 0 && kind < (int)kindPictures.size())
+        if (auto* img = image()) img->sprite = kindPictures[(size_t)kind];
+    pieceKind = kind;
     showCue();
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = GameManager::instance();
     if (gm) mode = gm->mode;
     switch (mode) {
         case 0: level = 2; break;
@@ -72,39 +72,39 @@ void Grimpaw::SetKind(int kind) {
         case 3: level = gp::E().random.range(2, 4); break;
         default: break;
     }
-    if (gm && gm->Score > 30000) level = 2;
-    if (gm && gm->Score > 50000) level = 1;
+    if (gm && gm->score > 30000) level = 2;
+    if (gm && gm->score > 50000) level = 1;
     showLevel();
     gameObject->setTag("Obake_" + std::to_string(kind));
 }
 
 // ---- neighbours and the line ----
 
-// Cat_List is asked of the world when read (run/neighbours.h); the only contact this piece hears
+// neighbours is asked of the world when read (run/neighbours.h); the only contact this piece hears
 // of is the line's, whose trigger meets its solid circle.
-void Grimpaw::OnContactBegin(const gp::Contact& c) {
-    if (disable) return;
-    if (c.tag() == "Aut" && CashGameMode) CashGameMode->Over(max_kodoku ? 1 : 2);
+void GhostCat::OnContactBegin(const gp::Contact& c) {
+    if (ignoreContacts) return;
+    if (c.tag() == "Aut" && runController) runController->lineTouched(canFullLevelClear ? 1 : 2);
 }
 
-void Grimpaw::OnEnable() {
+void GhostCat::OnEnable() {
     // Shown again after its jar was hidden: every contact ended meanwhile; neighbours are listed
     // again from the next physics step on.
-    Cat_List.clear();
+    neighbours.clear();
     if (chainCut_) {
         chainCut_ = false;
-        StartCoroutine(Loop());  // finds no neighbour and pays out what the cut chain earned
+        StartCoroutine(runChain());  // finds no neighbour and pays out what the cut chain earned
     }
 }
 
-void Grimpaw::OnDisable() {
+void GhostCat::OnDisable() {
     // Hiding stops this Grimpaw's routines. Finish what they had begun rather than leave
     // half-absorbed neighbours (level 0, "Mini" played) or itself half-cleared in the jar. A
     // neighbour with a chain of its own (one being absorbed can still be tapped, and this one
     // then absorbs it back) is not left half-done: it stays, at the level it was left with, and
     // its chain goes on and pays.
     absorbing_.finishAll([](gp::GameObject* o) {
-        auto* g = o->get<Grimpaw>();
+        auto* g = o->get<GhostCat>();
         return g && g->chainOwed();
     });
     if (inChain_) {
@@ -119,120 +119,120 @@ void Grimpaw::OnDisable() {
 
 // ---- the tap and the chain ----
 
-void Grimpaw::TouchObake() {
-    if (disable) return;
+void GhostCat::tap() {
+    if (ignoreContacts) return;
     // One payout per chain: while its chain runs, while it clears itself and while a special cat
     // removes it, a Grimpaw takes no tap; once the run has ended none does. One that a neighbour
     // is absorbing still takes its tap: its chain absorbs that neighbour in turn (which keeps
     // its own chain, at level 0), and it is removed as the neighbour's chain goes on.
     if (inChain_ || clearing_ || removing_) return;
-    if (CashGameMode && CashGameMode->runEnded()) return;
-    Add_time = 0;
-    conbo = 0;
-    Add_Score = 0;
-    level_plse = 0;
-    if (!Cat_List.empty()) {
-        StartCoroutine(Loop());
-    } else if (Game2* g = Game2::Instance()) {
-        g->Miss(gameObject);
+    if (runController && runController->runEnded()) return;
+    timeGain = 0;
+    combo = 0;
+    payout = 0;
+    lastAbsorbedLevel = 0;
+    if (!neighbours.empty()) {
+        StartCoroutine(runChain());
+    } else if (RunAlerts* g = RunAlerts::instance()) {
+        g->showMiss(gameObject);
     }
 }
 
-void Grimpaw::Obake_Enter() {
-    if (mouse) mouse->SetActive(true);
+void GhostCat::pointerEnter() {
+    if (mouth) mouth->SetActive(true);
     if (mask) mask->SetActive(true);
 }
 
-void Grimpaw::Obake_Out() {
-    if (mouse) mouse->SetActive(false);
+void GhostCat::pointerLeave() {
+    if (mouth) mouth->SetActive(false);
     if (mask) mask->SetActive(false);
 }
 
-gp::Routine Grimpaw::Loop() {
+gp::Routine GhostCat::runChain() {
     inChain_ = true;
     for (;;) {
-        Pos();
-        if (Cat_List.empty() || turn_end) break;
+        absorbWave();
+        if (neighbours.empty() || chainDone) break;
         co_await gp::Wait(0.45f);
         if (!inChain_) co_return;  // settled by the hand-over meanwhile: it has been paid
     }
     inChain_ = false;
-    Pos_Add();
-    turn_end = false;
+    payChain();
+    chainDone = false;
 }
 
-void Grimpaw::Pos() {
-    disable = true;
-    if (!Cat_List.empty()) {
-        if (GameManager* gm = GameManager::Instance()) gm->Se();
-        std::vector<gp::GameObject*> list = Cat_List;
-        for (gp::GameObject* obj : list) StartCoroutine(DestroyObj(obj));
+void GhostCat::absorbWave() {
+    ignoreContacts = true;
+    if (!neighbours.empty()) {
+        if (GameManager* gm = GameManager::instance()) gm->playVanishSound();
+        std::vector<gp::GameObject*> list = neighbours;
+        for (gp::GameObject* obj : list) StartCoroutine(absorb(obj));
     } else {
-        turn_end = true;
+        chainDone = true;
     }
-    disable = false;
+    ignoreContacts = false;
 }
 
-gp::Routine Grimpaw::DestroyObj(gp::GameObject* obj) {
-    if (Cat_List.empty() || !obj) co_return;
+gp::Routine GhostCat::absorb(gp::GameObject* obj) {
+    if (neighbours.empty() || !obj) co_return;
     uint64_t s = obj->serial();
     fireTrigger(obj, "Mini");
-    if (auto* g = obj->get<Grimpaw>()) {
-        int L = g->level;
-        level_plse = L;
-        level += L;
+    if (auto* g = obj->get<GhostCat>()) {
+        int absorbedLevel = g->level;
+        lastAbsorbedLevel = absorbedLevel;
+        level += absorbedLevel;
         g->level = 0;
     }
     showLevel();
     float sc = std::min(1.05f + 0.05f * (float)level, 2.5f);
     gameObject->t.scale = {sc, sc, 1};
-    ++conbo;
-    ++Add_Score;
-    Add_time += 0.3f;
+    ++combo;
+    ++payout;
+    timeGain += 0.3f;
     absorbing_.add(obj);
     co_await gp::Wait(0.2f);
     absorbing_.done(s);
-    if (Cat_List.empty()) co_return;  // it stays, at level 0, showing its old number
-    // Hidden now (which takes it off Cat_List), destroyed at the end of the frame.
+    if (neighbours.empty()) co_return;  // it stays, at level 0, showing its old number
+    // Hidden now (which takes it off its neighbours), destroyed at the end of the frame.
     PendingRemovals::removeNow(s);
 }
 
-void Grimpaw::Pos_Add() {
-    if (!CashGameMode) return;
-    if (Add_time >= 0.1f) CashGameMode->Addtime(Add_time);
-    if (conbo >= 2) {
-        if (Game2* g = Game2::Instance()) g->Se_com(conbo, gameObject);
-        if (gp::E().settings->vibration) gp::E().device->chainBuzz(conbo);
+void GhostCat::payChain() {
+    if (!runController) return;
+    if (timeGain >= 0.1f) runController->addTime(timeGain);
+    if (combo >= 2) {
+        if (RunAlerts* g = RunAlerts::instance()) g->showCombo(combo, gameObject);
+        if (gp::E().settings->vibration) gp::E().device->chainBuzz(combo);
     }
     int score = chainScore();
-    Add_Score = score;
-    CashGameMode->Score_UP(score);
-    disable = true;
-    if (level >= 10 && max_kodoku) Cat_Clear();
-    disable = false;
+    payout = score;
+    runController->addScore(score);
+    ignoreContacts = true;
+    if (level >= 10 && canFullLevelClear) startFullLevelClear();
+    ignoreContacts = false;
 }
 
-int Grimpaw::chainScore() const { return Add_Score + (CashGameMode ? CashGameMode->mode_conbo_bonasu : 0) * conbo; }
+int GhostCat::chainScore() const { return payout + (runController ? runController->comboBonus : 0) * combo; }
 
-int Grimpaw::SettleChain() {
+int GhostCat::settleChain() {
     if (!chainOwed()) return 0;
     inChain_ = false;
     chainCut_ = false;
-    Add_Score = chainScore();
-    return Add_Score;
+    payout = chainScore();
+    return payout;
 }
 
 // ---- the level-10 clear ----
 
-void Grimpaw::Cat_Clear() {
-    if (CashGameMode) CashGameMode->Addtime(1.5f);
-    StartCoroutine(Cat_Clear_());
+void GhostCat::startFullLevelClear() {
+    if (runController) runController->addTime(1.5f);
+    StartCoroutine(fullLevelClear());
 }
 
-gp::Routine Grimpaw::Cat_Clear_() {
-    max_kodoku = false;
+gp::Routine GhostCat::fullLevelClear() {
+    canFullLevelClear = false;
     clearing_ = true;
-    if (CashGameMode) CashGameMode->MaxDokumusi(level, gameObject);
+    if (runController) runController->fullLevelReached(level, gameObject);
     fireTrigger(gameObject, "Mini");
     co_await gp::Wait(2.f);
     clearing_ = false;

@@ -14,55 +14,55 @@
 
 namespace grimpaw {
 
-class Game_mode;
+class RunController;
 
-class Grimpaw final : public gp::ComponentT<Grimpaw> {
+class GhostCat final : public gp::ComponentT<GhostCat> {
 public:
     static constexpr const char* kTypeName = "Grimpaw";
 
-    gp::GameObject* Game_mode_ = nullptr;  // root of its hierarchy (carries the run controller)
-    std::vector<gp::SpriteRef> obake;      // kind pictures
-    gp::GameObject* mouse = nullptr;
+    gp::GameObject* runPanel = nullptr;  // root of its hierarchy (carries the run controller)
+    std::vector<gp::SpriteRef> kindPictures;      // kind pictures
+    gp::GameObject* mouth = nullptr;
     gp::GameObject* mask = nullptr;
     int level = 0;
-    gp::GameObject* level_text = nullptr;
+    gp::GameObject* levelText = nullptr;
     // The colour-blind cue: a picture behind the level number with a shape of the kind's own
     // (`cues`, one per kind), shown while the player's setting asks for it.
     gp::GameObject* cue = nullptr;
     std::vector<gp::SpriteRef> cues;
-    int level_plse = 0;
-    int Ckind = 0;
-    int syurui = 0;
-    NeighbourList Cat_List;  // touching Grimpaws of the same kind, asked of the world when read
-    gp::Contact collision;
+    int lastAbsorbedLevel = 0;
+    int pieceKind = 0;
+    int unusedKind = 0;
+    NeighbourList neighbours;  // touching Grimpaws of the same kind, asked of the world when read
+    gp::Contact unusedContact;
     int mode = 0;
-    int mode_kind = 0;
-    float mode_time_add = 0;
-    int mode_add_score = 0;
-    int conbo = 0;
-    int Add_Score = 0;
-    float Add_time = 0;
-    bool disable = false;
-    bool max_kodoku = true;
-    bool turn_end = false;
-    Game_mode* CashGameMode = nullptr;
+    int unusedKindCount = 0;
+    float unusedTimeFactor = 0;
+    int unusedScoreFactor = 0;
+    int combo = 0;
+    int payout = 0;
+    float timeGain = 0;
+    bool ignoreContacts = false;
+    bool canFullLevelClear = true;
+    bool chainDone = false;
+    RunController* runController = nullptr;
 
-    static const gp::Surface<Grimpaw> kSurface;
+    static const gp::Surface<GhostCat> kSurface;
     void Awake() override;  // on creation
     void OnEnable() override;
     void OnDisable() override;
     void OnContactBegin(const gp::Contact& c) override;  // the line
 
-    void SetKind(int kind);
-    void TouchObake();
-    void Obake_Enter();
-    void Obake_Out();
-    gp::Routine Loop();
-    void Pos();
-    void Pos_Add();
-    gp::Routine DestroyObj(gp::GameObject* obj);
-    void Cat_Clear();
-    gp::Routine Cat_Clear_();
+    void setKind(int kind);
+    void tap();
+    void pointerEnter();
+    void pointerLeave();
+    gp::Routine runChain();
+    void absorbWave();
+    void payChain();
+    gp::Routine absorb(gp::GameObject* obj);
+    void startFullLevelClear();
+    gp::Routine fullLevelClear();
 
     // The picture whose sprite shows the kind (on the object or its picture child).
     gp::Image* image() const;
@@ -75,9 +75,9 @@ public:
     // Whether a chain of this Grimpaw is running or, cut short by hiding, still to pay.
     bool chainOwed() const { return inChain_ || chainCut_; }
     // The hand-over to the results: ends the chain that is running (or cut short) and returns the
-    // score it has earned so far, as its end would have sent it to Score_UP; 0 without a chain.
+    // score it has earned so far, as its end would have sent it to addScore; 0 without a chain.
     // The chain then pays nothing more.
-    int SettleChain();
+    int settleChain();
 
 private:
     PendingRemovals absorbing_;  // neighbours absorbed whose removal step has not come yet

@@ -31,13 +31,13 @@ namespace grimpaw {
 namespace {
 
 struct ModeParams {
-    int kind;
-    float timeAdd;
-    float tuika;
-    int kodoku;
-    int conboBonasu;
-    int cleaKodoku;
-    int kodokuSub;
+    int kindCount;
+    float timeFactor;
+    float dropInterval;
+    int bonusBarCapacity;
+    int comboBonus;
+    int clearCatLimit;
+    int bonusBarGrowth;
 };
 constexpr ModeParams kModes[kModeCount] = {
     {3, 0.8f, 1.5f, 240, 2, 2, 10},
@@ -55,7 +55,7 @@ void show(gp::GameObject* o, bool on) {
 
 // ---------------- texts ----------------
 
-std::string Game_mode::modeName(int mode, int sub) {
+std::string RunController::modeName(int mode, int sub) {
     static constexpr std::array<LanguageRow, kModeCount> names{{
         {"普通", "Easy", "簡單", "简单", "이지"},
         {"憤怒", "Normal", "普通", "普通", "노말"},
@@ -66,13 +66,13 @@ std::string Game_mode::modeName(int mode, int sub) {
     return names[(size_t)mode][(size_t)sub];
 }
 
-std::string Game_mode::startLabel(int sub) {
+std::string RunController::startLabel(int sub) {
     static constexpr LanguageRow labels{"ゲーム\nスタート", "Game\nStart", "遊戲\n開始", "游戏\n开始", "게임\n시작"};
     if (!validLanguage(sub)) return {};
     return labels[(size_t)sub];
 }
 
-std::string Game_mode::rankText(int score, int sub) {
+std::string RunController::rankText(int score, int sub) {
     // Rows C, B, A, S (the order of Rank); the Japanese rank C has no space, as it always had.
     static constexpr std::array<LanguageRow, 4> texts{{
         {"ランクC", "Rank C", "C評價", "C评价", "순위 C"},
@@ -86,408 +86,408 @@ std::string Game_mode::rankText(int score, int sub) {
 
 // ---------------- scene data ----------------
 
-const gp::Surface<Game_mode> Game_mode::kSurface{
-    gp::optional("OpingFade", &Game_mode::OpingFade),
-    gp::required("timeTemplate", &Game_mode::timeTemplate),
-    gp::required("ScoreAddTemplate", &Game_mode::ScoreAddTemplate),
-    gp::required("TimePlice", &Game_mode::TimePlice),
-    gp::required("TimeText", &Game_mode::TimeText),
-    gp::required("ScoreText", &Game_mode::ScoreText),
-    gp::required("count_1", &Game_mode::count_1),
-    gp::required("count_2", &Game_mode::count_2),
-    gp::required("count_3", &Game_mode::count_3),
-    gp::required("count_0", &Game_mode::count_0),
-    gp::required("count_4", &Game_mode::count_4),
-    gp::required("count_5", &Game_mode::count_5),
-    gp::required("Mode_text", &Game_mode::Mode_text),
-    gp::required("Image_aut", &Game_mode::Image_aut),
-    gp::required("Image_aut_sub", &Game_mode::Image_aut_sub),
-    gp::required("Max_kodoku_bar", &Game_mode::Max_kodoku_bar),
-    gp::required("scoreTable", &Game_mode::scoreTable),
-    gp::required("EndArart", &Game_mode::EndArart),
-    gp::required("BG_color", &Game_mode::BG_color),
-    gp::required("Bin", &Game_mode::Bin),
-    gp::optional("BinFront", &Game_mode::BinFront),
-    gp::required("Senri", &Game_mode::Senri),
-    gp::required("Dokunokiri", &Game_mode::Dokunokiri),
-    gp::required("Wara", &Game_mode::Wara),
-    gp::required("Rank", &Game_mode::Rank),
-    gp::field("play_time", &Game_mode::play_time),
-    gp::field("play_time_sub", &Game_mode::play_time_sub),
-    gp::field("Max_kodoku_count", &Game_mode::Max_kodoku_count),
-    gp::field("clea_kodoku_count", &Game_mode::clea_kodoku_count),
-    gp::required("Mode1Music", &Game_mode::Mode1Music),
-    gp::required("Mode2Music", &Game_mode::Mode2Music),
-    gp::required("Mode3Music", &Game_mode::Mode3Music),
-    gp::required("Mode4Music1", &Game_mode::Mode4Music1),
-    gp::required("Mode4Music2", &Game_mode::Mode4Music2),
-    gp::required("Mode4Music3", &Game_mode::Mode4Music3),
-    gp::required("time_add", &Game_mode::time_add),
-    gp::required("nyan", &Game_mode::nyan),
-    gp::required("se_kodoku", &Game_mode::se_kodoku),
-    gp::required("se_arart_5_1", &Game_mode::se_arart_5_1),
-    gp::required("se_arart_5_2", &Game_mode::se_arart_5_2),
-    gp::required("cout_down", &Game_mode::cout_down),
-    gp::required("game_start", &Game_mode::game_start),
-    gp::required("se_kodoku_", &Game_mode::se_kodoku_),
-    gp::method("Count3", &Game_mode::Count3),
-    gp::method("Count2", &Game_mode::Count2),
-    gp::method("Count1", &Game_mode::Count1),
-    gp::method("Count0", &Game_mode::Count0),
-    gp::method("CreateNewObake", &Game_mode::CreateNewObake),
-    gp::method("Over", &Game_mode::Over),
-    gp::method("Count_0", &Game_mode::Count_0),
-    gp::method("Count_0_", &Game_mode::Count_0_),
-    gp::method("Kodoku_taim", &Game_mode::Kodoku_taim),
-    gp::method("Endarart0", &Game_mode::Endarart0),
-    gp::method("Endarart1", &Game_mode::Endarart1),
-    gp::method("Endarart2", &Game_mode::Endarart2),
-    gp::method("C_kodoku", &Game_mode::C_kodoku),
-    gp::method("C1", &Game_mode::C1),
-    gp::method("Sitakesi", &Game_mode::Sitakesi),
-    gp::method("Flag", &Game_mode::Flag),
-    gp::method("Atari_hante", &Game_mode::Atari_hante),
-    gp::method("Score_UP", &Game_mode::Score_UP),
-    gp::method("Addtime", &Game_mode::Addtime),
-    gp::method("Subtime", &Game_mode::Subtime),
-    gp::method("MaxKodokuBar", &Game_mode::MaxKodokuBar),
-    gp::method("MaxKodokuBar_", &Game_mode::MaxKodokuBar_),
-    gp::method("Al", &Game_mode::Al),
-    gp::method("Se_all", &Game_mode::Se_all),
-    gp::method("Se_kodoku", &Game_mode::Se_kodoku),
-    gp::method("WaraningyouGamen", &Game_mode::WaraningyouGamen),
-    gp::method("WaraningyouGamen2", &Game_mode::WaraningyouGamen2),
-    gp::method("WaraningyouGamen3", &Game_mode::WaraningyouGamen3),
-    gp::method("WaraningyouGamen4", &Game_mode::WaraningyouGamen4),
-    gp::method("DokunokiriEnd", &Game_mode::DokunokiriEnd),
+const gp::Surface<RunController> RunController::kSurface{
+    gp::optional("OpingFade", &RunController::titleFade),
+    gp::required("timeTemplate", &RunController::secondsLabelTemplate),
+    gp::required("ScoreAddTemplate", &RunController::scorePieceTemplate),
+    gp::required("TimePlice", &RunController::secondsLabelColumn),
+    gp::required("TimeText", &RunController::clockObject),
+    gp::required("ScoreText", &RunController::scoreObject),
+    gp::required("count_1", &RunController::countdownNumeral1),
+    gp::required("count_2", &RunController::countdownNumeral2),
+    gp::required("count_3", &RunController::countdownNumeral3),
+    gp::required("count_0", &RunController::goSignal),
+    gp::required("count_4", &RunController::timeUpDisplay),
+    gp::required("count_5", &RunController::lineEndDisplay),
+    gp::required("Mode_text", &RunController::modeText),
+    gp::required("Image_aut", &RunController::line),
+    gp::required("Image_aut_sub", &RunController::lineCaptions),
+    gp::required("Max_kodoku_bar", &RunController::bonusBar),
+    gp::required("scoreTable", &RunController::scorePieceParent),
+    gp::required("EndArart", &RunController::lastSecondsAlarms),
+    gp::required("BG_color", &RunController::background),
+    gp::required("Bin", &RunController::jar),
+    gp::optional("BinFront", &RunController::jarFront),
+    gp::required("Senri", &RunController::jarFace),
+    gp::required("Dokunokiri", &RunController::poisonFog),
+    gp::required("Wara", &RunController::strawDollPanel),
+    gp::required("Rank", &RunController::rankBubble),
+    gp::field("play_time", &RunController::playTime),
+    gp::field("play_time_sub", &RunController::escalationClock),
+    gp::field("Max_kodoku_count", &RunController::bonusBarFill),
+    gp::field("clea_kodoku_count", &RunController::clearCatsAlive),
+    gp::required("Mode1Music", &RunController::mode1Music),
+    gp::required("Mode2Music", &RunController::mode2Music),
+    gp::required("Mode3Music", &RunController::mode3Music),
+    gp::required("Mode4Music1", &RunController::mode4Music),
+    gp::required("Mode4Music2", &RunController::strawDollMusic),
+    gp::required("Mode4Music3", &RunController::mode4ClearedMusic),
+    gp::required("time_add", &RunController::timeGainSound),
+    gp::required("nyan", &RunController::meowSound),
+    gp::required("se_kodoku", &RunController::clearCatTapSound),
+    gp::required("se_arart_5_1", &RunController::allClearSound1),
+    gp::required("se_arart_5_2", &RunController::allClearSound2),
+    gp::required("cout_down", &RunController::countdownSound),
+    gp::required("game_start", &RunController::startSound),
+    gp::required("se_kodoku_", &RunController::clearCatsSound),
+    gp::method("Count3", &RunController::countdownTwo),
+    gp::method("Count2", &RunController::countdownOne),
+    gp::method("Count1", &RunController::startPlay),
+    gp::method("Count0", &RunController::tagLine),
+    gp::method("CreateNewObake", &RunController::dropStartingPieces),
+    gp::method("Over", &RunController::lineTouched),
+    gp::method("Count_0", &RunController::endByTimeUp),
+    gp::method("Count_0_", &RunController::endAtLine),
+    gp::method("Kodoku_taim", &RunController::pauseLine),
+    gp::method("Endarart0", &RunController::alarmThree),
+    gp::method("Endarart1", &RunController::alarmTwo),
+    gp::method("Endarart2", &RunController::alarmOne),
+    gp::method("C_kodoku", &RunController::sendClearCat),
+    gp::method("C1", &RunController::sendFirstClearCats),
+    gp::method("Sitakesi", &RunController::sendRefillClearCats),
+    gp::method("Flag", &RunController::endAllClear),
+    gp::method("Atari_hante", &RunController::armLine),
+    gp::method("Score_UP", &RunController::addScore),
+    gp::method("Addtime", &RunController::addTime),
+    gp::method("Subtime", &RunController::subtractTime),
+    gp::method("MaxKodokuBar", &RunController::fillBonusBar),
+    gp::method("MaxKodokuBar_", &RunController::shrinkBonusBar),
+    gp::method("Al", &RunController::placeAllClearCat),
+    gp::method("Se_all", &RunController::startAllClear),
+    gp::method("Se_kodoku", &RunController::playClearCatTapSound),
+    gp::method("WaraningyouGamen", &RunController::hideJarForStrawDoll),
+    gp::method("WaraningyouGamen2", &RunController::playStrawDollMusic),
+    gp::method("WaraningyouGamen3", &RunController::showJarAfterStrawDoll),
+    gp::method("WaraningyouGamen4", &RunController::resumeAfterStrawDoll),
+    gp::method("DokunokiriEnd", &RunController::clearPoisonFog),
 };
 
-void Game_mode::tintJar(gp::Color c) {
-    for (gp::GameObject* o : {Bin, BinFront})
+void RunController::tintJar(gp::Color c) {
+    for (gp::GameObject* o : {jar, jarFront})
         if (auto* img = o ? o->get<gp::Image>() : nullptr) img->color = c;
 }
 
-void Game_mode::shot(const gp::AudioClip& c) {
+void RunController::playOnce(const gp::AudioClip& c) {
     if (audioSource) audioSource->PlayOneShot(c);
 }
 
 // ---------------- start-up and countdown ----------------
 
-void Game_mode::OnEnable() {
+void RunController::OnEnable() {
     if (startedUp_) return;
     startedUp_ = true;
     startUp();
 }
 
-void Game_mode::startUp() {
-    GameManager* gm = GameManager::Instance();
-    Game_mode_2* texts = Game_mode_2::Instance();
-    int sub = gm ? gm->sub : 0;
+void RunController::startUp() {
+    GameManager* gm = GameManager::instance();
+    SharedTexts* texts = SharedTexts::instance();
+    int sub = gm ? gm->language : 0;
     // The run plays the score board's ticket for its mode when the game holds one, else a seed of
     // its own (an offline run); the seed, name and ticket are recorded with its replay.
     if (!Replays::get().playing()) {
         std::string ticket;
-        if (auto t = TakeSeedTicket(gm ? gm->mode : 0)) {
+        if (auto t = takeSeedTicket(gm ? gm->mode : 0)) {
             setNextRunSeed(t->seed);
             ticket = t->ticket;
         }
-        setRunIdentity(BoardName(gm ? gm->play_name : std::string()), ticket);
+        setRunIdentity(boardName(gm ? gm->playerName : std::string()), ticket);
     }
     replayRunStarting(gm ? gm->mode : 0, sub);
     gp::E().device->runActive(true);
     gp::FontRef font = texts ? texts->font(sub) : gp::FontRef{"jp_font"};
 
     audioSource = gameObject->get<gp::AudioPlayer>();
-    scoreText = labelOf(ScoreText);
-    Sen = Image_aut ? Image_aut->get<gp::Collider>() : nullptr;
-    timeText = labelOf(TimeText);
-    timeTemplateText = timeTemplate ? timeTemplate->get<Time_text>() : nullptr;
-    CashRank = labelOf(Rank);
+    scoreLabel = labelOf(scoreObject);
+    lineTrigger = line ? line->get<gp::Collider>() : nullptr;
+    clockLabel = labelOf(clockObject);
+    secondsLabelText = secondsLabelTemplate ? secondsLabelTemplate->get<SecondsLabel>() : nullptr;
+    rankLabel = labelOf(rankBubble);
 
-    if (sub >= 0 && sub < (int)Image_aut_sub.size()) show(Image_aut_sub[(size_t)sub], true);
+    if (sub >= 0 && sub < (int)lineCaptions.size()) show(lineCaptions[(size_t)sub], true);
 
-    if (CashRank && validLanguage(sub)) {
-        CashRank->SetText(startLabel(sub));
-        CashRank->font = font;
+    if (rankLabel && validLanguage(sub)) {
+        rankLabel->SetText(startLabel(sub));
+        rankLabel->font = font;
     }
-    if (auto* l = labelOf(Mode_text)) l->font = font;
+    if (auto* l = labelOf(modeText)) l->font = font;
 
     mode = gm ? gm->mode : 0;
     const ModeParams& p = kModes[std::clamp(mode, 0, kModeCount - 1)];
-    mode_kind = p.kind;
-    mode_time_add = p.timeAdd;
-    mode_add_score = 10;
-    mode_tuika = p.tuika;
-    mode_kodoku = p.kodoku;
-    mode_conbo_bonasu = p.conboBonasu;
-    clea_kodoku = p.cleaKodoku;
-    MaxKodoku_sub = p.kodokuSub;
+    kindCount = p.kindCount;
+    timeFactor = p.timeFactor;
+    scoreFactor = 10;
+    dropInterval = p.dropInterval;
+    bonusBarCapacity = p.bonusBarCapacity;
+    comboBonus = p.comboBonus;
+    clearCatLimit = p.clearCatLimit;
+    bonusBarGrowth = p.bonusBarGrowth;
     if (mode == 3) {
         gp::Color red = gp::Color::rgba8(217, 42, 42, 255);
         tintJar(red);
-        if (auto* img = Max_kodoku_bar ? Max_kodoku_bar->get<gp::Image>() : nullptr) img->color = red;
-        show(Dokunokiri, true);
+        if (auto* img = bonusBar ? bonusBar->get<gp::Image>() : nullptr) img->color = red;
+        show(poisonFog, true);
     }
 
-    if (auto* l = labelOf(Mode_text); l && validLanguage(sub)) {
+    if (auto* l = labelOf(modeText); l && validLanguage(sub)) {
         l->SetText(modeName(mode, sub));
         l->font = font;
     }
 
-    MaxKodokuBar(0);
-    show(count_3, true);
-    shot(cout_down);
-    if (Senri) gp::E().tweens->move(Senri, {167, -72, Senri->t.pos.z}, 0.4f)->setEase(gp::Ease::OutCubic);
+    fillBonusBar(0);
+    show(countdownNumeral3, true);
+    playOnce(countdownSound);
+    if (jarFace) gp::E().tweens->move(jarFace, {167, -72, jarFace->t.pos.z}, 0.4f)->setEase(gp::Ease::OutCubic);
 
     // The countdown runs on the tweening library's one-shot callbacks.
-    gp::callLater(this, 0.8f, &Game_mode::Count3);
-    gp::callLater(this, 1.8f, &Game_mode::Count2);
-    gp::callLater(this, 2.8f, &Game_mode::Count1);
-    gp::callLater(this, 5.5f, &Game_mode::Count0);
+    gp::callLater(this, 0.8f, &RunController::countdownTwo);
+    gp::callLater(this, 1.8f, &RunController::countdownOne);
+    gp::callLater(this, 2.8f, &RunController::startPlay);
+    gp::callLater(this, 5.5f, &RunController::tagLine);
 }
 
-void Game_mode::Count3() {
-    shot(cout_down);
-    show(count_3, false);
-    show(count_2, true);
-    BinR = Bin;
-    if (Bin) {
-        gp::E().tweens->move(Bin, {0, -76, Bin->t.pos.z}, 0.5f);
-        gp::E().tweens->scale(Bin, gp::Vec3{1, 1.1f, Bin->t.scale.z}, 1.f);
+void RunController::countdownTwo() {
+    playOnce(countdownSound);
+    show(countdownNumeral3, false);
+    show(countdownNumeral2, true);
+    jarRect = jar;
+    if (jar) {
+        gp::E().tweens->move(jar, {0, -76, jar->t.pos.z}, 0.5f);
+        gp::E().tweens->scale(jar, gp::Vec3{1, 1.1f, jar->t.scale.z}, 1.f);
     }
 }
 
-void Game_mode::Count2() {
-    shot(cout_down);
-    show(count_2, false);
-    show(count_1, true);
-    if (Image_aut) {
-        gp::E().tweens->scale(Image_aut, gp::Vec3{1, 1, Image_aut->t.scale.z}, 0.8f);
-        gp::E().tweens->rotate(Image_aut, {0, 0, 0}, 0.8f);
+void RunController::countdownOne() {
+    playOnce(countdownSound);
+    show(countdownNumeral2, false);
+    show(countdownNumeral1, true);
+    if (line) {
+        gp::E().tweens->scale(line, gp::Vec3{1, 1, line->t.scale.z}, 0.8f);
+        gp::E().tweens->rotate(line, {0, 0, 0}, 0.8f);
     }
 }
 
-void Game_mode::Count1() {
-    show(OpingFade, false);
-    shot(game_start);
-    show(count_0, true);
-    show(count_1, false);
-    start = true;
-    CreateNewObake();
-    show(count_0, false);
+void RunController::startPlay() {
+    show(titleFade, false);
+    playOnce(startSound);
+    show(goSignal, true);
+    show(countdownNumeral1, false);
+    playing = true;
+    dropStartingPieces();
+    show(goSignal, false);
     if (audioSource) {
-        static constexpr gp::AudioClip Game_mode::*music[4] = {&Game_mode::Mode1Music, &Game_mode::Mode2Music,
-                                                               &Game_mode::Mode3Music, &Game_mode::Mode4Music1};
+        static constexpr gp::AudioClip RunController::*music[4] = {&RunController::mode1Music, &RunController::mode2Music,
+                                                               &RunController::mode3Music, &RunController::mode4Music};
         audioSource->clip = this->*music[std::clamp(mode, 0, 3)];
         audioSource->Play();
     }
-    Score_UP(0);
+    addScore(0);
 }
 
-void Game_mode::Count0() {
-    if (Image_aut) Image_aut->setTag("Aut");
+void RunController::tagLine() {
+    if (line) line->setTag("Aut");
 }
 
-void Game_mode::CreateNewObake() {
-    if (!WaraStart)
-        if (Game1* g = Game1::Instance())
-            for (int i = 0; i < Max_OBAKE; ++i) g->CreateObake(mode_kind);
-    if (mode != 0) Invoke(&Game_mode::C1, 3.5f);
+void RunController::dropStartingPieces() {
+    if (!inStrawDoll)
+        if (Spawner* g = Spawner::instance())
+            for (int i = 0; i < kStartingPieces; ++i) g->dropPiece(kindCount);
+    if (mode != 0) Invoke(&RunController::sendFirstClearCats, 3.5f);
 }
 
 // ---------------- the frame ----------------
 
-void Game_mode::census() {
+void RunController::census() {
     auto& e = gp::E();
     if (!censusLists[0]) {
         static const char* const kTags[5] = {"Obake_0", "Obake_1", "Obake_2", "Obake_3", "Obake_4"};
         for (int k = 0; k < 5; ++k) censusLists[k] = &e.FindGameObjectsWithTag(kTags[k]);
     }
-    tagObjects0 = *censusLists[0];
-    tagObjects1 = *censusLists[1];
-    tagObjects2 = *censusLists[2];
-    tagObjects3 = *censusLists[3];
-    tagObjects4 = *censusLists[4];
+    kind0Pieces = *censusLists[0];
+    kind1Pieces = *censusLists[1];
+    kind2Pieces = *censusLists[2];
+    kind3Pieces = *censusLists[3];
+    kind4Pieces = *censusLists[4];
 }
 
-void Game_mode::Update() {
-    if (WaraStart || !start) return;
+void RunController::Update() {
+    if (inStrawDoll || !playing) return;
     float dt = gp::E().clock.dt;
-    time -= dt;
-    play_time_sub += dt;
-    play_time += dt;
-    if (time < 0) {
-        if (timeText) timeText->SetText("END");
-        StartCoroutine(Count_0());
+    timeLeft -= dt;
+    escalationClock += dt;
+    playTime += dt;
+    if (timeLeft < 0) {
+        if (clockLabel) clockLabel->SetText("END");
+        StartCoroutine(endByTimeUp());
         return;
     }
-    if (timeText) {
+    if (clockLabel) {
         // The clock shows whole seconds: the label is written only when the shown number changes.
         char buf[24];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::lround(time));
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::lround(timeLeft));
         std::string_view shown(buf, ec == std::errc() ? size_t(end - buf) : 0);
-        if (timeText->text != shown) timeText->SetText(std::string(shown));
+        if (clockLabel->text != shown) clockLabel->SetText(std::string(shown));
     }
-    count += dt;
-    count_obj += dt;
-    count_tuika += dt;
+    dropTimer += dt;
+    censusTimer += dt;
+    speedUpTimer += dt;
 
-    if (count >= mode_tuika) {
-        if (Game1* g = Game1::Instance()) g->CreateObake(mode_kind);
-        count = 0;
+    if (dropTimer >= dropInterval) {
+        if (Spawner* g = Spawner::instance()) g->dropPiece(kindCount);
+        dropTimer = 0;
     }
 
-    if (count_obj >= 3) {
+    if (censusTimer >= 3) {
         census();
-        size_t n = tagObjects0.size() + tagObjects1.size() + tagObjects2.size() + tagObjects3.size() +
-                   tagObjects4.size();
+        size_t n = kind0Pieces.size() + kind1Pieces.size() + kind2Pieces.size() + kind3Pieces.size() +
+                   kind4Pieces.size();
         if (n < 20) {
-            if (Sen) Sen->SetEnabled(false);
-            if (Game1* g = Game1::Instance()) {
-                int k = all_clea ? 35 : 15;
-                for (int i = 0; i < k; ++i) g->CreateObake(mode_kind);
+            if (lineTrigger) lineTrigger->SetEnabled(false);
+            if (Spawner* g = Spawner::instance()) {
+                int k = allClearActive ? 35 : 15;
+                for (int i = 0; i < k; ++i) g->dropPiece(kindCount);
             }
-            Invoke(&Game_mode::Sitakesi, 2.5f);
-            Invoke(&Game_mode::Flag, 2.5f);
-            Invoke(&Game_mode::Atari_hante, 4.f);
+            Invoke(&RunController::sendRefillClearCats, 2.5f);
+            Invoke(&RunController::endAllClear, 2.5f);
+            Invoke(&RunController::armLine, 4.f);
         }
         if (n > 100) {
             int k = gp::E().random.range(1, 10);
-            for (int i = 0; i < k; ++i) C_kodoku();
+            for (int i = 0; i < k; ++i) sendClearCat();
         }
         // In float steps of 0.1 the interval lands just below 0.3 and stays there.
-        if (count_tuika >= 10 && mode_tuika > 0.3f) {
-            mode_tuika -= 0.1f;
-            count_tuika = 0;
+        if (speedUpTimer >= 10 && dropInterval > 0.3f) {
+            dropInterval -= 0.1f;
+            speedUpTimer = 0;
         }
-        if (play_time_sub >= 220) {
-            if (mode_kind == 3 || mode_kind == 4) mode_kodoku = 20;
-            mode_kind = 5;
-            mode_conbo_bonasu = 20;
-            clea_kodoku = 10;
+        if (escalationClock >= 220) {
+            if (kindCount == 3 || kindCount == 4) bonusBarCapacity = 20;
+            kindCount = 5;
+            comboBonus = 20;
+            clearCatLimit = 10;
         }
     }
 
-    if (time <= 1.5f) Endarart2();
-    else if (time <= 2.5f) Endarart1();
-    else if (time <= 3.5f) Endarart0();
-    else last_count = 0;
+    if (timeLeft <= 1.5f) alarmOne();
+    else if (timeLeft <= 2.5f) alarmTwo();
+    else if (timeLeft <= 3.5f) alarmThree();
+    else lastAlarm = 0;
 }
 
 // ---------------- alarms ----------------
 
-static void alarm(Game_mode& g, int number, size_t entry) {
-    if (g.last_count == number) return;
-    g.last_count = number;
-    if (g.audioSource) g.audioSource->PlayOneShot(g.cout_down);
-    for (size_t i = 0; i < g.EndArart.size(); ++i) show(g.EndArart[i], i == entry);
+static void alarm(RunController& g, int number, size_t entry) {
+    if (g.lastAlarm == number) return;
+    g.lastAlarm = number;
+    if (g.audioSource) g.audioSource->PlayOneShot(g.countdownSound);
+    for (size_t i = 0; i < g.lastSecondsAlarms.size(); ++i) show(g.lastSecondsAlarms[i], i == entry);
 }
-void Game_mode::Endarart0() { alarm(*this, 3, 0); }
-void Game_mode::Endarart1() { alarm(*this, 2, 1); }
-void Game_mode::Endarart2() { alarm(*this, 1, 2); }
+void RunController::alarmThree() { alarm(*this, 3, 0); }
+void RunController::alarmTwo() { alarm(*this, 2, 1); }
+void RunController::alarmOne() { alarm(*this, 1, 2); }
 
 // ---------------- chain-clear cats and the line ----------------
 
-void Game_mode::C_kodoku() {
-    if (clea_kodoku >= clea_kodoku_count) {
-        shot(se_kodoku_);
-        if (Game1* g = Game1::Instance()) g->ClearKodoku();
+void RunController::sendClearCat() {
+    if (clearCatLimit >= clearCatsAlive) {
+        playOnce(clearCatsSound);
+        if (Spawner* g = Spawner::instance()) g->dropChainClearCat();
     }
 }
 
-void Game_mode::C1() {
-    int n = gp::E().random.range(clea_kodoku - 3, clea_kodoku);
-    shot(se_kodoku_);
+void RunController::sendFirstClearCats() {
+    int n = gp::E().random.range(clearCatLimit - 3, clearCatLimit);
+    playOnce(clearCatsSound);
     for (int i = 0; i < n; ++i)
-        if (clea_kodoku >= clea_kodoku_count)
-            if (Game1* g = Game1::Instance()) g->ClearKodoku();
+        if (clearCatLimit >= clearCatsAlive)
+            if (Spawner* g = Spawner::instance()) g->dropChainClearCat();
 }
 
-void Game_mode::Sitakesi() {
+void RunController::sendRefillClearCats() {
     int n = mode == 2 ? 5 : gp::E().random.range(1, 3);
-    for (int i = 0; i < n; ++i) C_kodoku();
+    for (int i = 0; i < n; ++i) sendClearCat();
 }
 
-void Game_mode::Flag() { all_clea = false; }
+void RunController::endAllClear() { allClearActive = false; }
 
-void Game_mode::Atari_hante() {
-    if (Sen) Sen->SetEnabled(true);
+void RunController::armLine() {
+    if (lineTrigger) lineTrigger->SetEnabled(true);
 }
 
-void Game_mode::Over(int num) {
-    if (!over) return;
-    if (num == 1) {
-        over = false;
-        StartCoroutine(Count_0_());
-    } else if (num == 2) {
-        StartCoroutine(Kodoku_taim());
+void RunController::lineTouched(int outcome) {
+    if (!canEndAtLine) return;
+    if (outcome == 1) {
+        canEndAtLine = false;
+        StartCoroutine(endAtLine());
+    } else if (outcome == 2) {
+        StartCoroutine(pauseLine());
     }
 }
 
-gp::Routine Game_mode::Kodoku_taim() {
-    if (Sen) Sen->SetEnabled(false);
+gp::Routine RunController::pauseLine() {
+    if (lineTrigger) lineTrigger->SetEnabled(false);
     co_await gp::Wait(2.f);
-    if (Sen) Sen->SetEnabled(true);
+    if (lineTrigger) lineTrigger->SetEnabled(true);
 }
 
-gp::Routine Game_mode::Count_0() {
+gp::Routine RunController::endByTimeUp() {
     ended_ = true;
     gp::E().device->runActive(false);
-    shot(game_start);
-    show(count_4, true);
-    start = false;
+    playOnce(startSound);
+    show(timeUpDisplay, true);
+    playing = false;
     co_await gp::Wait(2.f);
     co_await gp::Wait(1.f);
-    if (GameManager* gm = GameManager::Instance()) gm->Ranking();
+    if (GameManager* gm = GameManager::instance()) gm->handOverToResults();
 }
 
-gp::Routine Game_mode::Count_0_() {
+gp::Routine RunController::endAtLine() {
     ended_ = true;
     gp::E().device->runActive(false);
-    if (timeText) timeText->SetText("END");
-    shot(game_start);
-    show(count_5, true);
-    show(count_1, false);
-    show(count_2, false);
-    show(count_3, false);
-    start = false;
+    if (clockLabel) clockLabel->SetText("END");
+    playOnce(startSound);
+    show(lineEndDisplay, true);
+    show(countdownNumeral1, false);
+    show(countdownNumeral2, false);
+    show(countdownNumeral3, false);
+    playing = false;
     co_await gp::Wait(2.f);
     co_await gp::Wait(1.f);
-    if (GameManager* gm = GameManager::Instance()) gm->Ranking();
+    if (GameManager* gm = GameManager::instance()) gm->handOverToResults();
 }
 
 // ---------------- score, play time, bonus bar ----------------
 
-void Game_mode::Score_UP(int score) {
-    GameManager* gm = GameManager::Instance();
+void RunController::addScore(int score) {
+    GameManager* gm = GameManager::instance();
     if (!gm || settled_) return;
-    int target = gm->Score + score * mode_add_score;
+    int target = gm->score + score * scoreFactor;
     gp::Ref<GameManager> manager(gm);
-    gp::Ref<Game_mode> me(this);
+    gp::Ref<RunController> me(this);
     std::erase_if(countUps_, [](const CountUp& c) { return c.tween->isDone(); });
     gp::TweenPtr countUp = gp::E().tweens->toInt(
         [manager] {
             auto* g = manager.get();
-            return g ? g->Score : 0;
+            return g ? g->score : 0;
         },
         [manager, me](int v) {
             auto* g = manager.get();
             if (!g) return;
-            g->Score = v;
-            if (auto* c = me.get(); c && c->scoreText) c->scoreText->SetText(withSeparators(v));
+            g->score = v;
+            if (auto* c = me.get(); c && c->scoreLabel) c->scoreLabel->SetText(withSeparators(v));
         },
         target, 0.4f);
     countUps_.push_back({countUp, target});
-    if (!WaraStart) {
-        UpScoreText(score);
-        Hukidashi();
+    if (!inStrawDoll) {
+        flyScorePieces(score);
+        updateRankBubble();
     }
 }
 
-int Game_mode::SettleScore() {
-    GameManager* gm = GameManager::Instance();
+int RunController::settleScore() {
+    GameManager* gm = GameManager::instance();
     if (!gm) return 0;
-    if (settled_) return gm->Score;
+    if (settled_) return gm->score;
     // The count-ups all last as long and advance in the order they began, so the newest one is
     // the last to write Score: its end value is where Score would come to rest.
     bool counting = false;
@@ -496,23 +496,23 @@ int Game_mode::SettleScore() {
             counting = true;
             c.tween->kill();
         }
-    if (counting) gm->Score = countUps_.back().target;
+    if (counting) gm->score = countUps_.back().target;
     countUps_.clear();
     // Chains still running pay in full what they have absorbed so far.
-    if (Game1* g = Game1::Instance(); g && g->CatPlice)
-        for (auto& c : g->CatPlice->children())
-            if (auto* piece = c->get<Grimpaw>()) gm->Score += piece->SettleChain() * mode_add_score;
+    if (Spawner* g = Spawner::instance(); g && g->spawnArea)
+        for (auto& c : g->spawnArea->children())
+            if (auto* piece = c->get<GhostCat>()) gm->score += piece->settleChain() * scoreFactor;
     settled_ = true;
-    if (scoreText) scoreText->SetText(withSeparators(gm->Score));
-    return gm->Score;
+    if (scoreLabel) scoreLabel->SetText(withSeparators(gm->score));
+    return gm->score;
 }
 
-void Game_mode::UpScoreText(int score) {
-    if (!ScoreAddTemplate || !scoreTable) return;
+void RunController::flyScorePieces(int score) {
+    if (!scorePieceTemplate || !scorePieceParent) return;
     int h = score / 2;
     auto& e = gp::E();
     for (int i = 0; i < h - 1; ++i) {
-        gp::GameObject* o = e.Instantiate(ScoreAddTemplate, scoreTable);
+        gp::GameObject* o = e.Instantiate(scorePieceTemplate, scorePieceParent);
         float x = e.random.range(180.f, 200.f);
         float y = e.random.range(0.f, 50.f);
         o->t.pos = {x, y, 1};
@@ -523,14 +523,14 @@ void Game_mode::UpScoreText(int score) {
     }
 }
 
-void Game_mode::Hukidashi() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || !CashRank || !validLanguage(gm->sub)) return;
-    CashRank->SetText(rankText(gm->Score, gm->sub));
+void RunController::updateRankBubble() {
+    GameManager* gm = GameManager::instance();
+    if (!gm || !rankLabel || !validLanguage(gm->language)) return;
+    rankLabel->SetText(rankText(gm->score, gm->language));
 }
 
 // The floating seconds stand in a column of two places under the mode's name, clear of the
-// rank bubble, the face and the jar's rim: TimePlice is the lower place, the upper one is
+// rank bubble, the face and the jar's rim: secondsLabelColumn is the lower place, the upper one is
 // kTimeLabelGap above it. A new label takes the lower free place; with both taken, the oldest
 // label gives its place up at once, so the labels never pile on each other. They rise less than
 // the gap in their second of life (the template's motion), so a label's place is told by its
@@ -565,128 +565,128 @@ static void placeTimeLabel(gp::GameObject* column, gp::GameObject* label) {
     label->t.pos = {0, (float)place * kTimeLabelGap, 1};
 }
 
-static void floatLabel(Game_mode& g) {
-    if (!g.timeTemplate || !g.TimePlice) return;
+static void floatLabel(RunController& g) {
+    if (!g.secondsLabelTemplate || !g.secondsLabelColumn) return;
     auto& e = gp::E();
-    gp::GameObject* o = e.Instantiate(g.timeTemplate, g.TimePlice);
+    gp::GameObject* o = e.Instantiate(g.secondsLabelTemplate, g.secondsLabelColumn);
     // Two draws for a place in a box, whose numbers the column does not use: seeded runs take the
     // same random numbers from the one generator as they always have.
     (void)e.random.range(0.f, 105.f);
     (void)e.random.range(-500.f, -445.f);
-    placeTimeLabel(g.TimePlice, o);
+    placeTimeLabel(g.secondsLabelColumn, o);
     o->t.scale = {1, 1, o->t.scale.z};
     e.Destroy(o, 1.f);
 }
 
-void Game_mode::Addtime(float t) {
-    time += mode_time_add * t;
-    shot(time_add);
-    if (timeTemplateText) timeTemplateText->Naiyou(t);
+void RunController::addTime(float t) {
+    timeLeft += timeFactor * t;
+    playOnce(timeGainSound);
+    if (secondsLabelText) secondsLabelText->showGain(t);
     floatLabel(*this);
 }
 
-void Game_mode::Subtime(float t) {
-    time -= mode_time_add * t;
-    if (timeTemplateText) timeTemplateText->Naiyou_(t);
+void RunController::subtractTime(float t) {
+    timeLeft -= timeFactor * t;
+    if (secondsLabelText) secondsLabelText->showLoss(t);
     floatLabel(*this);
 }
 
-void Game_mode::MaxKodokuBar(int add) {
-    Max_kodoku_count += add;
-    if (!Max_kodoku_bar) return;
-    float f = std::min((float)Max_kodoku_count / (float)mode_kodoku, 1.f);
-    gp::E().tweens->scaleX(Max_kodoku_bar, f, 1.f);
+void RunController::fillBonusBar(int add) {
+    bonusBarFill += add;
+    if (!bonusBar) return;
+    float f = std::min((float)bonusBarFill / (float)bonusBarCapacity, 1.f);
+    gp::E().tweens->scaleX(bonusBar, f, 1.f);
 }
 
-void Game_mode::MaxKodokuBar_() {
-    if (Max_kodoku_bar) gp::E().tweens->scaleX(Max_kodoku_bar, 0, 2.f);
+void RunController::shrinkBonusBar() {
+    if (bonusBar) gp::E().tweens->scaleX(bonusBar, 0, 2.f);
 }
 
-void Game_mode::MaxDokumusi(int level, gp::GameObject* ob) {
-    shot(nyan);
-    if (Game2* g = Game2::Instance()) g->MaxKodoku(ob);
-    MaxKodokuBar(level);
-    GameManager* gm = GameManager::Instance();
-    if (Max_kodoku_count >= mode_kodoku && mode == 3 && gm && !gm->WaraCrear) {
+void RunController::fullLevelReached(int level, gp::GameObject* piece) {
+    playOnce(meowSound);
+    if (RunAlerts* g = RunAlerts::instance()) g->showFullLevel(piece);
+    fillBonusBar(level);
+    GameManager* gm = GameManager::instance();
+    if (bonusBarFill >= bonusBarCapacity && mode == 3 && gm && !gm->strawDollCleared) {
         enterStrawDoll();
         return;
     }
-    if (Max_kodoku_count < mode_kodoku) return;
-    shot(se_kodoku_);
-    C_kodoku();
-    Invoke(&Game_mode::Al, 1.f);
-    Invoke(&Game_mode::Atari_hante, 3.f);
-    Max_kodoku_count = 0;
-    Invoke(&Game_mode::MaxKodokuBar_, 1.f);
+    if (bonusBarFill < bonusBarCapacity) return;
+    playOnce(clearCatsSound);
+    sendClearCat();
+    Invoke(&RunController::placeAllClearCat, 1.f);
+    Invoke(&RunController::armLine, 3.f);
+    bonusBarFill = 0;
+    Invoke(&RunController::shrinkBonusBar, 1.f);
 }
 
-void Game_mode::Al() {
-    shot(se_arart_5_1);
-    if (Game1* g = Game1::Instance()) g->AllKodoku();
+void RunController::placeAllClearCat() {
+    playOnce(allClearSound1);
+    if (Spawner* g = Spawner::instance()) g->dropAllClearCat();
 }
 
-void Game_mode::Se_all() {
-    all_clea = true;
-    if (Sen) Sen->SetEnabled(false);
-    shot(se_arart_5_1);
-    shot(se_arart_5_2);
-    if (Game2* g = Game2::Instance()) g->ZenkesiArart();
-    mode_kodoku += MaxKodoku_sub;
-    Invoke(&Game_mode::Atari_hante, 10.f);
+void RunController::startAllClear() {
+    allClearActive = true;
+    if (lineTrigger) lineTrigger->SetEnabled(false);
+    playOnce(allClearSound1);
+    playOnce(allClearSound2);
+    if (RunAlerts* g = RunAlerts::instance()) g->showAllClear();
+    bonusBarCapacity += bonusBarGrowth;
+    Invoke(&RunController::armLine, 10.f);
 }
 
-void Game_mode::Se_kodoku() { shot(se_kodoku); }
+void RunController::playClearCatTapSound() { playOnce(clearCatTapSound); }
 
 // ---------------- the straw-doll stage ----------------
 
-void Game_mode::enterStrawDoll() {
-    WaraStart = true;
+void RunController::enterStrawDoll() {
+    inStrawDoll = true;
     if (audioSource) audioSource->Stop();
-    if (Wara) {
-        Wara->SetActive(true);
+    if (strawDollPanel) {
+        strawDollPanel->SetActive(true);
         // The stage starts by itself the first time it is shown; later entries restart it.
-        if (WaraSecond)
-            if (auto* stage = Wara->get<Waraningyou>()) stage->Start_();
+        if (strawDollSeen)
+            if (auto* stage = strawDollPanel->get<StrawDollStage>()) stage->startAttempt();
     }
-    Max_kodoku_count = 0;
-    Invoke(&Game_mode::MaxKodokuBar_, 1.f);
+    bonusBarFill = 0;
+    Invoke(&RunController::shrinkBonusBar, 1.f);
 }
 
-void Game_mode::WaraningyouGamen() {
-    show(Bin, false);
-    show(Image_aut, false);
-    if (auto* s = Senri ? Senri->get<Gamemode_Senri>() : nullptr) s->Al(200);
+void RunController::hideJarForStrawDoll() {
+    show(jar, false);
+    show(line, false);
+    if (auto* s = jarFace ? jarFace->get<JarFace>() : nullptr) s->setOpacity(200);
 }
 
-void Game_mode::WaraningyouGamen2() {
+void RunController::playStrawDollMusic() {
     if (!audioSource) return;
-    audioSource->clip = Mode4Music2;
+    audioSource->clip = strawDollMusic;
     audioSource->Play();
 }
 
-void Game_mode::WaraningyouGamen3() {
+void RunController::showJarAfterStrawDoll() {
     if (audioSource) audioSource->Stop();
-    shot(game_start);
-    show(Bin, true);
-    if (auto* s = Senri ? Senri->get<Gamemode_Senri>() : nullptr) s->Al(100);
+    playOnce(startSound);
+    show(jar, true);
+    if (auto* s = jarFace ? jarFace->get<JarFace>() : nullptr) s->setOpacity(100);
 }
 
-void Game_mode::DokunokiriEnd() {
-    show(Dokunokiri, false);
-    if (auto* s = Senri ? Senri->get<Gamemode_Senri>() : nullptr) s->Face();
-    if (auto* b = BG_color ? BG_color->get<Back>() : nullptr) b->WaraCrea();
+void RunController::clearPoisonFog() {
+    show(poisonFog, false);
+    if (auto* s = jarFace ? jarFace->get<JarFace>() : nullptr) s->showCleared();
+    if (auto* b = background ? background->get<ModeBackground>() : nullptr) b->showCleared();
     tintJar(gp::Color{1, 1, 1, 1});
 }
 
-void Game_mode::WaraningyouGamen4() {
-    show(Image_aut, true);
-    WaraStart = false;
-    GameManager* gm = GameManager::Instance();
+void RunController::resumeAfterStrawDoll() {
+    show(line, true);
+    inStrawDoll = false;
+    GameManager* gm = GameManager::instance();
     if (audioSource) {
-        audioSource->clip = gm && gm->WaraCrear ? Mode4Music3 : Mode4Music1;
+        audioSource->clip = gm && gm->strawDollCleared ? mode4ClearedMusic : mode4Music;
         audioSource->Play();
     }
-    WaraSecond = true;
+    strawDollSeen = true;
 }
 
 }  // namespace grimpaw

@@ -1,4 +1,4 @@
-// Game_mode: the run controller on the run panel. When the panel is first shown it takes the mode
+// RunController: the run controller on the run panel. When the panel is first shown it takes the mode
 // from the manager, sets the mode's parameters and counts down; then, each frame, it runs the
 // clocks, drops Grimpaws through the spawner, keeps the jar stocked, sends chain-clear cats,
 // speeds up and escalates, sounds the last-seconds alarms, and ends the run by time-out or at the
@@ -16,133 +16,133 @@
 
 namespace grimpaw {
 
-class Time_text;
+class SecondsLabel;
 
-class Game_mode final : public gp::ComponentT<Game_mode> {
+class RunController final : public gp::ComponentT<RunController> {
 public:
     static constexpr const char* kTypeName = "Game_mode";
 
     // ---- scene data ----
-    gp::GameObject* OpingFade = nullptr;         // the title's fade cover, hidden when play begins
-    gp::GameObject* timeTemplate = nullptr;      // floating seconds label (template)
-    gp::GameObject* ScoreAddTemplate = nullptr;  // flying score piece (template)
-    gp::GameObject* TimePlice = nullptr;         // parent of the floating seconds labels
-    gp::GameObject* TimeText = nullptr;
-    gp::GameObject* ScoreText = nullptr;
-    gp::GameObject *count_1 = nullptr, *count_2 = nullptr, *count_3 = nullptr;  // countdown numerals
-    gp::GameObject* count_0 = nullptr;  // go signal
-    gp::GameObject* count_4 = nullptr;  // time-up display
-    gp::GameObject* count_5 = nullptr;  // display of a run ended at the line
-    gp::GameObject* Mode_text = nullptr;
-    gp::GameObject* Image_aut = nullptr;  // the line above the jar (carries the trigger shape)
-    std::vector<gp::GameObject*> Image_aut_sub = std::vector<gp::GameObject*>(5, nullptr);
-    gp::GameObject* Max_kodoku_bar = nullptr;
-    gp::GameObject* scoreTable = nullptr;  // parent of the flying score pieces
-    std::vector<gp::GameObject*> EndArart = std::vector<gp::GameObject*>(3, nullptr);
-    gp::GameObject* BG_color = nullptr;
-    gp::GameObject* Bin = nullptr;         // the jar
-    gp::GameObject* BinFront = nullptr;    // the jar's walls drawn over the pieces; tinted with it
-    gp::GameObject* Senri = nullptr;       // the face beside the jar
-    gp::GameObject* Dokunokiri = nullptr;  // poison fog of the fourth mode
-    gp::GameObject* Wara = nullptr;        // the straw-doll stage panel
-    gp::GameObject* Rank = nullptr;        // the rank bubble's label
+    gp::GameObject* titleFade = nullptr;         // the title's fade cover, hidden when play begins
+    gp::GameObject* secondsLabelTemplate = nullptr;      // floating seconds label (template)
+    gp::GameObject* scorePieceTemplate = nullptr;  // flying score piece (template)
+    gp::GameObject* secondsLabelColumn = nullptr;         // parent of the floating seconds labels
+    gp::GameObject* clockObject = nullptr;
+    gp::GameObject* scoreObject = nullptr;
+    gp::GameObject *countdownNumeral1 = nullptr, *countdownNumeral2 = nullptr, *countdownNumeral3 = nullptr;  // countdown numerals
+    gp::GameObject* goSignal = nullptr;  // go signal
+    gp::GameObject* timeUpDisplay = nullptr;  // time-up display
+    gp::GameObject* lineEndDisplay = nullptr;  // display of a run ended at the line
+    gp::GameObject* modeText = nullptr;
+    gp::GameObject* line = nullptr;  // the line above the jar (carries the trigger shape)
+    std::vector<gp::GameObject*> lineCaptions = std::vector<gp::GameObject*>(5, nullptr);
+    gp::GameObject* bonusBar = nullptr;
+    gp::GameObject* scorePieceParent = nullptr;  // parent of the flying score pieces
+    std::vector<gp::GameObject*> lastSecondsAlarms = std::vector<gp::GameObject*>(3, nullptr);
+    gp::GameObject* background = nullptr;
+    gp::GameObject* jar = nullptr;         // the jar
+    gp::GameObject* jarFront = nullptr;    // the jar's walls drawn over the pieces; tinted with it
+    gp::GameObject* jarFace = nullptr;       // the face beside the jar
+    gp::GameObject* poisonFog = nullptr;  // poison fog of the fourth mode
+    gp::GameObject* strawDollPanel = nullptr;        // the straw-doll stage panel
+    gp::GameObject* rankBubble = nullptr;        // the rank bubble's label
 
-    static constexpr int Max_OBAKE = 30;
+    static constexpr int kStartingPieces = 30;
 
-    float play_time = 0;
-    float play_time_sub = 0;
-    int Max_kodoku_count = 0;
+    float playTime = 0;
+    float escalationClock = 0;
+    int bonusBarFill = 0;
     gp::AudioPlayer* audioSource = nullptr;
-    gp::AudioClip Mode1Music, Mode2Music, Mode3Music, Mode4Music1, Mode4Music2, Mode4Music3;
-    gp::AudioClip time_add, nyan, se_kodoku, se_arart_5_1, se_arart_5_2, cout_down, game_start, se_kodoku_;
+    gp::AudioClip mode1Music, mode2Music, mode3Music, mode4Music, strawDollMusic, mode4ClearedMusic;
+    gp::AudioClip timeGainSound, meowSound, clearCatTapSound, allClearSound1, allClearSound2, countdownSound, startSound, clearCatsSound;
     int mode = 0;
-    int mode_conbo_bonasu = 0;
-    int clea_kodoku_count = 0;
-    bool all_clea = false;
-    gp::GameObject* BinR = nullptr;  // the jar's rectangle, taken at the first countdown step
+    int comboBonus = 0;
+    int clearCatsAlive = 0;
+    bool allClearActive = false;
+    gp::GameObject* jarRect = nullptr;  // the jar's rectangle, taken at the first countdown step
 
     // ---- run state, written only by the controller (never scene data) ----
-    float time = 25;
-    float count = 0;
-    float count_obj = 0;
-    float count_tuika = 0;
-    bool start = false;
-    int last_count = 0;
-    int mode_kind = 3;
-    float mode_time_add = 0.8f;
-    int mode_add_score = 10;
-    float mode_tuika = 1.5f;
-    int mode_kodoku = 240;
-    int clea_kodoku = 2;
-    bool over = true;
-    bool WaraStart = false;
-    bool WaraSecond = false;
-    std::vector<gp::GameObject*> tagObjects0, tagObjects1, tagObjects2, tagObjects3, tagObjects4;
+    float timeLeft = 25;
+    float dropTimer = 0;
+    float censusTimer = 0;
+    float speedUpTimer = 0;
+    bool playing = false;
+    int lastAlarm = 0;
+    int kindCount = 3;
+    float timeFactor = 0.8f;
+    int scoreFactor = 10;
+    float dropInterval = 1.5f;
+    int bonusBarCapacity = 240;
+    int clearCatLimit = 2;
+    bool canEndAtLine = true;
+    bool inStrawDoll = false;
+    bool strawDollSeen = false;
+    std::vector<gp::GameObject*> kind0Pieces, kind1Pieces, kind2Pieces, kind3Pieces, kind4Pieces;
     // The engine's list of each kind's tag, which lives as long as the engine (and so as long as
     // this component): looked up at the first census (the census runs every frame).
     const std::vector<gp::GameObject*>* censusLists[5] = {};
-    gp::Label* scoreText = nullptr;
-    gp::Label* timeText = nullptr;
-    Time_text* timeTemplateText = nullptr;
-    gp::Collider* Sen = nullptr;
-    gp::Label* CashRank = nullptr;
-    int MaxKodoku_sub = 5;
+    gp::Label* scoreLabel = nullptr;
+    gp::Label* clockLabel = nullptr;
+    SecondsLabel* secondsLabelText = nullptr;
+    gp::Collider* lineTrigger = nullptr;
+    gp::Label* rankLabel = nullptr;
+    int bonusBarGrowth = 5;
 
-    static const gp::Surface<Game_mode> kSurface;
+    static const gp::Surface<RunController> kSurface;
     void OnEnable() override;  // start-up, the first time the run panel is shown
     void Update() override;
 
     // Countdown.
-    void Count3();
-    void Count2();
-    void Count1();
-    void Count0();
-    void CreateNewObake();
+    void countdownTwo();
+    void countdownOne();
+    void startPlay();
+    void tagLine();
+    void dropStartingPieces();
 
     // The line and the two endings.
     // True once the run has ended (time-out or the line): from then on no tap in the jar acts.
     bool runEnded() const { return ended_; }
     // The hand-over to the results: every score count-up still counting lands on its end
     // value, every chain still running pays what it has earned so far, and the total becomes the
-    // manager's Score: the run's final score, which nothing changes afterwards (Score_UP then
+    // manager's Score: the run's final score, which nothing changes afterwards (addScore then
     // does nothing). Returns it; a second call returns the same score.
-    int SettleScore();
-    void Over(int num);
-    gp::Routine Count_0();
-    gp::Routine Count_0_();
-    gp::Routine Kodoku_taim();
+    int settleScore();
+    void lineTouched(int outcome);
+    gp::Routine endByTimeUp();
+    gp::Routine endAtLine();
+    gp::Routine pauseLine();
 
     // Last-seconds alarms.
-    void Endarart0();
-    void Endarart1();
-    void Endarart2();
+    void alarmThree();
+    void alarmTwo();
+    void alarmOne();
 
     // Chain-clear cats and the line's switch.
-    void C_kodoku();
-    void C1();
-    void Sitakesi();
-    void Flag();
-    void Atari_hante();
+    void sendClearCat();
+    void sendFirstClearCats();
+    void sendRefillClearCats();
+    void endAllClear();
+    void armLine();
 
     // Score, play time and the bonus bar.
-    void Score_UP(int score);
-    void UpScoreText(int score);
-    void Hukidashi();
-    void Addtime(float time);
-    void Subtime(float time);
-    void MaxKodokuBar(int add);
-    void MaxKodokuBar_();
-    void MaxDokumusi(int level, gp::GameObject* ob);
-    void Al();
-    void Se_all();
-    void Se_kodoku();
+    void addScore(int score);
+    void flyScorePieces(int score);
+    void updateRankBubble();
+    void addTime(float seconds);
+    void subtractTime(float seconds);
+    void fillBonusBar(int add);
+    void shrinkBonusBar();
+    void fullLevelReached(int level, gp::GameObject* piece);
+    void placeAllClearCat();
+    void startAllClear();
+    void playClearCatTapSound();
 
     // The straw-doll stage's calls.
-    void WaraningyouGamen();
-    void WaraningyouGamen2();
-    void WaraningyouGamen3();
-    void WaraningyouGamen4();
-    void DokunokiriEnd();
+    void hideJarForStrawDoll();
+    void playStrawDollMusic();
+    void showJarAfterStrawDoll();
+    void resumeAfterStrawDoll();
+    void clearPoisonFog();
 
     // Texts shown by the run, by language index 0..4 (empty for another index).
     static std::string modeName(int mode, int sub);
@@ -159,7 +159,7 @@ private:
     bool settled_ = false;           // the final score has been settled
     bool startedUp_ = false;
     void startUp();
-    void shot(const gp::AudioClip& c);
+    void playOnce(const gp::AudioClip& c);
     void tintJar(gp::Color c);  // the jar and its front alike
     void enterStrawDoll();
     void census();

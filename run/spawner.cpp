@@ -6,46 +6,46 @@
 
 namespace grimpaw {
 
-// ---- Game1 ----
+// ---- Spawner ----
 
-const gp::Surface<Game1> Game1::kSurface{
+const gp::Surface<Spawner> Spawner::kSurface{
     singletonFields(),
-    gp::required("CatPlice", &Game1::CatPlice),
-    gp::required("obakeTemplate", &Game1::obakeTemplate),
-    gp::required("obakeTemplate_clear", &Game1::obakeTemplate_clear),
-    gp::required("obakeTemplate_all", &Game1::obakeTemplate_all),
-    gp::field("mode_kind", &Game1::mode_kind),
+    gp::required("CatPlice", &Spawner::spawnArea),
+    gp::required("obakeTemplate", &Spawner::pieceTemplate),
+    gp::required("obakeTemplate_clear", &Spawner::chainClearCatTemplate),
+    gp::required("obakeTemplate_all", &Spawner::allClearCatTemplate),
+    gp::field("mode_kind", &Spawner::unusedKindCount),
 };
 
-void Game1::Awake() {
+void Spawner::Awake() {
     SingletonBehaviour::Awake();
-    if (Instance() != this) return;  // a surplus copy, removed by the check
+    if (instance() != this) return;  // a surplus copy, removed by the check
     parent = gameObject->root();
-    CashGameMode = parent->get<Game_mode>();
+    runController = parent->get<RunController>();
 }
 
-void Game1::CreateObake(int kinds) {
+void Spawner::dropPiece(int kinds) {
     auto& e = gp::E();
-    gp::GameObject* o = e.Instantiate(obakeTemplate, CatPlice);
-    bool low = CashGameMode && CashGameMode->all_clea;
+    gp::GameObject* o = e.Instantiate(pieceTemplate, spawnArea);
+    bool low = runController && runController->allClearActive;
     float x = e.random.range(kSpawnBox.left, kSpawnBox.right);
     o->t.pos = {x, low ? kSpawnBox.bottom : kSpawnBox.top, 0};
     int kind = e.random.range(0, kinds);
-    if (auto* g = o->get<Grimpaw>()) g->SetKind(kind);
+    if (auto* g = o->get<GhostCat>()) g->setKind(kind);
 }
 
-void Game1::ClearKodoku() {
+void Spawner::dropChainClearCat() {
     auto& e = gp::E();
-    if (CashGameMode) CashGameMode->clea_kodoku_count += 1;
-    gp::GameObject* o = e.Instantiate(obakeTemplate_clear, CatPlice);
+    if (runController) runController->clearCatsAlive += 1;
+    gp::GameObject* o = e.Instantiate(chainClearCatTemplate, spawnArea);
     float x = e.random.range(kSpawnBox.left, kSpawnBox.right);
     float y = e.random.range(kSpawnBox.bottom, kSpawnBox.clearCatTop);
     o->t.pos = {x, y, 0};
 }
 
-void Game1::AllKodoku() {
+void Spawner::dropAllClearCat() {
     auto& e = gp::E();
-    gp::GameObject* o = e.Instantiate(obakeTemplate_all, CatPlice);
+    gp::GameObject* o = e.Instantiate(allClearCatTemplate, spawnArea);
     float x = e.random.range(kSpawnBox.left, kSpawnBox.right);
     o->t.pos = {x, kSpawnBox.bottom, 0};
 }

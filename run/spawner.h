@@ -1,4 +1,4 @@
-// Game1, the spawner: Grimpaws, chain-clear cats and all-clear cats, created from their templates
+// Spawner, the spawner: Grimpaws, chain-clear cats and all-clear cats, created from their templates
 // in the jar's spawn area at random places.
 #pragma once
 #include "platform/object.h"
@@ -8,9 +8,9 @@
 
 namespace grimpaw {
 
-class Game_mode;
+class RunController;
 
-// Where new pieces appear, in the spawn area's units (CatPlice, its origin at the jar's centre):
+// Where new pieces appear, in the spawn area's units (spawnArea, its origin at the jar's centre):
 // at a random x across the jar, at one of the heights below.
 struct SpawnBox {
     float left, right;  // the x range, drawn uniformly
@@ -20,22 +20,22 @@ struct SpawnBox {
 };
 inline constexpr SpawnBox kSpawnBox{-175, 175, 270, -300, 100};
 
-class Game1 final : public gp::ComponentT<Game1, SingletonBehaviour<Game1>> {
+class Spawner final : public gp::ComponentT<Spawner, SingletonBehaviour<Spawner>> {
 public:
     static constexpr const char* kTypeName = "Game1";
-    gp::GameObject* CatPlice = nullptr;
-    gp::GameObject* obakeTemplate = nullptr;
-    gp::GameObject* obakeTemplate_clear = nullptr;
-    gp::GameObject* obakeTemplate_all = nullptr;
-    int mode_kind = 0;
+    gp::GameObject* spawnArea = nullptr;
+    gp::GameObject* pieceTemplate = nullptr;
+    gp::GameObject* chainClearCatTemplate = nullptr;
+    gp::GameObject* allClearCatTemplate = nullptr;
+    int unusedKindCount = 0;
     gp::GameObject* parent = nullptr;
-    Game_mode* CashGameMode = nullptr;
+    RunController* runController = nullptr;
 
-    static const gp::Surface<Game1> kSurface;
+    static const gp::Surface<Spawner> kSurface;
     void Awake() override;  // the creation check, then on creation
-    void CreateObake(int mode_kind);
-    void ClearKodoku();
-    void AllKodoku();
+    void dropPiece(int kinds);
+    void dropChainClearCat();
+    void dropAllClearCat();
 };
 
 }  // namespace grimpaw

@@ -14,65 +14,65 @@ namespace {
 // What a special cat has begun to remove takes no more taps: its own payout has been counted,
 // and a chain or a clear started now would be cut short when it goes.
 void stopTapsOf(gp::GameObject* o) {
-    if (auto* g = o->get<Grimpaw>()) g->removalBegun();
-    if (auto* c = o->get<ClearKodoku>()) c->removalBegun();
-    if (auto* a = o->get<Grimpaw_all>()) a->removalBegun();
+    if (auto* g = o->get<GhostCat>()) g->removalBegun();
+    if (auto* c = o->get<ChainClearCat>()) c->removalBegun();
+    if (auto* a = o->get<AllClearCat>()) a->removalBegun();
 }
 
-bool runOver(const Game_mode* run) { return run && run->runEnded(); }
+bool runOver(const RunController* run) { return run && run->runEnded(); }
 
 }  // namespace
 
 // ---------------- chain-clear cat ----------------
 
-const gp::Surface<ClearKodoku> ClearKodoku::kSurface{
-    gp::optional("Game_mode_", &ClearKodoku::Game_mode_),
-    gp::method("Tap_clear", &ClearKodoku::Tap_clear),
+const gp::Surface<ChainClearCat> ChainClearCat::kSurface{
+    gp::optional("Game_mode_", &ChainClearCat::runPanel),
+    gp::method("Tap_clear", &ChainClearCat::tap),
 };
 
-void ClearKodoku::Awake() {
-    Game_mode_ = gameObject->root();
-    CashGameMode = Game_mode_->get<Game_mode>();
+void ChainClearCat::Awake() {
+    runPanel = gameObject->root();
+    runController = runPanel->get<RunController>();
 }
 
-void ClearKodoku::OnEnable() {
+void ChainClearCat::OnEnable() {
     // Shown again after its jar was hidden: the contacts are reported anew.
-    Cat_List.clear();
+    touching.clear();
 }
 
-void ClearKodoku::OnDisable() { removing_.finishAll(); }
+void ChainClearCat::OnDisable() { removing_.finishAll(); }
 
-void ClearKodoku::OnContactBegin(const gp::Contact& c) { Cat_List.push_back(c.other); }
+void ChainClearCat::OnContactBegin(const gp::Contact& c) { touching.push_back(c.other); }
 
-void ClearKodoku::OnContactEnd(const gp::Contact& c) {
-    auto it = std::find(Cat_List.begin(), Cat_List.end(), c.other);
-    if (it != Cat_List.end()) Cat_List.erase(it);
+void ChainClearCat::OnContactEnd(const gp::Contact& c) {
+    auto it = std::find(touching.begin(), touching.end(), c.other);
+    if (it != touching.end()) touching.erase(it);
 }
 
-void ClearKodoku::Tap_clear() {
-    if (spent_ || runOver(CashGameMode)) return;
+void ChainClearCat::tap() {
+    if (spent_ || runOver(runController)) return;
     spent_ = true;
-    if (CashGameMode) {
-        CashGameMode->clea_kodoku_count -= 1;
-        CashGameMode->Se_kodoku();
+    if (runController) {
+        runController->clearCatsAlive -= 1;
+        runController->playClearCatTapSound();
     }
-    Add_time = 0;
+    timeGain = 0;
     score = 0;
-    std::vector<gp::GameObject*> list = Cat_List;
-    for (gp::GameObject* obj : list) StartCoroutine(DestroyObj(obj));
+    std::vector<gp::GameObject*> list = touching;
+    for (gp::GameObject* obj : list) StartCoroutine(removeOne(obj));
     fireTrigger(gameObject, "Kie");
     gp::E().Destroy(gameObject, 1.f);
-    if (CashGameMode) {
-        CashGameMode->Score_UP(score);
-        CashGameMode->Addtime(Add_time);
+    if (runController) {
+        runController->addScore(score);
+        runController->addTime(timeGain);
     }
 }
 
-gp::Routine ClearKodoku::DestroyObj(gp::GameObject* obj) {
+gp::Routine ChainClearCat::removeOne(gp::GameObject* obj) {
     uint64_t s = obj->serial();
     stopTapsOf(obj);
     fireTrigger(obj, "Mini");
-    Add_time += 0.5f;
+    timeGain += 0.5f;
     score += 1;
     removing_.add(obj);
     co_await gp::Wait(0.2f);
@@ -82,49 +82,49 @@ gp::Routine ClearKodoku::DestroyObj(gp::GameObject* obj) {
 
 // ---------------- all-clear cat ----------------
 
-const gp::Surface<Grimpaw_all> Grimpaw_all::kSurface{
-    gp::optional("Game_mode_", &Grimpaw_all::Game_mode_),
-    gp::optional("CatPlice", &Grimpaw_all::CatPlice),
-    gp::method("Tap_clear", &Grimpaw_all::Tap_clear),
+const gp::Surface<AllClearCat> AllClearCat::kSurface{
+    gp::optional("Game_mode_", &AllClearCat::runPanel),
+    gp::optional("CatPlice", &AllClearCat::spawnArea),
+    gp::method("Tap_clear", &AllClearCat::tap),
 };
 
-void Grimpaw_all::Awake() {
-    Game_mode_ = gameObject->root();
-    CashGameMode = Game_mode_->get<Game_mode>();
-    if (Game1* g = Game1::Instance()) CatPlice = g->CatPlice;
+void AllClearCat::Awake() {
+    runPanel = gameObject->root();
+    runController = runPanel->get<RunController>();
+    if (Spawner* g = Spawner::instance()) spawnArea = g->spawnArea;
 }
 
-void Grimpaw_all::OnDisable() {
+void AllClearCat::OnDisable() {
     // Its own removal must not cut short the removal of what it collected.
     removing_.finishAll();
 }
 
-void Grimpaw_all::Tap_clear() {
-    if (spent_ || runOver(CashGameMode)) return;
+void AllClearCat::tap() {
+    if (spent_ || runOver(runController)) return;
     spent_ = true;
-    if (CashGameMode) {
-        CashGameMode->clea_kodoku_count = 0;
-        CashGameMode->Se_all();
+    if (runController) {
+        runController->clearCatsAlive = 0;
+        runController->startAllClear();
     }
-    Add_time = 0;
+    timeGain = 0;
     score = 0;
-    if (CatPlice)
-        for (auto& c : CatPlice->children()) {
-            Cat_List.push_back(c.get());
-            listSerials_.push_back(c->serial());
+    if (spawnArea)
+        for (auto& c : spawnArea->children()) {
+            collected.push_back(c.get());
+            collectedSerials_.push_back(c->serial());
         }
-    std::vector<gp::GameObject*> list = Cat_List;
-    std::vector<uint64_t> serials = listSerials_;
-    for (size_t i = 0; i < list.size(); ++i) StartCoroutine(DestroyObj(list[i], serials[i]));
+    std::vector<gp::GameObject*> list = collected;
+    std::vector<uint64_t> serials = collectedSerials_;
+    for (size_t i = 0; i < list.size(); ++i) StartCoroutine(removeOne(list[i], serials[i]));
     fireTrigger(gameObject, "tap");
     gp::E().Destroy(gameObject, 1.f);
-    if (CashGameMode) {
-        CashGameMode->Score_UP(score);
-        CashGameMode->Addtime(Add_time);
+    if (runController) {
+        runController->addScore(score);
+        runController->addTime(timeGain);
     }
 }
 
-gp::Routine Grimpaw_all::DestroyObj(gp::GameObject* obj, uint64_t s) {
+gp::Routine AllClearCat::removeOne(gp::GameObject* obj, uint64_t s) {
     // An entry of an earlier tap may be gone by now: it still counts, but there is nothing to touch.
     gp::GameObject* o = gp::E().liveObject(s);
     if (o && o == obj) {
@@ -133,7 +133,7 @@ gp::Routine Grimpaw_all::DestroyObj(gp::GameObject* obj, uint64_t s) {
         if (o != gameObject) removing_.add(o);
     }
     score += 1;
-    Add_time += 0.1f;
+    timeGain += 0.1f;
     co_await gp::Wait(0.2f);
     if (s == gameObject->serial()) {
         // Its own entry: destroyed at the end of this frame (hidden first), so that the removal

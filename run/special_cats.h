@@ -1,5 +1,5 @@
-// The two special cats. A tap on a chain-clear cat (ClearKodoku) removes everything that touches
-// it, whatever the kind; a tap on an all-clear cat (Grimpaw_all) removes everything in the jar,
+// The two special cats. A tap on a chain-clear cat (ChainClearCat) removes everything that touches
+// it, whatever the kind; a tap on an all-clear cat (AllClearCat) removes everything in the jar,
 // itself included. Both turn what they removed into score and play time, then vanish.
 #pragma once
 #include <cstdint>
@@ -11,26 +11,26 @@
 
 namespace grimpaw {
 
-class Game_mode;
+class RunController;
 
-class ClearKodoku : public gp::ComponentT<ClearKodoku> {
+class ChainClearCat : public gp::ComponentT<ChainClearCat> {
 public:
     static constexpr const char* kTypeName = "ClearKodoku";
-    gp::GameObject* Game_mode_ = nullptr;
-    float Add_time = 0;
+    gp::GameObject* runPanel = nullptr;
+    float timeGain = 0;
     int score = 0;
-    std::vector<gp::GameObject*> Cat_List;  // one entry per contact-begin report
-    Game_mode* CashGameMode = nullptr;
+    std::vector<gp::GameObject*> touching;  // one entry per contact-begin report
+    RunController* runController = nullptr;
 
-    static const gp::Surface<ClearKodoku> kSurface;
+    static const gp::Surface<ChainClearCat> kSurface;
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnContactBegin(const gp::Contact& c) override;
     void OnContactEnd(const gp::Contact& c) override;
     // Acts on the first tap only, and not once the run has ended or another cat is removing it.
-    void Tap_clear();
-    gp::Routine DestroyObj(gp::GameObject* obj);
+    void tap();
+    gp::Routine removeOne(gp::GameObject* obj);
     // Another special cat has begun removing this one: it takes no more taps.
     void removalBegun() { spent_ = true; }
 
@@ -39,28 +39,28 @@ private:
     bool spent_ = false;  // tapped, or being removed: no tap acts any more
 };
 
-class Grimpaw_all : public gp::ComponentT<Grimpaw_all> {
+class AllClearCat : public gp::ComponentT<AllClearCat> {
 public:
     static constexpr const char* kTypeName = "Grimpaw_all";
-    gp::GameObject* Game_mode_ = nullptr;
-    gp::GameObject* CatPlice = nullptr;
-    std::vector<gp::GameObject*> Cat_List;  // collected at the tap; never emptied
-    float Add_time = 0;
+    gp::GameObject* runPanel = nullptr;
+    gp::GameObject* spawnArea = nullptr;
+    std::vector<gp::GameObject*> collected;  // collected at the tap; never emptied
+    float timeGain = 0;
     int score = 0;
-    Game_mode* CashGameMode = nullptr;
+    RunController* runController = nullptr;
 
-    static const gp::Surface<Grimpaw_all> kSurface;
+    static const gp::Surface<AllClearCat> kSurface;
     void Awake() override;
     void OnDisable() override;
     // Acts on the first tap only, and not once the run has ended or another cat is removing it.
-    void Tap_clear();
-    gp::Routine DestroyObj(gp::GameObject* obj, uint64_t serial);
+    void tap();
+    gp::Routine removeOne(gp::GameObject* obj, uint64_t serial);
     // Another special cat has begun removing this one: it takes no more taps.
     void removalBegun() { spent_ = true; }
 
 private:
     bool spent_ = false;  // tapped, or being removed: no tap acts any more
-    std::vector<uint64_t> listSerials_;  // Cat_List's objects, to skip any destroyed since
+    std::vector<uint64_t> collectedSerials_;  // the touching pieces, to skip any destroyed since
     PendingRemovals removing_;
 };
 

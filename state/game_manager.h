@@ -10,7 +10,7 @@
 
 namespace grimpaw {
 
-class Game_mode;
+class RunController;
 
 class GameManager final : public gp::ComponentT<GameManager, SingletonBehaviour<GameManager>> {
 public:
@@ -18,86 +18,86 @@ public:
     static const gp::Surface<GameManager> kSurface;
 
     // Save keys.
-    static constexpr const char* KEY_STORY = "STORY";
-    static constexpr const char* KEY_STILL1 = "STILL1";
-    static constexpr const char* KEY_STILL2 = "STILL2";
-    static constexpr const char* KEY_STILL3 = "STILL3";
-    static constexpr const char* KEY_STILL4 = "STILL4";
-    static constexpr const char* KEY_MODE = "MODE";
-    static constexpr const char* KEY_SUB = "SUB";
-    static constexpr const char* KEY_STARTSUB = "STARTSUB";
-    static constexpr const char* KEY_NAME = "NAME";
-    static constexpr const char* KEY_ADS = "ADS";
-    static constexpr std::array<const char*, 12> KEY_HIS = {"HIS11", "HIS12", "HIS13", "HIS21", "HIS22", "HIS23",
+    static constexpr const char* kStoryKey = "STORY";
+    static constexpr const char* kEndingKey1 = "STILL1";
+    static constexpr const char* kEndingKey2 = "STILL2";
+    static constexpr const char* kEndingKey3 = "STILL3";
+    static constexpr const char* kEndingKey4 = "STILL4";
+    static constexpr const char* kModeKey = "MODE";
+    static constexpr const char* kLanguageKey = "SUB";
+    static constexpr const char* kLanguageDetectedKey = "STARTSUB";
+    static constexpr const char* kNameKey = "NAME";
+    static constexpr const char* kAdsKey = "ADS";
+    static constexpr std::array<const char*, 12> kBestScoreKeys = {"HIS11", "HIS12", "HIS13", "HIS21", "HIS22", "HIS23",
                                                             "HIS31", "HIS32", "HIS33", "HIS41", "HIS42", "HIS43"};
     static constexpr const char* kDefaultName = "No Name";
 
     // Scene references.
-    gp::GameObject* Game_mode_ = nullptr;     // the run panel (carries Game_mode)
-    gp::GameObject* Game_mode_SCS = nullptr;  // the share-card panel
-    gp::GameObject* Tokuten = nullptr;        // completion-bonus button of the title
-    gp::GameObject* Clear = nullptr;          // the results panel
-    gp::GameObject* ModeBTN_color = nullptr;  // the title's mode button (its image colour marks the mode)
+    gp::GameObject* runPanel = nullptr;     // the run panel (carries RunController)
+    gp::GameObject* shareCardPanel = nullptr;  // the share-card panel
+    gp::GameObject* bonusButton = nullptr;        // completion-bonus button of the title
+    gp::GameObject* resultsPanel = nullptr;          // the results panel
+    gp::GameObject* modeButton = nullptr;  // the title's mode button (its image colour marks the mode)
 
     int story = 0;
-    std::array<int, 4> still{0, 0, 0, 0};  // ending flags: 0 rank C, 1 B, 2 A, 3 S
+    std::array<int, 4> endings{0, 0, 0, 0};  // ending flags: 0 rank C, 1 B, 2 A, 3 S
     int mode = 0;
-    int sub = 0;
-    std::array<int, 12> hiscore{};
-    std::string play_name = kDefaultName;
-    bool WaraCrear = false;
-    int ads = 0;
-    // The run's score. The hand-over to the results (RC) settles it into the final score, which
+    int language = 0;
+    std::array<int, 12> bestScores{};
+    std::string playerName = kDefaultName;
+    bool strawDollCleared = false;
+    int returnsSinceAd = 0;
+    // The run's score. The hand-over to the results (handOver) settles it into the final score, which
     // nothing changes afterwards: every reader from the results screen on sees one value.
-    int Score = 0;
-    float play_time = 0;
+    int score = 0;
+    float playTime = 0;
 
-    gp::AudioClip kie, miss, Hit, se_start, kati, bon, usinokokuEnd1, usinokokuEnd2;
+    gp::AudioClip vanishSound, miss, hitSound, startSound, clackSound, boomSound, strawDollClearedSound, strawDollEndingSound;
 
     void Start() override;
 
     // Shared sound effects, each played once over whatever plays.
-    void Se_start();
-    void Se();
-    void Se_no();
-    void Se_kati();
-    void Se_bon();
-    void Se_usinokoku1();
-    void Se_usinokoku2();
+    void playStartSound();
+    void playVanishSound();
+    void playMissSound();
+    void playClackSound();
+    void playBoomSound();
+    void playStrawDollClearedSound();
+    void playStrawDollEndingSound();
 
     // Saves: each writes its keys and flushes the store at once.
-    void SaveGameData_Name();
-    void SaveGameData_Story();
-    void SaveGameData_Still(int num);
-    void SaveGameData_Mode();
-    void SaveGameData_Sub();
-    void SaveScore();
-    void SaveGameData_Ads();
+    void saveName();
+    void saveStory();
+    void saveEnding(int ending);
+    void saveMode();
+    void saveLanguage();
+    void saveBestScores();
+    void saveReturnsSinceAd();
 
     // Files score s into the best three of the current mode; returns the place 1..3, or 0.
-    int InsertBestScore(int s);
+    int insertBestScore(int s);
 
     // First-launch language detection.
-    void Localise();
+    void detectLanguage();
 
-    // Hand-over from a finished run to the results (starts RC).
-    void Ranking();
-    gp::Routine RC();
+    // Hand-over from a finished run to the results (starts handOver).
+    void handOverToResults();
+    gp::Routine handOver();
 
     // The share card (opens its panel). Its picture is taken kSharePictureAfter seconds after it
     // opens, and it gives way to the results kShareCardSeconds after it opens unless the player
     // closed it first.
     static constexpr float kSharePictureAfter = 0.5f;  // seconds
     static constexpr float kShareCardSeconds = 1.5f;   // seconds
-    void Call();
-    gp::Routine Scs();
+    void openShareCard();
+    gp::Routine showShareCard();
 
 
 private:
-    int startSub = 0;
+    int languageDetected = 0;
     uint64_t shares_ = 0;  // share sequences begun in this scene load
     gp::AudioPlayer* audioSource = nullptr;
-    void shot(const gp::AudioClip& c);
+    void playOnce(const gp::AudioClip& c);
     void flush();
 };
 

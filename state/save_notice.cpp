@@ -85,7 +85,7 @@ gp::GameObject* showSaveNoticeIfNeeded(int sub) {
     label->richText = false;
     label->fontSize = kFontSize;
     label->color = kTextColour;
-    Game_mode_2* texts = Game_mode_2::Instance();
+    SharedTexts* texts = SharedTexts::instance();
     label->font = texts && texts->font(sub) ? texts->font(sub) : gp::FontRef{"jp_font"};
     e.Destroy(root, kShownSeconds + kFadeSeconds);
     return root;

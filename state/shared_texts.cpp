@@ -12,9 +12,9 @@ namespace {
 constexpr LanguageRow kGameStart{"ゲームスタート", "Game Start!", "遊戲開始 ", "游戏开始", "게임 시작"};
 constexpr LanguageRow kCollect{"コレクション", "Ending collection", "相冊", "相册", "앨범"};
 constexpr LanguageRow kRanking{"ランキング", "Ranking", "排行榜", "排行榜", "랭킹"};
-constexpr LanguageRow kTokuten1{"ここをタップで", "Tap here", "點擊這裡", "点击这里", "여기를 탭으로"};
-constexpr LanguageRow kTokuten2{"コンプ特典", "Show bonus!", "顯示通關特典", "显示通关特典", "이미지보기"};
-constexpr LanguageRow kOpMenu{"設定", "Menu", "設置", "设置", "메뉴"};
+constexpr LanguageRow kBonusHint{"ここをタップで", "Tap here", "點擊這裡", "点击这里", "여기를 탭으로"};
+constexpr LanguageRow kBonusButton{"コンプ特典", "Show bonus!", "顯示通關特典", "显示通关特典", "이미지보기"};
+constexpr LanguageRow kMenu{"設定", "Menu", "設置", "设置", "메뉴"};
 // "Grimpaw" on two lines in Japanese, English and Korean; on one line in both Chinese.
 constexpr LanguageRow kGameTitle{"Grim\npaw", "Grim\npaw", "Grimpaw", "Grimpaw", "Grim\npaw"};
 
@@ -77,154 +77,154 @@ constexpr std::array<LanguageRow, 5> kCategories{{
     {"マイスコア", "Self record", "自我記錄", "自我记录", "자신의 기록"},
 }};
 
-GameManager& manager() { return *GameManager::Instance(); }
+GameManager& manager() { return *GameManager::instance(); }
 
 // Every screen of the main scene reaches the shared texts through Instance() without looking, so
 // loading that scene fails unless it carries them.
 [[maybe_unused]] const bool kRequiredInMainScene = [] {
-    gp::requireInScene("Game", Game_mode_2::kTypeName);
+    gp::requireInScene("Game", SharedTexts::kTypeName);
     return true;
 }();
 
 }  // namespace
 
-const gp::Surface<Game_mode_2> Game_mode_2::kSurface{
+const gp::Surface<SharedTexts> SharedTexts::kSurface{
     singletonFields(),
-    gp::required("SubText", &Game_mode_2::SubText),
-    gp::required("ModeText", &Game_mode_2::ModeText),
-    gp::required("gamestart", &Game_mode_2::gamestart),
-    gp::required("collect", &Game_mode_2::collect),
-    gp::required("ranking", &Game_mode_2::ranking),
-    gp::required("tokuten_1", &Game_mode_2::tokuten_1),
-    gp::required("tokuten_2", &Game_mode_2::tokuten_2),
-    gp::required("op_title", &Game_mode_2::op_title),
-    gp::required("op_menu", &Game_mode_2::op_menu),
-    gp::required("Title", &Game_mode_2::Title),
-    gp::required("Rank_title", &Game_mode_2::Rank_title),
-    gp::required("Rank_btn_1", &Game_mode_2::Rank_btn_1),
-    gp::required("Rank_btn_2", &Game_mode_2::Rank_btn_2),
-    gp::required("Rank_btn_3", &Game_mode_2::Rank_btn_3),
-    gp::required("Rank_btn_4", &Game_mode_2::Rank_btn_4),
-    gp::required("RankingBtn1", &Game_mode_2::RankingBtn1),
-    gp::required("RankingBtn2", &Game_mode_2::RankingBtn2),
-    gp::required("RankingBtn3", &Game_mode_2::RankingBtn3),
-    gp::required("RankingBtn4", &Game_mode_2::RankingBtn4),
-    gp::required("RankingBtn5", &Game_mode_2::RankingBtn5),
-    gp::required("RankingBtn6", &Game_mode_2::RankingBtn6),
-    gp::required("Still_com", &Game_mode_2::Still_com),
-    gp::field("Com", &Game_mode_2::Com),
-    gp::required("RankingTittle", &Game_mode_2::RankingTittle),
-    gp::field("text", &Game_mode_2::text),
-    gp::required("jp_font", &Game_mode_2::jp_font),
-    gp::required("ch_font", &Game_mode_2::ch_font),
-    gp::required("ko_font", &Game_mode_2::ko_font),
-    gp::required("ch_font2", &Game_mode_2::ch_font2),
-    gp::method("Sub_henkan", &Game_mode_2::Sub_henkan),
-    gp::method("Text", &Game_mode_2::Text),
-    gp::method("GrimpawTitleText", &Game_mode_2::GrimpawTitleText),
-    gp::method("Mode_henkan", &Game_mode_2::Mode_henkan),
-    gp::method("Scine2", &Game_mode_2::Scine2),
-    gp::method("Scine2_comment", &Game_mode_2::Scine2_comment),
-    gp::method("RankingTitlle_top", &Game_mode_2::RankingTitlle_top),
+    gp::required("SubText", &SharedTexts::languageLabel),
+    gp::required("ModeText", &SharedTexts::modeText),
+    gp::required("gamestart", &SharedTexts::gameStartLabel),
+    gp::required("collect", &SharedTexts::galleryLabel),
+    gp::required("ranking", &SharedTexts::rankingLabel),
+    gp::required("tokuten_1", &SharedTexts::bonusHintLabel),
+    gp::required("tokuten_2", &SharedTexts::bonusLabel),
+    gp::required("op_title", &SharedTexts::titleLabel),
+    gp::required("op_menu", &SharedTexts::menuLabel),
+    gp::required("Title", &SharedTexts::gameTitleLabels),
+    gp::required("Rank_title", &SharedTexts::galleryHeading),
+    gp::required("Rank_btn_1", &SharedTexts::endingEntryS),
+    gp::required("Rank_btn_2", &SharedTexts::endingEntryA),
+    gp::required("Rank_btn_3", &SharedTexts::endingEntryB),
+    gp::required("Rank_btn_4", &SharedTexts::endingEntryC),
+    gp::required("RankingBtn1", &SharedTexts::rankingButton1),
+    gp::required("RankingBtn2", &SharedTexts::rankingButton2),
+    gp::required("RankingBtn3", &SharedTexts::rankingButton3),
+    gp::required("RankingBtn4", &SharedTexts::rankingButton4),
+    gp::required("RankingBtn5", &SharedTexts::rankingButton5),
+    gp::required("RankingBtn6", &SharedTexts::rankingButton6),
+    gp::required("Still_com", &SharedTexts::endingCommentLabel),
+    gp::field("Com", &SharedTexts::endingComment),
+    gp::required("RankingTittle", &SharedTexts::rankingHeading),
+    gp::field("text", &SharedTexts::text),
+    gp::required("jp_font", &SharedTexts::japaneseFont),
+    gp::required("ch_font", &SharedTexts::traditionalChineseFont),
+    gp::required("ko_font", &SharedTexts::koreanFont),
+    gp::required("ch_font2", &SharedTexts::simplifiedChineseFont),
+    gp::method("Sub_henkan", &SharedTexts::applyLanguage),
+    gp::method("Text", &SharedTexts::writeTitleTexts),
+    gp::method("GrimpawTitleText", &SharedTexts::writeGameTitles),
+    gp::method("Mode_henkan", &SharedTexts::writeModeText),
+    gp::method("Scine2", &SharedTexts::writeGalleryTexts),
+    gp::method("Scine2_comment", &SharedTexts::writeEndingComment),
+    gp::method("RankingTitlle_top", &SharedTexts::writeRankingHeading),
 };
 
-const gp::FontRef& Game_mode_2::font(int sub) const {
+const gp::FontRef& SharedTexts::font(int sub) const {
     switch (sub) {
-        case 2: return ch_font;
-        case 3: return ch_font2;
-        case 4: return ko_font;
-        default: return jp_font;
+        case 2: return traditionalChineseFont;
+        case 3: return simplifiedChineseFont;
+        case 4: return koreanFont;
+        default: return japaneseFont;
     }
 }
 
-std::string Game_mode_2::modeLabel(int sub, int mode) {
+std::string SharedTexts::modeLabel(int sub, int mode) {
     if (!validLanguage(sub) || !validMode(mode)) return {};
     return kModes[mode][sub];
 }
 
-std::string Game_mode_2::categoryCaption(int sub, int num) {
+std::string SharedTexts::categoryCaption(int sub, int num) {
     if (!validLanguage(sub) || num < 1 || num > 5) return {};
     return kCategories[(size_t)num - 1][(size_t)sub];
 }
 
-std::string Game_mode_2::languageName(int sub) { return validLanguage(sub) ? kLanguageNames[sub] : std::string(); }
+std::string SharedTexts::languageName(int sub) { return validLanguage(sub) ? kLanguageNames[sub] : std::string(); }
 
-void Game_mode_2::Sub_henkan(int sub) {
-    Text();
+void SharedTexts::applyLanguage(int sub) {
+    writeTitleTexts();
     if (!validLanguage(sub)) return;
-    putText(SubText, kLanguageNames[sub], font(sub));
+    putText(languageLabel, kLanguageNames[sub], font(sub));
 }
 
-void Game_mode_2::Text() {
-    int sub = manager().sub;
+void SharedTexts::writeTitleTexts() {
+    int sub = manager().language;
     if (!validLanguage(sub)) return;
     const gp::FontRef& f = font(sub);
-    putText(gamestart, kGameStart[sub], f);
-    putText(collect, kCollect[sub], f);
-    putText(ranking, kRanking[sub], f);
-    putText(tokuten_1, kTokuten1[sub], f);
-    putText(tokuten_2, kTokuten2[sub], f);
-    putText(op_title, kGameTitle[sub], f);
-    putText(op_menu, kOpMenu[sub], f);
-    Mode_henkan(manager().mode);
+    putText(gameStartLabel, kGameStart[sub], f);
+    putText(galleryLabel, kCollect[sub], f);
+    putText(rankingLabel, kRanking[sub], f);
+    putText(bonusHintLabel, kBonusHint[sub], f);
+    putText(bonusLabel, kBonusButton[sub], f);
+    putText(titleLabel, kGameTitle[sub], f);
+    putText(menuLabel, kMenu[sub], f);
+    writeModeText(manager().mode);
 }
 
-void Game_mode_2::GrimpawTitleText() {
-    int sub = manager().sub;
+void SharedTexts::writeGameTitles() {
+    int sub = manager().language;
     if (!validLanguage(sub)) return;
-    for (size_t i = 0; i < 6 && i < Title.size(); ++i) putText(Title[i], kGameTitle[sub], font(sub));
+    for (size_t i = 0; i < 6 && i < gameTitleLabels.size(); ++i) putText(gameTitleLabels[i], kGameTitle[sub], font(sub));
 }
 
-void Game_mode_2::Mode_henkan(int /*mode*/) {
+void SharedTexts::writeModeText(int /*mode*/) {
     // The callers pass the manager's mode; the manager's value is the one in force.
-    int sub = manager().sub, mode = manager().mode;
+    int sub = manager().language, mode = manager().mode;
     if (!validLanguage(sub)) return;
-    if (!ModeText) return;
-    if (validMode(mode)) ModeText->SetText(kModes[mode][sub]);
-    ModeText->font = font(sub);
+    if (!modeText) return;
+    if (validMode(mode)) modeText->SetText(kModes[mode][sub]);
+    modeText->font = font(sub);
 }
 
-void Game_mode_2::Get_ModeTextSTR(gp::Label* OBJ) {
-    if (!OBJ) return;
-    gp::E().log.info("Get_ModeTextSTR: " + OBJ->gameObject->path());
-    int sub = manager().sub, mode = manager().mode;
+void SharedTexts::writeModeTextTo(gp::Label* label) {
+    if (!label) return;
+    gp::E().log.info("Get_ModeTextSTR: " + label->gameObject->path());
+    int sub = manager().language, mode = manager().mode;
     if (!validLanguage(sub)) return;
-    if (validMode(mode)) OBJ->SetText(kModes[mode][sub]);
-    OBJ->font = font(sub);
+    if (validMode(mode)) label->SetText(kModes[mode][sub]);
+    label->font = font(sub);
 }
 
-void Game_mode_2::Scine2() {
+void SharedTexts::writeGalleryTexts() {
     GameManager& gm = manager();
-    int sub = gm.sub;
+    int sub = gm.language;
     if (!validLanguage(sub)) return;
     const gp::FontRef& f = font(sub);
-    putText(Rank_title, kGalleryHeading[sub], f);
+    putText(galleryHeading, kGalleryHeading[sub], f);
     // Entries are listed S, A, B, C; the ending flags are indexed C, B, A, S.
-    gp::Label* entries[4] = {Rank_btn_1, Rank_btn_2, Rank_btn_3, Rank_btn_4};
+    gp::Label* entries[4] = {endingEntryS, endingEntryA, endingEntryB, endingEntryC};
     for (int i = 0; i < 4; ++i) {
-        bool collected = gm.still[3 - i] == 1;
+        bool collected = gm.endings[3 - i] == 1;
         putText(entries[i], collected ? kCollected[i][sub] : kLocked[i][sub], f);
     }
 }
 
-void Game_mode_2::Scine2_comment(int num) {
-    int sub = manager().sub;
+void SharedTexts::writeEndingComment(int num) {
+    int sub = manager().language;
     if (!validLanguage(sub)) return;
-    if (num >= 0 && num <= 3) Com = kComments[num][sub];
-    putText(Still_com, Com, font(sub));
+    if (num >= 0 && num <= 3) endingComment = kComments[num][sub];
+    putText(endingCommentLabel, endingComment, font(sub));
 }
 
-void Game_mode_2::RankingTitlle_top() {
-    int sub = manager().sub;
+void SharedTexts::writeRankingHeading() {
+    int sub = manager().language;
     if (!validLanguage(sub)) return;
-    putText(RankingTittle, kRankingHeading[sub], font(sub));
+    putText(rankingHeading, kRankingHeading[sub], font(sub));
 }
 
-void Game_mode_2::RankingTitlle(int num, int obj_num) {
-    gp::Label* target = RankingTittle;
-    gp::Label* buttons[6] = {RankingBtn1, RankingBtn2, RankingBtn3, RankingBtn4, RankingBtn5, RankingBtn6};
-    if (obj_num >= 2 && obj_num <= 7) target = buttons[obj_num - 2];
-    int sub = manager().sub;
+void SharedTexts::writeRankingCaption(int num, int labelSlot) {
+    gp::Label* target = rankingHeading;
+    gp::Label* buttons[6] = {rankingButton1, rankingButton2, rankingButton3, rankingButton4, rankingButton5, rankingButton6};
+    if (labelSlot >= 2 && labelSlot <= 7) target = buttons[labelSlot - 2];
+    int sub = manager().language;
     if (!validLanguage(sub)) return;
     if (num >= 1 && num <= 5) text = kCategories[num - 1][sub];
     putText(target, text, font(sub));

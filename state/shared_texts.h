@@ -1,4 +1,4 @@
-// Game_mode_2: the texts several screens share, in the five languages, and the four language
+// SharedTexts: the texts several screens share, in the five languages, and the four language
 // fonts. Each operation rewrites a group of labels for the manager's current language (and mode
 // or collected endings) and gives each label its language's font.
 #pragma once
@@ -19,37 +19,37 @@ inline void putText(gp::Label* l, const std::string& s, const gp::FontRef& f) {
     l->font = f;
 }
 
-class Game_mode_2 final : public gp::ComponentT<Game_mode_2, SingletonBehaviour<Game_mode_2>> {
+class SharedTexts final : public gp::ComponentT<SharedTexts, SingletonBehaviour<SharedTexts>> {
 public:
     static constexpr const char* kTypeName = "Game_mode_2";
-    static const gp::Surface<Game_mode_2> kSurface;
+    static const gp::Surface<SharedTexts> kSurface;
 
-    gp::Label* SubText = nullptr;
-    gp::Label* ModeText = nullptr;
-    gp::Label *gamestart = nullptr, *collect = nullptr, *ranking = nullptr, *tokuten_1 = nullptr,
-              *tokuten_2 = nullptr, *op_title = nullptr, *op_menu = nullptr;
-    std::vector<gp::Label*> Title = std::vector<gp::Label*>(7, nullptr);
-    gp::Label* Rank_title = nullptr;
-    gp::Label *Rank_btn_1 = nullptr, *Rank_btn_2 = nullptr, *Rank_btn_3 = nullptr, *Rank_btn_4 = nullptr;
-    gp::Label *RankingBtn1 = nullptr, *RankingBtn2 = nullptr, *RankingBtn3 = nullptr, *RankingBtn4 = nullptr,
-              *RankingBtn5 = nullptr, *RankingBtn6 = nullptr;
-    gp::Label* Still_com = nullptr;
-    std::string Com;
-    gp::Label* RankingTittle = nullptr;
+    gp::Label* languageLabel = nullptr;
+    gp::Label* modeText = nullptr;
+    gp::Label *gameStartLabel = nullptr, *galleryLabel = nullptr, *rankingLabel = nullptr, *bonusHintLabel = nullptr,
+              *bonusLabel = nullptr, *titleLabel = nullptr, *menuLabel = nullptr;
+    std::vector<gp::Label*> gameTitleLabels = std::vector<gp::Label*>(7, nullptr);
+    gp::Label* galleryHeading = nullptr;
+    gp::Label *endingEntryS = nullptr, *endingEntryA = nullptr, *endingEntryB = nullptr, *endingEntryC = nullptr;
+    gp::Label *rankingButton1 = nullptr, *rankingButton2 = nullptr, *rankingButton3 = nullptr, *rankingButton4 = nullptr,
+              *rankingButton5 = nullptr, *rankingButton6 = nullptr;
+    gp::Label* endingCommentLabel = nullptr;
+    std::string endingComment;
+    gp::Label* rankingHeading = nullptr;
     std::string text;
-    gp::FontRef jp_font, ch_font, ko_font, ch_font2;
+    gp::FontRef japaneseFont, traditionalChineseFont, koreanFont, simplifiedChineseFont;
 
-    void Sub_henkan(int sub);
-    void Text();
-    void GrimpawTitleText();
-    void Mode_henkan(int mode);
-    void Get_ModeTextSTR(gp::Label* OBJ);
-    void Scine2();
-    void Scine2_comment(int num);
-    void RankingTitlle_top();
-    void RankingTitlle(int num, int obj_num);
+    void applyLanguage(int sub);
+    void writeTitleTexts();
+    void writeGameTitles();
+    void writeModeText(int mode);
+    void writeModeTextTo(gp::Label* label);
+    void writeGalleryTexts();
+    void writeEndingComment(int num);
+    void writeRankingHeading();
+    void writeRankingCaption(int num, int labelSlot);
 
-    // The font of language `sub` (jp_font for Japanese and English); jp_font for other values.
+    // The font of language `sub` (japaneseFont for Japanese and English); japaneseFont for other values.
     const gp::FontRef& font(int sub) const;
     // The mode label ("モード1:普通", "mode1:Easy", ...) of `mode` in language `sub`; empty when
     // either index is out of range.

@@ -19,7 +19,7 @@ public:
     bool dontDestroyOnLoad = false;  // scene data: the object is kept when another scene loads
 
     // The one instance of T, or null when the loaded scenes hold none (that is logged).
-    static T* Instance() {
+    static T* instance() {
         gp::Ref<T>& cached = cache();
         if (T* t = cached.get()) return t;
         gp::Engine& e = gp::E();
@@ -31,7 +31,7 @@ public:
 
     // The creation check, run when the component is loaded with its scene.
     void Awake() override {
-        T* inst = Instance();
+        T* inst = instance();
         if (inst != static_cast<T*>(this)) {
             gp::E().DestroyComponent(this);
             gp::E().log.error(std::string(T::kTypeName) +

@@ -5,23 +5,23 @@
 
 namespace grimpaw {
 
-// ---- Kugi ----
+// ---- Nail ----
 
-const gp::Surface<Kugi> Kugi::kSurface{gp::required("kugi", &Kugi::kugi)};
+const gp::Surface<Nail> Nail::kSurface{gp::required("kugi", &Nail::pictures)};
 
-void Kugi::Start() {
+void Nail::Start() {
     auto& e = gp::E();
     int r = e.random.range(0, 2);
-    if (auto* img = gameObject->get<gp::Image>(); img && r < (int)kugi.size()) img->sprite = kugi[(size_t)r];
+    if (auto* img = gameObject->get<gp::Image>(); img && r < (int)pictures.size()) img->sprite = pictures[(size_t)r];
     // Each nail goes in at its own slant.
-    float rho = e.random.range(-30.f, 30.f);
-    e.tweens->rotate(gameObject, {rho - 5, rho, 0}, 0.1f);
+    float slant = e.random.range(-30.f, 30.f);
+    e.tweens->rotate(gameObject, {slant - 5, slant, 0}, 0.1f);
 }
 
-// ---- WaraMess ----
+// ---- CurseWord ----
 
-const std::array<const char*, WaraMess::num>& WaraMess::words() {
-    static const std::array<const char*, num> w = {
+const std::array<const char*, CurseWord::kWordCount>& CurseWord::words() {
+    static const std::array<const char*, kWordCount> w = {
         "この恨み、晴らさでおくべきか", "", "人を貶めた罪は“死”に値する", "血の海で絶望しろ！",
         "泣け！　叫べ！　絶望しろ！", "愚かな人間には絶望を！！", "法で裁けぬのであれば、呪い殺して見せよう",
         "燃やしてしまえ！", "永遠に彷徨うがいい", "絶対に許さぬ", "愚かな傀儡め",
@@ -43,12 +43,12 @@ const std::array<const char*, WaraMess::num>& WaraMess::words() {
     return w;
 }
 
-const gp::Surface<WaraMess> WaraMess::kSurface{gp::required("Text", &WaraMess::Text)};
+const gp::Surface<CurseWord> CurseWord::kSurface{gp::required("Text", &CurseWord::label)};
 
-void WaraMess::Start() {
-    Message.assign(words().begin(), words().end());
-    int r = gp::E().random.range(0, num);
-    if (Text) Text->SetText(Message[(size_t)r]);
+void CurseWord::Start() {
+    wordList.assign(words().begin(), words().end());
+    int r = gp::E().random.range(0, kWordCount);
+    if (label) label->SetText(wordList[(size_t)r]);
 }
 
 }  // namespace grimpaw

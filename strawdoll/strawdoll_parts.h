@@ -1,5 +1,5 @@
-// The two small pieces the straw-doll stage copies from templates: the nail (Kugi), which picks
-// one of its pictures and tilts itself as it goes in, and the curse word (WaraMess), which shows
+// The two small pieces the straw-doll stage copies from templates: the nail (Nail), which picks
+// one of its pictures and tilts itself as it goes in, and the curse word (CurseWord), which shows
 // one of seventy words; its fall and fade come from the template's Motion.
 #pragma once
 #include <array>
@@ -12,29 +12,29 @@
 
 namespace grimpaw {
 
-class Kugi final : public gp::ComponentT<Kugi> {
+class Nail final : public gp::ComponentT<Nail> {
 public:
     static constexpr const char* kTypeName = "Kugi";
-    static const gp::Surface<Kugi> kSurface;
+    static const gp::Surface<Nail> kSurface;
     // Nail pictures; the first two are drawn at random, the third is spare art.
-    std::vector<gp::SpriteRef> kugi = std::vector<gp::SpriteRef>(3);
+    std::vector<gp::SpriteRef> pictures = std::vector<gp::SpriteRef>(3);
 
     void Start() override;
 };
 
-class WaraMess final : public gp::ComponentT<WaraMess> {
+class CurseWord final : public gp::ComponentT<CurseWord> {
 public:
     static constexpr const char* kTypeName = "WaraMess";
-    static const gp::Surface<WaraMess> kSurface;
-    static constexpr int num = 70;
+    static const gp::Surface<CurseWord> kSurface;
+    static constexpr int kWordCount = 70;
 
-    gp::Label* Text = nullptr;
-    std::vector<std::string> Message;  // filled when a word is created
+    gp::Label* label = nullptr;
+    std::vector<std::string> wordList;  // filled when a word is created
 
     void Start() override;
 
     // The seventy curse words; slots 1, 39, 49 and 60 are empty. Japanese in every language.
-    static const std::array<const char*, num>& words();
+    static const std::array<const char*, kWordCount>& words();
 };
 
 }  // namespace grimpaw

@@ -30,26 +30,26 @@ constexpr std::array<int, kLanguageCount> kFailureSlot{4, 5, 6, 9, 7};
 
 // ---------------- texts ----------------
 
-std::string Waraningyou::nailCaption(int sub) {
+std::string StrawDollStage::nailCaption(int language) {
     static constexpr LanguageRow t{"五寸釘", "Nails", "釘子", "钉子", "못"};
-    return validLanguage(sub) ? t[(size_t)sub] : std::string();
+    return validLanguage(language) ? t[(size_t)language] : std::string();
 }
 
-std::string Waraningyou::timeCaption(int sub) {
+std::string StrawDollStage::timeCaption(int language) {
     static constexpr LanguageRow t{"残りの丑の刻", "Curse time", "詛咒時間", "诅咒时间", "저주의 시간"};
-    return validLanguage(sub) ? t[(size_t)sub] : std::string();
+    return validLanguage(language) ? t[(size_t)language] : std::string();
 }
 
-int Waraningyou::openingCard(int sub) { return validLanguage(sub) ? kOpeningSlot[(size_t)sub] : -1; }
-int Waraningyou::failureCard(int sub) { return validLanguage(sub) ? kFailureSlot[(size_t)sub] : -1; }
+int StrawDollStage::openingCard(int language) { return validLanguage(language) ? kOpeningSlot[(size_t)language] : -1; }
+int StrawDollStage::failureCard(int language) { return validLanguage(language) ? kFailureSlot[(size_t)language] : -1; }
 
-int Waraningyou::cardLanguage(int slot) {
-    for (int sub = 0; sub < kLanguageCount; ++sub)
-        if (kOpeningSlot[(size_t)sub] == slot || kFailureSlot[(size_t)sub] == slot) return sub;
+int StrawDollStage::cardLanguage(int slot) {
+    for (int language = 0; language < kLanguageCount; ++language)
+        if (kOpeningSlot[(size_t)language] == slot || kFailureSlot[(size_t)language] == slot) return language;
     return -1;
 }
 
-std::string Waraningyou::cardText(int slot) {
+std::string StrawDollStage::cardText(int slot) {
     // A big title line and a smaller line under it.
     static constexpr LanguageRow opening{
         "<size=92>丑の刻参り</size>\n藁人形に五寸釘を打て！",
@@ -65,95 +65,95 @@ std::string Waraningyou::cardText(int slot) {
         "<size=92>诅咒失败</size>\n丑时已经过去了……",
         "<size=92>저주 실패</size>\n축시가 지나갔다…",
     };
-    int sub = cardLanguage(slot);
-    if (sub < 0) return {};
-    return kOpeningSlot[(size_t)sub] == slot ? opening[(size_t)sub] : failure[(size_t)sub];
+    int language = cardLanguage(slot);
+    if (language < 0) return {};
+    return kOpeningSlot[(size_t)language] == slot ? opening[(size_t)language] : failure[(size_t)language];
 }
 
 // ---------------- scene data ----------------
 
-const gp::Surface<Waraningyou> Waraningyou::kSurface{
-    gp::required("Back", &Waraningyou::Back),
-    gp::required("Game_mode_", &Waraningyou::Game_mode_),
-    gp::required("Kugi", &Waraningyou::Kugi),
-    gp::required("Eff", &Waraningyou::Eff),
-    gp::required("Mess", &Waraningyou::Mess),
-    gp::required("timeText", &Waraningyou::timeText),
-    gp::required("timeTextBox", &Waraningyou::timeTextBox),
-    gp::required("KugiText", &Waraningyou::KugiText),
-    gp::required("kugiTextBox", &Waraningyou::kugiTextBox),
-    gp::required("kugiText_kugi", &Waraningyou::kugiText_kugi),
-    gp::required("kugiText_time", &Waraningyou::kugiText_time),
-    gp::required("still1", &Waraningyou::still1),
-    gp::required("still2", &Waraningyou::still2),
-    gp::required("Mepica1", &Waraningyou::Mepica1),
-    gp::required("Mepica2", &Waraningyou::Mepica2),
-    gp::required("WaraOB", &Waraningyou::WaraOB),
-    gp::required("Tishibuki", &Waraningyou::Tishibuki),
-    gp::required("Al_sub", &Waraningyou::Al_sub),
-    gp::required("feel", &Waraningyou::feel),
-    gp::required("KugiSE", &Waraningyou::KugiSE),
-    gp::optional("canvas", &Waraningyou::canvas),
-    gp::field("time", &Waraningyou::time),
-    gp::field("kugi", &Waraningyou::kugi),
-    gp::method("Start_", &Waraningyou::Start_),
-    gp::method("WaraTap", &Waraningyou::WaraTap),
-    gp::method("Text", &Waraningyou::Text),
-    gp::method("Color", &Waraningyou::Color),
-    gp::method("End", &Waraningyou::End),
-    gp::method("EndUshinokoku", &Waraningyou::EndUshinokoku),
+const gp::Surface<StrawDollStage> StrawDollStage::kSurface{
+    gp::required("Back", &StrawDollStage::curseWordParent),
+    gp::required("Game_mode_", &StrawDollStage::runPanel),
+    gp::required("Kugi", &StrawDollStage::nailTemplate),
+    gp::required("Eff", &StrawDollStage::hitEffectTemplate),
+    gp::required("Mess", &StrawDollStage::curseWordTemplate),
+    gp::required("timeText", &StrawDollStage::timeText),
+    gp::required("timeTextBox", &StrawDollStage::timeBox),
+    gp::required("KugiText", &StrawDollStage::nailCountText),
+    gp::required("kugiTextBox", &StrawDollStage::nailCountBox),
+    gp::required("kugiText_kugi", &StrawDollStage::nailCaptionText),
+    gp::required("kugiText_time", &StrawDollStage::timeCaptionText),
+    gp::required("still1", &StrawDollStage::successPicture1),
+    gp::required("still2", &StrawDollStage::successPicture2),
+    gp::required("Mepica1", &StrawDollStage::flashingEye1),
+    gp::required("Mepica2", &StrawDollStage::flashingEye2),
+    gp::required("WaraOB", &StrawDollStage::doll),
+    gp::required("Tishibuki", &StrawDollStage::bloodSplashes),
+    gp::required("Al_sub", &StrawDollStage::titleCards),
+    gp::required("feel", &StrawDollStage::stageSound),
+    gp::required("KugiSE", &StrawDollStage::nailSounds),
+    gp::optional("canvas", &StrawDollStage::canvas),
+    gp::field("time", &StrawDollStage::timeLeft),
+    gp::field("kugi", &StrawDollStage::nailCount),
+    gp::method("Start_", &StrawDollStage::startAttempt),
+    gp::method("WaraTap", &StrawDollStage::tapDoll),
+    gp::method("Text", &StrawDollStage::throwCurseWord),
+    gp::method("Color", &StrawDollStage::restoreDollColour),
+    gp::method("End", &StrawDollStage::failAttempt),
+    gp::method("EndUshinokoku", &StrawDollStage::clearStage),
 };
 
-void Waraningyou::after(float seconds, void (Waraningyou::*step)()) {
-    gp::callLater(this, seconds, [step, attempt = attempt_](Waraningyou& w) {
-        if (w.attempt_ == attempt) (w.*step)();
+void StrawDollStage::after(float seconds, void (StrawDollStage::*step)()) {
+    gp::callLater(this, seconds, [step, attempt = attempt_](StrawDollStage& stage) {
+        if (stage.attempt_ == attempt) (stage.*step)();
     });
 }
 
-void Waraningyou::handBack() {
-    if (gameMode) gameMode->WaraningyouGamen4();
+void StrawDollStage::handBack() {
+    if (runController) runController->resumeAfterStrawDoll();
 }
 
-void Waraningyou::pullNails() {
-    for (gp::GameObject* nail : Kugi_List) gp::E().Destroy(nail);
-    Kugi_List.clear();
+void StrawDollStage::pullNails() {
+    for (gp::GameObject* nail : nails) gp::E().Destroy(nail);
+    nails.clear();
 }
 
-void Waraningyou::playOnRun(const gp::AudioClip& c) {
-    if (gameMode && gameMode->audioSource) gameMode->audioSource->PlayOneShot(c);
+void StrawDollStage::playOnRun(const gp::AudioClip& c) {
+    if (runController && runController->audioSource) runController->audioSource->PlayOneShot(c);
 }
 
-void Waraningyou::popTo(gp::GameObject* o, float s, float seconds) {
+void StrawDollStage::popTo(gp::GameObject* o, float s, float seconds) {
     if (o) gp::E().tweens->scale(o, gp::Vec3{s, s, o->t.scale.z}, seconds);
 }
 
 // ---------------- the first show ----------------
 
-void Waraningyou::Start() {
-    gameMode = Game_mode_ ? Game_mode_->get<Game_mode>() : nullptr;
-    wara = WaraOB;
-    waraPict = WaraOB ? WaraOB->get<gp::Image>() : nullptr;
-    GameManager* gm = GameManager::Instance();
-    writeTexts(gm ? gm->sub : 0);
-    Start_();
+void StrawDollStage::Start() {
+    runController = runPanel ? runPanel->get<RunController>() : nullptr;
+    dollRect = doll;
+    dollImage = doll ? doll->get<gp::Image>() : nullptr;
+    GameManager* gm = GameManager::instance();
+    writeTexts(gm ? gm->language : 0);
+    startAttempt();
 }
 
-void Waraningyou::writeTexts(int sub) {
-    Game_mode_2* texts = Game_mode_2::Instance();
-    if (validLanguage(sub)) {
-        gp::FontRef font = texts ? texts->font(sub) : gp::FontRef{"jp_font"};
-        if (kugiText_kugi) {
-            kugiText_kugi->SetText(nailCaption(sub));
-            kugiText_kugi->font = font;
+void StrawDollStage::writeTexts(int language) {
+    SharedTexts* texts = SharedTexts::instance();
+    if (validLanguage(language)) {
+        gp::FontRef font = texts ? texts->font(language) : gp::FontRef{"jp_font"};
+        if (nailCaptionText) {
+            nailCaptionText->SetText(nailCaption(language));
+            nailCaptionText->font = font;
         }
-        if (kugiText_time) {
-            kugiText_time->SetText(timeCaption(sub));
-            kugiText_time->font = font;
+        if (timeCaptionText) {
+            timeCaptionText->SetText(timeCaption(language));
+            timeCaptionText->font = font;
         }
     }
     // Each title card is in its own language, whatever the current one.
-    for (int slot = 0; slot < (int)Al_sub.size(); ++slot) {
-        gp::GameObject* card = Al_sub[(size_t)slot];
+    for (int slot = 0; slot < (int)titleCards.size(); ++slot) {
+        gp::GameObject* card = titleCards[(size_t)slot];
         gp::GameObject* t = card ? card->find("Text") : nullptr;
         gp::Label* l = t ? t->get<gp::Label>() : nullptr;
         int lang = cardLanguage(slot);
@@ -165,40 +165,40 @@ void Waraningyou::writeTexts(int sub) {
 
 // ---------------- an attempt's opening ----------------
 
-void Waraningyou::Start_() {
+void StrawDollStage::startAttempt() {
     ++attempt_;
-    time = kCurseTime;
-    start = false;
+    timeLeft = kCurseTime;
+    cursing = false;
     // The last attempt's nails, if its closing never came to pull them.
     pullNails();
     // The box flips in before play starts: let it show this attempt's time, not the last "END".
-    if (timeText) timeText->SetText(wholeSeconds(time));
-    playOnRun(feel);
-    if (gp::GameObject* bin = gameMode ? gameMode->BinR : nullptr) {
-        gp::E().tweens->move(bin, {-800, 0, 0}, 1.5f);
-        gp::E().tweens->rotate(bin, {0, 100, 0}, 1.5f);
+    if (timeText) timeText->SetText(wholeSeconds(timeLeft));
+    playOnRun(stageSound);
+    if (gp::GameObject* jar = runController ? runController->jarRect : nullptr) {
+        gp::E().tweens->move(jar, {-800, 0, 0}, 1.5f);
+        gp::E().tweens->rotate(jar, {0, 100, 0}, 1.5f);
     }
-    after(0.5f, &Waraningyou::Flame1);
-    after(2.3f, &Waraningyou::Al1);
-    after(2.6f, &Waraningyou::Al2);
-    after(2.9f, &Waraningyou::Al3);
-    after(3.2f, &Waraningyou::Al4);
-    after(4.5f, &Waraningyou::Al5);
-    after(4.5f, &Waraningyou::Table);
-    after(4.8f, &Waraningyou::Al6);
-    after(4.8f, &Waraningyou::Al7);
+    after(0.5f, &StrawDollStage::flashEyes);
+    after(2.3f, &StrawDollStage::splashBlood1);
+    after(2.6f, &StrawDollStage::splashBlood2);
+    after(2.9f, &StrawDollStage::splashBlood3);
+    after(3.2f, &StrawDollStage::showOpeningCard);
+    after(4.5f, &StrawDollStage::shrinkSplashesAndOpeningCards);
+    after(4.5f, &StrawDollStage::showCounters);
+    after(4.8f, &StrawDollStage::hideSplashesAndOpeningCards);
+    after(4.8f, &StrawDollStage::beginCursing);
 }
 
-void Waraningyou::Flame1() {
-    if (gameMode) {
-        gameMode->WaraningyouGamen();
-        playOnRun(gameMode->se_arart_5_2);
+void StrawDollStage::flashEyes() {
+    if (runController) {
+        runController->hideJarForStrawDoll();
+        playOnRun(runController->allClearSound2);
     }
-    show(Mepica1, true);
-    show(Mepica2, true);
-    Me1 = Mepica1;
-    Me2 = Mepica2;
-    for (gp::GameObject* eye : {Me1, Me2}) {
+    show(flashingEye1, true);
+    show(flashingEye2, true);
+    eye1 = flashingEye1;
+    eye2 = flashingEye2;
+    for (gp::GameObject* eye : {eye1, eye2}) {
         if (!eye) continue;
         auto& tw = *gp::E().tweens;
         float z = eye->t.scale.z;
@@ -208,38 +208,38 @@ void Waraningyou::Flame1() {
     }
 }
 
-static void splash(Waraningyou& w, int i) {
-    if (GameManager* gm = GameManager::Instance()) gm->Se_kati();
-    gp::GameObject* o = w.Tishibuki[(size_t)i];
+static void splash(StrawDollStage& stage, int i) {
+    if (GameManager* gm = GameManager::instance()) gm->playClackSound();
+    gp::GameObject* o = stage.bloodSplashes[(size_t)i];
     show(o, true);
     if (o) gp::E().tweens->scale(o, gp::Vec3{1, 1, o->t.scale.z}, 0.2f);
 }
 
-void Waraningyou::Al1() { splash(*this, 0); }
-void Waraningyou::Al2() { splash(*this, 1); }
-void Waraningyou::Al3() { splash(*this, 2); }
+void StrawDollStage::splashBlood1() { splash(*this, 0); }
+void StrawDollStage::splashBlood2() { splash(*this, 1); }
+void StrawDollStage::splashBlood3() { splash(*this, 2); }
 
-void Waraningyou::Al4() {
-    if (GameManager* gm = GameManager::Instance()) {
-        gm->Se_kati();
-        int slot = openingCard(gm->sub);
+void StrawDollStage::showOpeningCard() {
+    if (GameManager* gm = GameManager::instance()) {
+        gm->playClackSound();
+        int slot = openingCard(gm->language);
         if (slot >= 0) {
-            gp::GameObject* card = Al_sub[(size_t)slot];
+            gp::GameObject* card = titleCards[(size_t)slot];
             show(card, true);
             popTo(card, 1, 0.2f);
         }
     }
 }
 
-void Waraningyou::Al5() {
-    if (GameManager* gm = GameManager::Instance()) gm->Se_bon();
-    for (gp::GameObject* o : Tishibuki) popTo(o, 0, 0.3f);
-    for (int slot : {0, 1, 2, 3, 8}) popTo(Al_sub[(size_t)slot], 0, 0.3f);
+void StrawDollStage::shrinkSplashesAndOpeningCards() {
+    if (GameManager* gm = GameManager::instance()) gm->playBoomSound();
+    for (gp::GameObject* o : bloodSplashes) popTo(o, 0, 0.3f);
+    for (int slot : {0, 1, 2, 3, 8}) popTo(titleCards[(size_t)slot], 0, 0.3f);
 }
 
-void Waraningyou::Table() {
+void StrawDollStage::showCounters() {
     auto& tw = *gp::E().tweens;
-    for (gp::GameObject* box : {timeTextBox, kugiTextBox}) {
+    for (gp::GameObject* box : {timeBox, nailCountBox}) {
         if (!box) continue;
         show(box, true);
         tw.scale(box, gp::Vec3{1, 1, box->t.scale.z}, 0.5f);
@@ -247,180 +247,180 @@ void Waraningyou::Table() {
     }
 }
 
-void Waraningyou::Al6() {
-    for (gp::GameObject* o : Tishibuki) show(o, false);
-    for (int slot : {0, 1, 2, 3, 8}) show(Al_sub[(size_t)slot], false);
+void StrawDollStage::hideSplashesAndOpeningCards() {
+    for (gp::GameObject* o : bloodSplashes) show(o, false);
+    for (int slot : {0, 1, 2, 3, 8}) show(titleCards[(size_t)slot], false);
 }
 
-void Waraningyou::Al7() {
-    if (wara) {
-        gp::E().tweens->scale(wara, gp::Vec3{1, 1, wara->t.scale.z}, 0.5f);
-        gp::E().tweens->rotate(wara, {0, 0, 360}, 0.5f);
+void StrawDollStage::beginCursing() {
+    if (dollRect) {
+        gp::E().tweens->scale(dollRect, gp::Vec3{1, 1, dollRect->t.scale.z}, 0.5f);
+        gp::E().tweens->rotate(dollRect, {0, 0, 360}, 0.5f);
     }
-    if (gameMode) gameMode->WaraningyouGamen2();
-    start = true;
+    if (runController) runController->playStrawDollMusic();
+    cursing = true;
 }
 
 // ---------------- play ----------------
 
-void Waraningyou::Update() {
-    if (!start) return;
-    time -= gp::E().clock.dt;
-    if (!(time < 0)) {
-        if (timeText) timeText->SetText(wholeSeconds(time));
+void StrawDollStage::Update() {
+    if (!cursing) return;
+    timeLeft -= gp::E().clock.dt;
+    if (!(timeLeft < 0)) {
+        if (timeText) timeText->SetText(wholeSeconds(timeLeft));
         return;
     }
     if (timeText) timeText->SetText("END");
-    End();
-    start = false;
+    failAttempt();
+    cursing = false;
 }
 
-void Waraningyou::WaraTap() {
-    if (!start) return;
+void StrawDollStage::tapDoll() {
+    if (!cursing) return;
     auto& e = gp::E();
-    if (gameMode) gameMode->Score_UP(10);
+    if (runController) runController->addScore(10);
     // The third nail sound is not drawn.
     int r = e.random.range(0, 2);
-    if (r < (int)KugiSE.size()) playOnRun(KugiSE[(size_t)r]);
+    if (r < (int)nailSounds.size()) playOnRun(nailSounds[(size_t)r]);
 
     gp::Vec2 p = e.input ? e.input->position() : gp::Vec2{};
     if (canvas) p = canvas->worldMatrix().inverse().apply(p);
 
-    if (Kugi && wara) {
-        gp::GameObject* nail = e.Instantiate(Kugi, wara);
-        nail->t.pos = {p.x, p.y, Kugi->t.pos.z};
-        nail->t.rot = Kugi->t.rot;
-        nail->t.scale = Kugi->t.scale;
-        Kugi_List.push_back(nail);
+    if (nailTemplate && dollRect) {
+        gp::GameObject* nail = e.Instantiate(nailTemplate, dollRect);
+        nail->t.pos = {p.x, p.y, nailTemplate->t.pos.z};
+        nail->t.rot = nailTemplate->t.rot;
+        nail->t.scale = nailTemplate->t.scale;
+        nails.push_back(nail);
     }
-    if (Eff) {
-        gp::GameObject* hit = e.Instantiate(Eff, gameObject);
-        hit->t.pos = {p.x, p.y, Eff->t.pos.z};
-        hit->t.rot = Eff->t.rot;
-        hit->t.scale = Eff->t.scale;
+    if (hitEffectTemplate) {
+        gp::GameObject* hit = e.Instantiate(hitEffectTemplate, gameObject);
+        hit->t.pos = {p.x, p.y, hitEffectTemplate->t.pos.z};
+        hit->t.rot = hitEffectTemplate->t.rot;
+        hit->t.scale = hitEffectTemplate->t.scale;
         e.Destroy(hit, 0.5f);
     }
-    Text();
-    Text();
+    throwCurseWord();
+    throwCurseWord();
 
-    if (waraPict) waraPict->color = gp::Color::rgba8(200, 80, 80, 200);
-    after(0.1f, &Waraningyou::Color);
+    if (dollImage) dollImage->color = gp::Color::rgba8(200, 80, 80, 200);
+    after(0.1f, &StrawDollStage::restoreDollColour);
 
-    colorR = (uint8_t)(colorR - 1);
-    kugi += 1;
-    if (KugiText) KugiText->SetText(std::to_string(kugi));
-    if (kugi == kNailsToClear) EndUshinokoku();
+    redFade = (uint8_t)(redFade - 1);
+    nailCount += 1;
+    if (nailCountText) nailCountText->SetText(std::to_string(nailCount));
+    if (nailCount == kNailsToClear) clearStage();
 }
 
-void Waraningyou::Text() {
-    if (!Mess || !Back) return;
+void StrawDollStage::throwCurseWord() {
+    if (!curseWordTemplate || !curseWordParent) return;
     auto& e = gp::E();
-    gp::GameObject* word = e.Instantiate(Mess, Back);
+    gp::GameObject* word = e.Instantiate(curseWordTemplate, curseWordParent);
     float x = e.random.range(-288.f, 288.f);
     word->t.pos = {x, 600, 0};
     e.Destroy(word, 4.f);
 }
 
-void Waraningyou::Color() {
-    if (waraPict) waraPict->color = gp::Color{1, colorR / 255.f, colorR / 255.f, 1};
+void StrawDollStage::restoreDollColour() {
+    if (dollImage) dollImage->color = gp::Color{1, redFade / 255.f, redFade / 255.f, 1};
 }
 
 // ---------------- the failure ending ----------------
 
-void Waraningyou::End() {
-    if (gameMode) gameMode->WaraningyouGamen3();
-    after(0.3f, &Waraningyou::Al1);
-    after(0.6f, &Waraningyou::Al2);
-    after(0.9f, &Waraningyou::Al3);
-    after(1.2f, &Waraningyou::Al4_);
-    after(2.0f, &Waraningyou::Al5);
-    after(2.0f, &Waraningyou::Al5_);
-    after(2.0f, &Waraningyou::Al7_);
-    after(2.3f, &Waraningyou::Al6);
-    after(2.5f, &Waraningyou::EndStep1);
-    after(3.0f, &Waraningyou::handBack);
-    after(3.1f, &Waraningyou::EndStep2);
+void StrawDollStage::failAttempt() {
+    if (runController) runController->showJarAfterStrawDoll();
+    after(0.3f, &StrawDollStage::splashBlood1);
+    after(0.6f, &StrawDollStage::splashBlood2);
+    after(0.9f, &StrawDollStage::splashBlood3);
+    after(1.2f, &StrawDollStage::showFailureCard);
+    after(2.0f, &StrawDollStage::shrinkSplashesAndOpeningCards);
+    after(2.0f, &StrawDollStage::shrinkFailureCards);
+    after(2.0f, &StrawDollStage::hideFailureCardsAndDoll);
+    after(2.3f, &StrawDollStage::hideSplashesAndOpeningCards);
+    after(2.5f, &StrawDollStage::foldCounters);
+    after(3.0f, &StrawDollStage::handBack);
+    after(3.1f, &StrawDollStage::closeStage);
 }
 
-void Waraningyou::Al4_() {
-    if (GameManager* gm = GameManager::Instance()) {
-        gm->Se_kati();
-        int slot = failureCard(gm->sub);
+void StrawDollStage::showFailureCard() {
+    if (GameManager* gm = GameManager::instance()) {
+        gm->playClackSound();
+        int slot = failureCard(gm->language);
         if (slot >= 0) {
-            gp::GameObject* card = Al_sub[(size_t)slot];
+            gp::GameObject* card = titleCards[(size_t)slot];
             show(card, true);
             popTo(card, 1, 0.2f);
         }
     }
 }
 
-void Waraningyou::Al5_() {
-    for (int slot : {4, 5, 6, 7, 9}) popTo(Al_sub[(size_t)slot], 0, 0.3f);
+void StrawDollStage::shrinkFailureCards() {
+    for (int slot : {4, 5, 6, 7, 9}) popTo(titleCards[(size_t)slot], 0, 0.3f);
 }
 
-void Waraningyou::Al7_() {
-    for (int slot : {4, 5, 6, 7, 9}) show(Al_sub[(size_t)slot], false);
-    if (wara) {
-        gp::E().tweens->scale(wara, gp::Vec3{0, 0, wara->t.scale.z}, 0.5f);
-        gp::E().tweens->rotate(wara, {0, 0, 0}, 0.5f);
+void StrawDollStage::hideFailureCardsAndDoll() {
+    for (int slot : {4, 5, 6, 7, 9}) show(titleCards[(size_t)slot], false);
+    if (dollRect) {
+        gp::E().tweens->scale(dollRect, gp::Vec3{0, 0, dollRect->t.scale.z}, 0.5f);
+        gp::E().tweens->rotate(dollRect, {0, 0, 0}, 0.5f);
     }
 }
 
 // ---------------- the success ending ----------------
 
-void Waraningyou::EndUshinokoku() {
+void StrawDollStage::clearStage() {
     if (timeText) timeText->SetText("END");
-    start = false;
-    kugi = 0;
-    GameManager* gm = GameManager::Instance();
-    if (gm) gm->WaraCrear = true;
-    if (gameMode) gameMode->WaraningyouGamen3();
-    if (gm) gm->Se_usinokoku1();
-    show(still1, true);
-    Al7_();
-    after(2.0f, &Waraningyou::Still2);
-    after(3.0f, &Waraningyou::Turn1);
-    after(3.5f, &Waraningyou::Turn2);
-    after(3.5f, &Waraningyou::EndStep1);
-    after(3.5f, &Waraningyou::EndStep2);
-    after(3.7f, &Waraningyou::handBack);
+    cursing = false;
+    nailCount = 0;
+    GameManager* gm = GameManager::instance();
+    if (gm) gm->strawDollCleared = true;
+    if (runController) runController->showJarAfterStrawDoll();
+    if (gm) gm->playStrawDollClearedSound();
+    show(successPicture1, true);
+    hideFailureCardsAndDoll();
+    after(2.0f, &StrawDollStage::showSecondSuccessPicture);
+    after(3.0f, &StrawDollStage::shrinkFirstSuccessPicture);
+    after(3.5f, &StrawDollStage::hideSuccessPictures);
+    after(3.5f, &StrawDollStage::foldCounters);
+    after(3.5f, &StrawDollStage::closeStage);
+    after(3.7f, &StrawDollStage::handBack);
 }
 
-void Waraningyou::Still2() {
-    if (GameManager* gm = GameManager::Instance()) gm->Se_usinokoku2();
-    show(still2, true);
-    if (gameMode) gameMode->DokunokiriEnd();
+void StrawDollStage::showSecondSuccessPicture() {
+    if (GameManager* gm = GameManager::instance()) gm->playStrawDollEndingSound();
+    show(successPicture2, true);
+    if (runController) runController->clearPoisonFog();
 }
 
-void Waraningyou::Turn1() { popTo(still1, 0, 0.5f); }
+void StrawDollStage::shrinkFirstSuccessPicture() { popTo(successPicture1, 0, 0.5f); }
 
-void Waraningyou::Turn2() {
-    show(still1, false);
-    show(still2, false);
+void StrawDollStage::hideSuccessPictures() {
+    show(successPicture1, false);
+    show(successPicture2, false);
 }
 
 // ---------------- closing, both endings ----------------
 
-void Waraningyou::EndStep1() {
-    show(timeTextBox, true);
+void StrawDollStage::foldCounters() {
+    show(timeBox, true);
     auto& tw = *gp::E().tweens;
-    for (gp::GameObject* box : {timeTextBox, kugiTextBox}) {
+    for (gp::GameObject* box : {timeBox, nailCountBox}) {
         if (!box) continue;
         tw.scale(box, gp::Vec3{0, 0, box->t.scale.z}, 0.5f);
         tw.rotate(box, {180, 0, 0}, 0.5f);
     }
 }
 
-void Waraningyou::EndStep2() {
-    playOnRun(feel);
-    if (gp::GameObject* bin = gameMode ? gameMode->BinR : nullptr) {
+void StrawDollStage::closeStage() {
+    playOnRun(stageSound);
+    if (gp::GameObject* jar = runController ? runController->jarRect : nullptr) {
         auto& tw = *gp::E().tweens;
-        tw.move(bin, {0, -76, 0}, 0.5f);
-        tw.scale(bin, gp::Vec3{1, 1.1f, bin->t.scale.z}, 0.5f);
-        tw.rotate(bin, {0, 0, 0}, 0.5f);
+        tw.move(jar, {0, -76, 0}, 0.5f);
+        tw.scale(jar, gp::Vec3{1, 1.1f, jar->t.scale.z}, 0.5f);
+        tw.rotate(jar, {0, 0, 0}, 0.5f);
     }
-    show(timeTextBox, false);
-    show(kugiTextBox, false);
+    show(timeBox, false);
+    show(nailCountBox, false);
     pullNails();
     show(gameObject, false);
 }

@@ -208,10 +208,10 @@ Scene* Harness::loadText(const std::string& json) {
     return engine->activateForTests(loaded);
 }
 
-void Harness::launchGame(int sub, int mode) {
+void Harness::launchGame(int language, int mode) {
     Store& st = *engine->store;
     st.SetInt("STARTSUB", 1);
-    st.SetInt("SUB", sub);
+    st.SetInt("SUB", language);
     st.SetInt("STORY", 1);
     st.SetInt("MODE", mode);
     st.Flush();

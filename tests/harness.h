@@ -90,7 +90,7 @@ public:
     bool logged(const std::string& needle) const;
     // Loads the main scene as a later launch does: language `sub` detected, the story seen,
     // `mode` selected.
-    void launchGame(int sub, int mode = 0);
+    void launchGame(int language, int mode = 0);
     // Presses the title's start and steps frames until the run panel shows; returns it.
     GameObject* startRun();
     std::string dataDir;

@@ -62,8 +62,8 @@ TEST(Autoplay, TheReportedScoreIsTheOneTheResultsFiled) {
         auto save = nlohmann::json::parse(d.out);
         EXPECT_EQ(save["HIS" + std::to_string(mode + 1) + "1"], run["score"]);
         std::string rank = run["rank"];
-        int still = rank == "S" ? 4 : rank == "A" ? 3 : rank == "B" ? 2 : 1;
-        EXPECT_EQ(save["STILL" + std::to_string(still)], 1);
+        int ending = rank == "S" ? 4 : rank == "A" ? 3 : rank == "B" ? 2 : 1;
+        EXPECT_EQ(save["STILL" + std::to_string(ending)], 1);
         std::filesystem::remove_all(dir);
     }
 }

@@ -64,7 +64,7 @@ TEST(TitleStart, OncePressedNothingElseOnTheTitleActsAndStartActsOnce) {
     const Case cases[] = {
         {"mode", [](Harness& h) { tapNow(h, "Title/Buttons/Mode"); },
          [](Harness& h) {
-             EXPECT_EQ(GameManager::Instance()->mode, 0);
+             EXPECT_EQ(GameManager::instance()->mode, 0);
              EXPECT_EQ(savedInt(h, "MODE"), 0);
          }},
         {"collection", [](Harness& h) { tapNow(h, "Title/Buttons/Collect"); }, hidden("Gallery")},
@@ -77,7 +77,7 @@ TEST(TitleStart, OncePressedNothingElseOnTheTitleActsAndStartActsOnce) {
              tapNow(h, "Menu/Language");
          },
          [](Harness& h) {
-             EXPECT_EQ(GameManager::Instance()->sub, 1);
+             EXPECT_EQ(GameManager::instance()->language, 1);
              EXPECT_EQ(savedInt(h, "SUB"), 1);
          }},
         {"name, from the menu",
@@ -89,7 +89,7 @@ TEST(TitleStart, OncePressedNothingElseOnTheTitleActsAndStartActsOnce) {
              h.frames(1);
          },
          [](Harness& h) {
-             EXPECT_EQ(GameManager::Instance()->play_name, GameManager::kDefaultName);
+             EXPECT_EQ(GameManager::instance()->playerName, GameManager::kDefaultName);
              EXPECT_EQ(h.e().store->committed().count("NAME"), 0u);
          }},
         {"hover",
@@ -137,11 +137,11 @@ TEST(ResultsReturn, ADoubleTapReturnsOnce) {
         Harness h(savedDir({{"SUB", 1}, {"STARTSUB", 1}, {"STORY", 1}, {"ADS", c.adsBefore}}));
         h.load("Game");
         h.frames(1);
-        GameManager* gm = GameManager::Instance();
-        gm->Score = 800;
+        GameManager* gm = GameManager::instance();
+        gm->score = 800;
         h.tap(h.find("Title/Buttons/Start"));
         h.run(4.f);
-        gm->Ranking();  // the run ends
+        gm->handOverToResults();  // the run ends
         h.run(1.2f);
         ASSERT_TRUE(h.find("Results")->activeSelf());
 
@@ -160,7 +160,7 @@ TEST(ResultsReturn, ADoubleTapReturnsOnce) {
             h.run(6.f);  // the video ends in the title
             EXPECT_TRUE(h.find("Title")->activeSelf());
         }
-        EXPECT_EQ(GameManager::Instance()->ads, counted);
+        EXPECT_EQ(GameManager::instance()->returnsSinceAd, counted);
         EXPECT_FALSE(h.find("Ads/Video")->activeSelf());
     }
 }
@@ -233,9 +233,9 @@ TEST(ShareCard, ThePictureUploadedIsAlwaysTheCard) {
         h.load("Game");
         h.frames(1);
         h.e().config->imageHostUrl = "http://127.0.0.1:" + std::to_string(down.port);
-        grimpaw::TweetManager::Instance()->clientID = "abc123";
-        GameManager::Instance()->Score = 4321;
-        h.find("Ads")->get<grimpaw::AdMob>()->AdHide();  // the banner would sit over the results' buttons
+        grimpaw::TweetManager::instance()->clientID = "abc123";
+        GameManager::instance()->score = 4321;
+        h.find("Ads")->get<grimpaw::BannerAd>()->removeBanner();  // the banner would sit over the results' buttons
         h.find("Title")->SetActive(false);
         h.find("Results")->SetActive(true);
         h.frames(1);

@@ -181,9 +181,9 @@ TEST(ColourCue, OffByDefaultAndTheSettingsButtonTurnsItOnForTheNextLaunch) {
         }
         // Turned on and off again while pieces are in play, they follow (and the save is left off).
         auto* panel = run.h.find("Settings")->get<grimpaw::SettingsPanel>();
-        panel->ColourCue();
+        panel->toggleColourCue();
         for (GameObject* b : run.bodies) EXPECT_TRUE(b->find("cue")->activeSelf());
-        panel->ColourCue();
+        panel->toggleColourCue();
         for (GameObject* b : run.bodies) EXPECT_FALSE(b->find("cue")->activeSelf());
         dir = run.h.dataDir;
     }

@@ -121,11 +121,11 @@ TEST(KeyboardFocus, ArrowsTabEnterAndEscapeWorkTheTitleAndTheMenuWithARing) {
 
     p.press(SDLK_DOWN);
     EXPECT_EQ(p.focusPath(), "Title/Buttons/Mode");
-    int mode = GameManager::Instance()->mode;
+    int mode = GameManager::instance()->mode;
     p.press(SDLK_RETURN);
-    EXPECT_EQ(GameManager::Instance()->mode, (mode + 1) % 3) << "Enter presses the focused button";
+    EXPECT_EQ(GameManager::instance()->mode, (mode + 1) % 3) << "Enter presses the focused button";
     p.press(SDLK_SPACE);
-    EXPECT_EQ(GameManager::Instance()->mode, (mode + 2) % 3) << "and so does the Tap key";
+    EXPECT_EQ(GameManager::instance()->mode, (mode + 2) % 3) << "and so does the Tap key";
     p.press(SDLK_UP);
     EXPECT_EQ(p.focusPath(), "Title/Buttons/Start");
     p.press(SDLK_TAB, KMOD_LSHIFT);
@@ -149,7 +149,7 @@ TEST(KeyboardFocus, ArrowsTabEnterAndEscapeWorkTheTitleAndTheMenuWithARing) {
     h.e().input->textInput("Kuro");
     p.press(SDLK_DOWN);  // an arrow in the field moves nothing
     p.press(SDLK_RETURN);
-    EXPECT_EQ(GameManager::Instance()->play_name, "Kuro");
+    EXPECT_EQ(GameManager::instance()->playerName, "Kuro");
 
     p.press(SDLK_ESCAPE);
     EXPECT_FALSE(shown(h, "Menu"));
@@ -165,25 +165,25 @@ TEST(KeyboardFocus, ArrowsTabEnterAndEscapeWorkTheTitleAndTheMenuWithARing) {
 }
 
 TEST(KeyboardFocus, EscapeOnTheTitleAsksWhetherToQuitInEveryLanguage) {
-    for (int sub = 0; sub < 5; ++sub) {
-        SCOPED_TRACE("language " + std::to_string(sub));
+    for (int language = 0; language < 5; ++language) {
+        SCOPED_TRACE("language " + std::to_string(language));
         Harness h({}, 7, true);
         Player p{h};
-        h.launchGame(sub);
+        h.launchGame(language);
         p.press(SDLK_ESCAPE);
         ASSERT_TRUE(shown(h, "QuitConfirm"));
-        auto texts = grimpaw::QuitConfirm::texts(sub);
+        auto texts = grimpaw::QuitConfirm::texts(language);
         EXPECT_EQ(h.find("QuitConfirm/Question")->get<Label>()->text, texts[0]);
         std::string missing;
         for (auto& t : texts)
             EXPECT_TRUE(h.e().renderer->fontCovers(h.find("QuitConfirm/Question")->get<Label>()->font.name, t, &missing)) << missing;
         p.press(SDLK_DOWN);
         EXPECT_EQ(p.focusPath(), "QuitConfirm/Stay") << "staying is where the focus starts";
-        picture(h, "quit_confirm_" + std::to_string(sub));
+        picture(h, "quit_confirm_" + std::to_string(language));
         p.press(SDLK_ESCAPE);
         EXPECT_FALSE(shown(h, "QuitConfirm")) << "Escape answers stay";
         EXPECT_FALSE(h.e().quitRequested());
-        if (sub != 1) continue;
+        if (language != 1) continue;
         p.press(SDLK_ESCAPE);
         p.press(SDLK_RETURN);
         EXPECT_FALSE(shown(h, "QuitConfirm"));
@@ -358,8 +358,8 @@ TEST(Cursor, ArrowsMoveItFasterTheLongerTheyAreHeldItSnapsToACatAndItsTapsReSimu
         SDL_Keycode ways[] = {SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_UP, SDLK_RIGHT, SDLK_DOWN};
         int snapped = 0;
         // (Until the last second: keys still pressed when the results open would press their buttons.)
-        auto* run = h.find("Run")->get<grimpaw::Game_mode>();
-        for (int i = 0; i < 60 && shown(h, "Run") && run->time > 1.5f; ++i) {
+        auto* run = h.find("Run")->get<grimpaw::RunController>();
+        for (int i = 0; i < 60 && shown(h, "Run") && run->timeLeft > 1.5f; ++i) {
             SDL_Keycode k = ways[i % 6];
             p.key(k, true);
             p.frames(3 + i % 5);
@@ -387,7 +387,7 @@ TEST(Cursor, ArrowsMoveItFasterTheLongerTheyAreHeldItSnapsToACatAndItsTapsReSimu
         for (int i = 0; i < 60 * 900 && !shown(h, "Results"); ++i) p.frames(1);
         ASSERT_TRUE(shown(h, "Results"));
         p.run(4);
-        score = GameManager::Instance()->Score;
+        score = GameManager::instance()->score;
         EXPECT_GT(score, 0) << "the cursor's taps absorbed cats";
     }
     Harness h(dir, 3);
@@ -591,35 +591,35 @@ TEST(ControlsPage, AKeyChosenThereIsUsedAndKeptAndTheReservedOnesAreRefused) {
     p.press(SDLK_UP);
     ASSERT_EQ(p.focusPath(), "Title/Buttons/Start");
     p.press(SDLK_RIGHT);  // (reveals nothing new; the ring is up)
-    int mode = GameManager::Instance()->mode;
+    int mode = GameManager::instance()->mode;
     ASSERT_TRUE(tabTo(p, "Title/Buttons/Mode"));
     p.press(SDLK_SPACE);
-    EXPECT_EQ(GameManager::Instance()->mode, mode) << "Space no longer taps";
+    EXPECT_EQ(GameManager::instance()->mode, mode) << "Space no longer taps";
     p.press(SDLK_z);
-    EXPECT_NE(GameManager::Instance()->mode, mode) << "Z does";
+    EXPECT_NE(GameManager::instance()->mode, mode) << "Z does";
     // A damaged entry gives the defaults.
     h.e().store->SetString("CONTROLS", "1 2 three");
     EXPECT_EQ(Controls::load(*h.e().store), Controls::defaults());
 }
 
 TEST(ControlsPage, ListsTheControlsInEveryLanguage) {
-    for (int sub = 0; sub < 5; ++sub) {
-        SCOPED_TRACE("language " + std::to_string(sub));
+    for (int language = 0; language < 5; ++language) {
+        SCOPED_TRACE("language " + std::to_string(language));
         Harness h({}, 7, true);
         Player p{h};
-        h.launchGame(sub);
+        h.launchGame(language);
         h.tap(h.find("Title/Buttons/Menu"));
         p.frames(1);
-        EXPECT_EQ(h.find("Menu/Controls/Label")->get<Label>()->text, grimpaw::ControlsPage::texts(sub)[0]);
+        EXPECT_EQ(h.find("Menu/Controls/Label")->get<Label>()->text, grimpaw::ControlsPage::texts(language)[0]);
         h.tap(h.find("Menu/Controls"));
         p.frames(2);
-        auto texts = grimpaw::ControlsPage::texts(sub);
+        auto texts = grimpaw::ControlsPage::texts(language);
         ASSERT_EQ(texts.size(), (size_t)grimpaw::ControlsPage::kTextCount);
         EXPECT_EQ(h.find("Controls/Name4")->get<Label>()->text, texts[7]);
         std::string missing;
         const std::string& font = h.find("Controls/Heading")->get<Label>()->font.name;
         for (auto& t : texts) EXPECT_TRUE(h.e().renderer->fontCovers(font, t, &missing)) << missing;
         p.press(SDLK_DOWN);
-        picture(h, "controls_" + std::to_string(sub));
+        picture(h, "controls_" + std::to_string(language));
     }
 }

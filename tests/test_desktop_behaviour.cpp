@@ -63,8 +63,8 @@ int savedInt(Harness& h, const std::string& key, int absent = -1) {
 // The results screen of a finished run, shown as the hand-over does it (the run's start has
 // removed the banner).
 void showResults(Harness& h, int score) {
-    h.find("Ads")->get<grimpaw::AdMob>()->AdHide();
-    GameManager::Instance()->Score = score;
+    h.find("Ads")->get<grimpaw::BannerAd>()->removeBanner();
+    GameManager::instance()->score = score;
     h.find("Title")->SetActive(false);
     h.find("Results")->SetActive(true);
     h.run(2.5f);
@@ -96,8 +96,8 @@ struct RunState {
 };
 
 RunState runState(Harness& h) {
-    auto* run = h.find("Run")->get<grimpaw::Game_mode>();
-    return {run->time, run->play_time, GameManager::Instance()->Score, h.e().clock.time, grimpaws(h)};
+    auto* run = h.find("Run")->get<grimpaw::RunController>();
+    return {run->timeLeft, run->playTime, GameManager::instance()->score, h.e().clock.time, grimpaws(h)};
 }
 
 // A run under way: the countdown over and the jar filling.
@@ -190,7 +190,7 @@ TEST(EscapeKey, EndsTheEditOfTheNameFieldAndLeavesTheMenuOpen) {
     h.frames(1);
     escape(h);
     EXPECT_EQ(h.e().input->focused, nullptr);
-    EXPECT_EQ(GameManager::Instance()->play_name, "Neko");
+    EXPECT_EQ(GameManager::instance()->playerName, "Neko");
     EXPECT_TRUE(shown(h, "Menu"));
     escape(h);
     EXPECT_FALSE(shown(h, "Menu"));
@@ -257,23 +257,23 @@ TEST(Pause, BackToTitleReloadsTheSceneWithoutFilingTheRun) {
     Harness h;
     playing(h);
     // Some score to lose.
-    h.find("Run")->get<grimpaw::Game_mode>()->Score_UP(3000);
+    h.find("Run")->get<grimpaw::RunController>()->addScore(3000);
     h.run(1.5f);
-    ASSERT_GT(GameManager::Instance()->Score, 0);
-    GameManager* before = GameManager::Instance();
+    ASSERT_GT(GameManager::instance()->score, 0);
+    GameManager* before = GameManager::instance();
     std::vector<bool> changes;
     h.e().onPauseChanged = [&](bool on) { changes.push_back(on); };
 
     escape(h);
     h.tap(h.find("Pause/Overlay/Back"));
     h.frames(2);
-    EXPECT_NE(GameManager::Instance(), before);  // the main scene was loaded afresh
+    EXPECT_NE(GameManager::instance(), before);  // the main scene was loaded afresh
     EXPECT_FALSE(h.e().paused());
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));  // one event each way, for replays
     EXPECT_TRUE(shown(h, "Title/Buttons"));
     EXPECT_FALSE(shown(h, "Run"));
-    EXPECT_EQ(GameManager::Instance()->Score, 0);
-    EXPECT_EQ(GameManager::Instance()->hiscore[3], 0);  // no best filed for the mode played
+    EXPECT_EQ(GameManager::instance()->score, 0);
+    EXPECT_EQ(GameManager::instance()->bestScores[3], 0);  // no best filed for the mode played
     EXPECT_EQ(savedInt(h, "HIS21"), -1);
     h.run(5);
     EXPECT_FALSE(shown(h, "Results"));
@@ -412,8 +412,8 @@ TEST(ReplayWatch, ShowsItIsOnePausesChangesSpeedIgnoresThePlayerAndShowsItsResul
     // Its results: the replayed score, nothing filed; their return goes back to the own records.
     w.framesUntil([&] { return shown(w.h, "Results/Buttons"); });
     ASSERT_TRUE(shown(w.h, "Results"));
-    EXPECT_EQ(GameManager::Instance()->Score, w.score);
-    EXPECT_EQ(w.h.find("Results")->get<grimpaw::Clear>()->place, 0) << "no place among the best";
+    EXPECT_EQ(GameManager::instance()->score, w.score);
+    EXPECT_EQ(w.h.find("Results")->get<grimpaw::ResultsScreen>()->place, 0) << "no place among the best";
     for (int i = 0; i < 150; ++i) w.frame();
     EXPECT_TRUE(shown(w.h, "Pause/Replay/Badge"));
     EXPECT_FALSE(shown(w.h, "Pause/Replay/Speed"));
@@ -432,7 +432,7 @@ TEST(ReplayWatch, LeaveFromTheOverlayGoesBackWithNothingFiledAndAPlayerCanWatchA
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         w.watch();
-        w.framesUntil([&] { return w.playing() && GameManager::Instance()->Score > 0; });
+        w.framesUntil([&] { return w.playing() && GameManager::instance()->score > 0; });
         ASSERT_TRUE(w.playing());
         w.h.e().input->focusLost();  // the window losing focus pauses it as Escape does
         w.frame();
@@ -581,23 +581,23 @@ TEST(AdsFlavours, WithoutAdsThereIsNoBannerNoStripAndNoVideoAndTheCounterIsLeftA
     for (bool ads : {true, false}) {
         SCOPED_TRACE(ads ? "with ads" : "without ads");
         AdsFlavour flavour(ads);
-        grimpaw::ads::Advertisement::SetTestResult(grimpaw::ads::ShowResult::Failed);
+        grimpaw::ads::videos::setTestResult(grimpaw::ads::ShowResult::Failed);
         // The tenth return since the last video: the next one offers a video for certain.
         Harness h(test::savedDir({{"STARTSUB", 1}, {"SUB", 1}, {"STORY", 1}, {"ADS", 10}}));
         h.load("Game");
         h.frames(2);
-        auto* banner = h.find("Ads")->get<grimpaw::AdMob>()->bannerView.get();
-        EXPECT_EQ(banner != nullptr && banner->IsVisible(), ads);
+        auto* banner = h.find("Ads")->get<grimpaw::BannerAd>()->bannerView.get();
+        EXPECT_EQ(banner != nullptr && banner->isVisible(), ads);
         EXPECT_EQ(h.e().find("AdBanner") != nullptr, ads);
         EXPECT_EQ(shown(h, "Title/BannerBlack"), ads);
         showResults(h, 900);
-        GameManager* before = GameManager::Instance();
+        GameManager* before = GameManager::instance();
         h.tap(h.find("Results/Buttons/Return"));
         h.frames(1);
         EXPECT_EQ(savedInt(h, "ADS"), ads ? 0 : 10);
         h.frames(2);
-        EXPECT_NE(GameManager::Instance(), before);  // back on the title
-        grimpaw::ads::Advertisement::SetTestResult({});
+        EXPECT_NE(GameManager::instance(), before);  // back on the title
+        grimpaw::ads::videos::setTestResult({});
     }
 }
 
@@ -769,31 +769,31 @@ TEST(ReplayWatch, DISABLED_Screenshots) {
     const char* out = std::getenv("GRIMPAW_SHOTS_DIR");
     ASSERT_NE(out, nullptr);
     std::string dir = out;
-    for (int sub = 0; sub < 5; ++sub) {
-        Harness h(test::savedDir({{"STARTSUB", 1}, {"SUB", sub}, {"STORY", 1}}), 7, true);
-        h.launchGame(sub);
+    for (int language = 0; language < 5; ++language) {
+        Harness h(test::savedDir({{"STARTSUB", 1}, {"SUB", language}, {"STORY", 1}}), 7, true);
+        h.launchGame(language);
         h.startRun();
         h.run(6);
         escape(h);
-        EXPECT_TRUE(h.e().renderer->savePNG(dir + "/pause_" + std::to_string(sub) + ".png"));
+        EXPECT_TRUE(h.e().renderer->savePNG(dir + "/pause_" + std::to_string(language) + ".png"));
     }
     Watcher w;
-    for (int sub = 0; sub < 5; ++sub) {
-        std::string lang = std::to_string(sub);
+    for (int language = 0; language < 5; ++language) {
+        std::string lang = std::to_string(language);
         // The replay keeps the language it was played in: watched here in each of the five.
         w.h.e().renderer = makeSdlRenderer(w.h.e(), nullptr, 750, 1334);
         w.h.e().setDrawEnabled(true);
         w.watch();
         w.framesUntil([&] { return w.playing() && w.h.e().clock.time > 0; });
-        GameManager::Instance()->sub = sub;
-        w.h.find("Pause/Replay")->get<grimpaw::ReplayControls>()->Show(sub == 4 ? 4 : 2);
+        GameManager::instance()->language = language;
+        w.h.find("Pause/Replay")->get<grimpaw::ReplayControls>()->showSpeed(language == 4 ? 4 : 2);
         for (int i = 0; i < 90; ++i) w.frame();
         EXPECT_TRUE(w.h.e().renderer->savePNG(dir + "/replay_" + lang + ".png"));
         w.h.e().input->keyEscape();
         w.frame();
         w.frame();
         EXPECT_TRUE(w.h.e().renderer->savePNG(dir + "/replay_pause_" + lang + ".png"));
-        if (sub == 1) {
+        if (language == 1) {
             w.h.e().input->keyEscape();
             w.framesUntil([&] { return shown(w.h, "Results/Buttons"); });
             for (int i = 0; i < 150; ++i) w.frame();

@@ -98,12 +98,12 @@ TEST_F(EngineTest, TriggerSwitchedOffAndOnReportsAStandingOverlapAgain) {
     auto* p = h.find("W/P")->get<Probe>();
     ASSERT_EQ(p->begins, 1);
     EXPECT_EQ(p->log[0], "begin Line Aut");
-    auto* sen = h.find("W/Line")->get<BoxCollider>();
-    sen->SetEnabled(false);
+    auto* lineTrigger = h.find("W/Line")->get<BoxCollider>();
+    lineTrigger->SetEnabled(false);
     EXPECT_EQ(p->ends, 1);
     h.run(1.0f);
     EXPECT_EQ(p->begins, 1) << "no report while the trigger is off";
-    sen->SetEnabled(true);
+    lineTrigger->SetEnabled(true);
     h.run(0.1f);
     EXPECT_EQ(p->begins, 2);
 }

@@ -67,14 +67,14 @@ constexpr float kPanelFrame = 30;
 
 struct Screen {
     Harness& h;
-    int sub;
+    int language;
     const char* name;
     // Draws the current state; with GRIMPAW_SHOTS_DIR set, saves it.
     void draw() {
         h.e().renderer->drawFrame(h.e());
         if (const char* dir = std::getenv("GRIMPAW_SHOTS_DIR")) {
             std::filesystem::create_directories(dir);
-            h.e().renderer->savePNG(std::string(dir) + "/fit_" + name + "_" + std::to_string(sub) + ".png");
+            h.e().renderer->savePNG(std::string(dir) + "/fit_" + name + "_" + std::to_string(language) + ".png");
         }
     }
     Box text(const std::string& path) {
@@ -86,14 +86,14 @@ struct Screen {
     }
     void inside(const std::string& path, const Box& art, const char* what) {
         Box t = text(path);
-        EXPECT_TRUE(art.contains(t)) << name << " in language " << sub << ": " << path << " " << t
+        EXPECT_TRUE(art.contains(t)) << name << " in language " << language << ": " << path << " " << t
                                      << " runs out of " << what << " " << art << " (text \""
                                      << h.find(path)->get<Label>()->text << "\")";
     }
 };
 
-std::string saved(int sub, bool allEndings) {
-    std::map<std::string, int> keys{{"SUB", sub}, {"STARTSUB", 1}, {"STORY", 1}};
+std::string saved(int language, bool allEndings) {
+    std::map<std::string, int> keys{{"SUB", language}, {"STARTSUB", 1}, {"STORY", 1}};
     if (allEndings)
         for (int i = 1; i <= 4; ++i) keys["STILL" + std::to_string(i)] = 1;
     return savedDir(keys);
@@ -102,14 +102,14 @@ std::string saved(int sub, bool allEndings) {
 }  // namespace
 
 TEST(TextFit, TitleLogoRankingTabsMenuAndCreditsStayInsideTheirArt) {
-    for (int sub = 0; sub < 5; ++sub) {
-        SCOPED_TRACE(sub);
-        Harness h(saved(sub, true), 7, true);
+    for (int language = 0; language < 5; ++language) {
+        SCOPED_TRACE(language);
+        Harness h(saved(language, true), 7, true);
         h.e().setDrawEnabled(false);
         h.load("Game");
         h.run(1.f);
 
-        Screen title{h, sub, "title"};
+        Screen title{h, language, "title"};
         title.draw();
         // The logo keeps clear of the seal stamp and of the screen's sides.
         Box seal = rectOf(h.find("Title/Logo/Emblem"), (kSealX - kSealHalf) / kEmblemW,
@@ -121,7 +121,7 @@ TEST(TextFit, TitleLogoRankingTabsMenuAndCreditsStayInsideTheirArt) {
 
         h.tap(h.find("Title/Buttons/Ranking"));
         h.run(1.f);
-        Screen ranking{h, sub, "ranking"};
+        Screen ranking{h, language, "ranking"};
         ranking.draw();
         for (int tab = 1; tab <= 5; ++tab) {
             std::string button = "Ranking/Tabs/Btn" + std::to_string(tab);
@@ -144,7 +144,7 @@ TEST(TextFit, TitleLogoRankingTabsMenuAndCreditsStayInsideTheirArt) {
 
         h.tap(h.find("Title/Buttons/Menu"));
         h.run(1.f);
-        Screen menu{h, sub, "menu"};
+        Screen menu{h, language, "menu"};
         menu.draw();
         Box face = rectOf(h.find("Menu/Panel")).inset(kPanelFrame, kPanelFrame);
         menu.inside("Menu/Contact", face, "the menu panel");
@@ -179,7 +179,7 @@ TEST(TextFit, TitleLogoRankingTabsMenuAndCreditsStayInsideTheirArt) {
         h.tap(badge);
         h.run(1.f);
         if (credits->activeSelf()) {
-            Screen cr{h, sub, "credits"};
+            Screen cr{h, language, "credits"};
             cr.draw();
             for (const char* p : {"Credits/Mess", "Credits/Creator", "Credits/Return"}) cr.inside(p, kCanvas.inset(10, 0), "the screen");
         } else {
@@ -189,22 +189,22 @@ TEST(TextFit, TitleLogoRankingTabsMenuAndCreditsStayInsideTheirArt) {
 }
 
 TEST(TextFit, TheBestScoreRibbonAndItsCaptionStayOnScreen) {
-    for (int sub = 0; sub < 5; ++sub) {
-        SCOPED_TRACE(sub);
-        Harness h(saved(sub, false), 7, true);
+    for (int language = 0; language < 5; ++language) {
+        SCOPED_TRACE(language);
+        Harness h(saved(language, false), 7, true);
         h.e().setDrawEnabled(false);
         h.load("Game");
         h.frames(1);
-        GameManager* gm = GameManager::Instance();
+        GameManager* gm = GameManager::instance();
         gm->mode = 0;
-        gm->Score = 2400;
-        gm->play_time = 70;
-        h.find("Ads")->get<grimpaw::AdMob>()->AdHide();
+        gm->score = 2400;
+        gm->playTime = 70;
+        h.find("Ads")->get<grimpaw::BannerAd>()->removeBanner();
         h.find("Title")->SetActive(false);
         h.find("Results")->SetActive(true);
         h.run(4.f);  // the count-up, then the badge and its ribbon grow in
         ASSERT_NEAR(h.find("Results/Best")->t.scale.x, 1.f, 1e-3f) << "a first best shows the badge";
-        Screen results{h, sub, "results"};
+        Screen results{h, language, "results"};
         results.draw();
         GameObject* ribbon = h.find("Results/Best/Ribbon");
         Box art = rectOf(ribbon);
@@ -219,14 +219,14 @@ TEST(TextFit, TheBestScoreRibbonAndItsCaptionStayOnScreen) {
 
 // The curse words fly from anywhere between x = -288 and 288; the longest stay on the screen.
 TEST(TextFit, CurseWordsStayWithinTheScreensSides) {
-    std::vector<std::string> words(grimpaw::WaraMess::words().begin(), grimpaw::WaraMess::words().end());
+    std::vector<std::string> words(grimpaw::CurseWord::words().begin(), grimpaw::CurseWord::words().end());
     std::sort(words.begin(), words.end(),
               [](const std::string& a, const std::string& b) { return text::decodeUtf8(a).size() > text::decodeUtf8(b).size(); });
     words.resize(4);
     words.push_back("Grimpaw");
-    for (int sub = 0; sub < 5; ++sub) {
-        SCOPED_TRACE(sub);
-        Harness h(saved(sub, false), 7, true);
+    for (int language = 0; language < 5; ++language) {
+        SCOPED_TRACE(language);
+        Harness h(saved(language, false), 7, true);
         h.e().setDrawEnabled(false);
         h.load("Game");
         h.frames(1);
@@ -236,7 +236,7 @@ TEST(TextFit, CurseWordsStayWithinTheScreensSides) {
                 if (t->name == "WaraMess") tmpl = t.get();
         ASSERT_TRUE(tmpl);
         GameObject* layer = h.find("Title");  // a full-screen layer, as the stage's word layer is
-        Screen stage{h, sub, "curse"};
+        Screen stage{h, language, "curse"};
         for (const std::string& w : words)
             for (float x : {-288.f, 288.f}) {
                 GameObject* word = h.e().Instantiate(tmpl, layer);

@@ -55,8 +55,8 @@ struct Coverage {
 }  // namespace
 
 TEST(Fonts, EveryShownTextIsCoveredByItsFont) {
-    for (int sub = 0; sub < 5; ++sub) {
-        std::string dir = savedDir({{"SUB", sub}, {"STARTSUB", 1}, {"STORY", 1}});
+    for (int language = 0; language < 5; ++language) {
+        std::string dir = savedDir({{"SUB", language}, {"STARTSUB", 1}, {"STORY", 1}});
         Harness h(dir, 7);
         // A renderer for its font look-ups only; frames are not drawn.
         h.e().renderer = makeSdlRenderer(h.e(), nullptr, 750, 1334);
@@ -66,25 +66,25 @@ TEST(Fonts, EveryShownTextIsCoveredByItsFont) {
         cov.sweep();
 
         // The shared texts, through every operation and argument.
-        auto* gm = grimpaw::GameManager::Instance();
-        auto* t = grimpaw::Game_mode_2::Instance();
+        auto* gm = grimpaw::GameManager::instance();
+        auto* t = grimpaw::SharedTexts::instance();
         for (int mode = 0; mode < 4; ++mode) {
             gm->mode = mode;
-            t->Mode_henkan(mode);
+            t->writeModeText(mode);
             cov.sweep();
         }
         for (int collected = 0; collected < 2; ++collected) {
-            gm->still = {collected, collected, collected, collected};
-            t->Scine2();
+            gm->endings = {collected, collected, collected, collected};
+            t->writeGalleryTexts();
             cov.sweep();
         }
         for (int n = 0; n < 4; ++n) {
-            t->Scine2_comment(n);
+            t->writeEndingComment(n);
             cov.sweep();
         }
-        t->RankingTitlle_top();
+        t->writeRankingHeading();
         for (int n = 1; n <= 5; ++n) {
-            t->RankingTitlle(n, n + 1);
+            t->writeRankingCaption(n, n + 1);
             cov.sweep();
         }
 
@@ -100,7 +100,7 @@ TEST(Fonts, EveryShownTextIsCoveredByItsFont) {
             p->SetActive(false);
             h.frames(1);
         }
-        EXPECT_GT(cov.labels, 20) << "language " << sub;
-        for (auto& f : cov.failures) ADD_FAILURE() << "language " << sub << ": " << f;
+        EXPECT_GT(cov.labels, 20) << "language " << language;
+        for (auto& f : cov.failures) ADD_FAILURE() << "language " << language << ": " << f;
     }
 }

@@ -27,7 +27,7 @@ using grimpaw::GameManager;
 namespace {
 
 struct Save {
-    int sub = 0;
+    int language = 0;
     int story = 1;
     bool allEndings = false;
     int mode = 0;
@@ -40,7 +40,7 @@ struct Title {
     explicit Title(const Save& s = {}, std::string dir = {}, uint64_t seed = 7) : h(std::move(dir), seed) {
         Store& st = *h.e().store;
         st.SetInt("STARTSUB", 1);
-        st.SetInt("SUB", s.sub);
+        st.SetInt("SUB", s.language);
         st.SetInt("STORY", s.story);
         st.SetInt("MODE", s.mode);
         for (int i = 1; i <= 4; ++i) st.SetInt("STILL" + std::to_string(i), s.allEndings ? 1 : 0);
@@ -59,7 +59,7 @@ struct Title {
         h.tap(find(p));
         h.frames(1);
     }
-    GameManager* gm() { return GameManager::Instance(); }
+    GameManager* gm() { return GameManager::instance(); }
     std::map<std::string, Store::Value> saved() { return h.e().store->committed(); }
 };
 
@@ -75,10 +75,10 @@ TEST(Boot, LoadsGameBehindAProgressBarThatFollowsTheLoading) {
     Harness h;
     h.load("Boot");
     auto* slider = h.find("Boot/Bar")->get<Slider>();
-    auto* loading = h.find("Boot")->get<grimpaw::Loading>();
+    auto* loading = h.find("Boot")->get<grimpaw::LoadingScreen>();
     h.frames(1);  // Start: the load is requested with the switch held back
-    ASSERT_TRUE(loading->async);
-    EXPECT_FALSE(loading->async->allowSceneActivation);
+    ASSERT_TRUE(loading->pendingLoad);
+    EXPECT_FALSE(loading->pendingLoad->allowSceneActivation);
     EXPECT_EQ(slider->value, 0.f);
 
     std::vector<float> seen;
@@ -88,7 +88,7 @@ TEST(Boot, LoadsGameBehindAProgressBarThatFollowsTheLoading) {
         h.frames(1);
         ++frames;
         if (frames == 2 && h.e().activeScene()->name == "Boot") {
-            EXPECT_TRUE(loading->async->allowSceneActivation) << "released on the second frame";
+            EXPECT_TRUE(loading->pendingLoad->allowSceneActivation) << "released on the second frame";
         }
     }
     ASSERT_EQ(h.e().activeScene()->name, "Game");
@@ -106,11 +106,11 @@ TEST(TitleStart, GoesToTheRunOrToTheStoryAfterSevenTenths) {
     for (int story : {1, 0}) {
         SCOPED_TRACE(story ? "story seen" : "story unseen");
         Title t(Save{.story = story});
-        auto* banner = t.h.e().FindObjectOfType<grimpaw::AdMob>();
+        auto* banner = t.h.e().FindObjectOfType<grimpaw::BannerAd>();
         ASSERT_TRUE(banner && banner->bannerView);
-        EXPECT_TRUE(banner->bannerView->IsVisible());
+        EXPECT_TRUE(banner->bannerView->isVisible());
         t.tap("Title/Buttons/Start");
-        EXPECT_TRUE(banner->bannerView->IsDestroyed()) << "the banner goes when a run starts";
+        EXPECT_TRUE(banner->bannerView->isDestroyed()) << "the banner goes when a run starts";
         EXPECT_EQ(t.h.e().audio->shots("se_start"), 1);
         EXPECT_FALSE(t.find("Title/BannerBlack")->activeSelf());
         t.h.run(0.6f);
@@ -159,10 +159,10 @@ TEST(TitleStart, BigCatBurstIsOneStartInTenAndFollowsTheSeed) {
             EXPECT_GE(c->t.scale.x, 3.f);
             EXPECT_LE(c->t.scale.x, 6.f);
             EXPECT_EQ(c->t.scale.x, c->t.scale.y);
-            auto* face = c->get<grimpaw::BigCat_OP>();
+            auto* face = c->get<grimpaw::TitleBigCat>();
             ASSERT_GE(face->face, 0);
             ASSERT_LT(face->face, 5);
-            EXPECT_EQ(c->get<Image>()->sprite, face->obake[face->face]);
+            EXPECT_EQ(c->get<Image>()->sprite, face->facePictures[face->face]);
             placed.push_back({c->t.pos.x, c->t.pos.y, c->t.scale.x});
         }
         if (round == 0) first = placed;
@@ -175,7 +175,7 @@ TEST(TitleStart, BigCatBurstIsOneStartInTenAndFollowsTheSeed) {
 }
 
 TEST(TitleMode, CyclesThroughTheModesOnOfferAndSavesEachPress) {
-    const Color red = grimpaw::Oping::kModeRed, purple = grimpaw::Oping::kModePurple;
+    const Color red = grimpaw::TitleScreen::kModeRed, purple = grimpaw::TitleScreen::kModePurple;
     struct Case {
         bool allEndings;
         std::vector<int> modes;
@@ -187,7 +187,7 @@ TEST(TitleMode, CyclesThroughTheModesOnOfferAndSavesEachPress) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.allEndings ? "all endings" : "no ending");
-        Title t(Save{.sub = 1, .allEndings = c.allEndings});
+        Title t(Save{.language = 1, .allEndings = c.allEndings});
         EXPECT_EQ(t.label("Title/Buttons/Mode/Label"), "mode1:Easy");
         for (size_t i = 0; i < c.modes.size(); ++i) {
             t.tap("Title/Buttons/Mode");
@@ -198,7 +198,7 @@ TEST(TitleMode, CyclesThroughTheModesOnOfferAndSavesEachPress) {
         }
     }
     // A saved mode 3 starts purple, and the next press goes back to the first mode in red.
-    Title t(Save{.sub = 1, .allEndings = true, .mode = 3});
+    Title t(Save{.language = 1, .allEndings = true, .mode = 3});
     EXPECT_EQ(t.find("Title/Buttons/Mode")->get<Image>()->color, purple);
     EXPECT_EQ(t.label("Title/Buttons/Mode/Label"), "mode4:Curse");
     t.tap("Title/Buttons/Mode");
@@ -224,9 +224,9 @@ TEST(TitleMenu, LanguageButtonCyclesAllLabelsAtOnceAndSaves) {
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         t.tap("Menu/Language");
-        int sub = (i + 1) % 5;
-        EXPECT_EQ(t.gm()->sub, sub);
-        EXPECT_EQ(savedInt(t, "SUB"), sub);
+        int language = (i + 1) % 5;
+        EXPECT_EQ(t.gm()->language, language);
+        EXPECT_EQ(savedInt(t, "SUB"), language);
         EXPECT_EQ(t.label("Title/Buttons/Start/Label"), want[i].start);
         EXPECT_EQ(t.label("Menu/Language/Label"), want[i].language);
         EXPECT_EQ(t.label("Menu/Heading"), want[i].heading);
@@ -258,7 +258,7 @@ TEST(TitleMenu, NameFieldTakesTenCharactersAndStoresWhatItHolds) {
         EXPECT_EQ(t.label("Menu/NameField/Text"), "のろいのグリンパウだ");
         t.h.e().input->keyEnter();
         t.h.frames(1);
-        EXPECT_EQ(t.gm()->play_name, "のろいのグリンパウだ");
+        EXPECT_EQ(t.gm()->playerName, "のろいのグリンパウだ");
         EXPECT_EQ(std::get<std::string>(t.saved()["NAME"]), "のろいのグリンパウだ");
     }
     {
@@ -270,7 +270,7 @@ TEST(TitleMenu, NameFieldTakesTenCharactersAndStoresWhatItHolds) {
         for (int i = 0; i < 10; ++i) t.h.e().input->keyBackspace();
         t.h.frames(1);
         t.tap("Menu/Heading");  // a tap elsewhere ends the edit too
-        EXPECT_EQ(t.gm()->play_name, "");
+        EXPECT_EQ(t.gm()->playerName, "");
         EXPECT_EQ(std::get<std::string>(t.saved()["NAME"]), "") << "an empty name is stored as it is";
 
         // Bytes that are not UTF-8, typed a few at a time: each is one character (shown as
@@ -298,7 +298,7 @@ TEST(TitleHover, ButtonsGrowUnderThePointerAndShrinkBack) {
 
 TEST(TitleCredits, CompletionBonusOpensThePictureWithCreditsAndATapCloses) {
     EXPECT_FALSE(Title(Save{}).find("Title/Tokuten")->activeSelf());
-    Title t(Save{.sub = 1, .allEndings = true});
+    Title t(Save{.language = 1, .allEndings = true});
     ASSERT_TRUE(t.find("Title/Tokuten")->activeSelf());
     EXPECT_EQ(t.label("Title/Tokuten/Line1"), "Tap here");
     t.tap("Title/Tokuten");
@@ -312,7 +312,7 @@ TEST(TitleCredits, CompletionBonusOpensThePictureWithCreditsAndATapCloses) {
 }
 
 TEST(Gallery, LockedEndingsRefuseAndUnlockedOnesOpenTheirPicture) {
-    Title t(Save{.sub = 1});
+    Title t(Save{.language = 1});
     t.h.e().store->SetInt("STILL4", 1);  // only rank S, seen by the next load
     t.h.e().store->Flush();
     t.h.load("Game");
@@ -436,8 +436,8 @@ TEST(TouchAreas, NineSlicedPicturesMapEachBorderUnstretched) {
         {true, 8, 10, 58, "and the top one up to the top"},
     };
     for (const auto& c : cases) {
-        Vec2 t = c.y ? grimpaw::RaycastMask::slicedToPicture(50, c.l, 100, c.len, 100, 60, b)
-                     : grimpaw::RaycastMask::slicedToPicture(c.l, 30, c.len, 60, 100, 60, b);
+        Vec2 t = c.y ? grimpaw::TouchMask::slicedToPicture(50, c.l, 100, c.len, 100, 60, b)
+                     : grimpaw::TouchMask::slicedToPicture(c.l, 30, c.len, 60, 100, 60, b);
         EXPECT_NEAR(c.y ? t.y : t.x, c.want, 1e-3f) << c.what;
         if (c.len == b.left + b.right) continue;  // a band of no length is a seam in the drawing
         // The drawing shows the same picture point there.
@@ -462,12 +462,12 @@ TEST(TouchAreas, NineSlicedPicturesMapEachBorderUnstretched) {
 
 TEST(FrontendScreens, EveryLabelHasItsGlyphsInAllLanguages) {
     const char* shots = std::getenv("GRIMPAW_SHOTS_DIR");
-    for (int sub = 0; sub < 5; ++sub) {
-        SCOPED_TRACE(sub);
+    for (int language = 0; language < 5; ++language) {
+        SCOPED_TRACE(language);
         Harness h({}, 7, true);
         Store& st = *h.e().store;
         st.SetInt("STARTSUB", 1);
-        st.SetInt("SUB", sub);
+        st.SetInt("SUB", language);
         for (int i = 1; i <= 4; ++i) st.SetInt("STILL" + std::to_string(i), 1);
         st.SetString("NAME", "ぐりむ");
         st.Flush();
@@ -487,11 +487,11 @@ TEST(FrontendScreens, EveryLabelHasItsGlyphsInAllLanguages) {
                 for (auto& c : o->children()) stack.push_back(c.get());
             }
             if (shots) {
-                h.e().renderer->savePNG(std::string(shots) + "/" + name + "_" + std::to_string(sub) + ".png");
+                h.e().renderer->savePNG(std::string(shots) + "/" + name + "_" + std::to_string(language) + ".png");
             }
         };
         if (shots) std::filesystem::create_directories(shots);
-        if (sub == 0) {
+        if (language == 0) {
             h.load("Boot");
             auto* bar = h.find("Boot/Bar")->get<Slider>();
             for (int i = 0; i < 500 && bar->value < 0.45f; ++i) h.frames(1);
@@ -510,7 +510,7 @@ TEST(FrontendScreens, EveryLabelHasItsGlyphsInAllLanguages) {
         shoot("gallery");
         h.tap(h.find("Gallery/List/Btn2"));
         shoot("gallery_pict");
-        if (sub == 1) {
+        if (language == 1) {
             // The start with the big cats, over the first frames of the run's countdown.
             uint64_t seed = 1;
             while (Random(seed).range(0, 10) != 1) ++seed;

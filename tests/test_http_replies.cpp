@@ -158,9 +158,9 @@ struct NeverAccepts {
 
 struct Board {
     Harness h;
-    explicit Board(int sub = 1) : h(savedDir({{"SUB", sub}, {"STARTSUB", 1}, {"STORY", 1}}), 7, false) { open(); }
-    Board(int sub, bool draw) : h(savedDir({{"SUB", sub}, {"STARTSUB", 1}, {"STORY", 1}}), 7, draw) { open(); }
-    ~Board() { grimpaw::SetSeedTicketsWanted(true); }
+    explicit Board(int language = 1) : h(savedDir({{"SUB", language}, {"STARTSUB", 1}, {"STORY", 1}}), 7, false) { open(); }
+    Board(int language, bool draw) : h(savedDir({{"SUB", language}, {"STARTSUB", 1}, {"STORY", 1}}), 7, draw) { open(); }
+    ~Board() { grimpaw::setSeedTicketsWanted(true); }
     void open() {
         h.load("Game");
         h.frames(1);
@@ -169,7 +169,7 @@ struct Board {
     }
     // The board at `port` (a server of one request: the view asks no seed tickets of it).
     void useServer(int port) {
-        grimpaw::SetSeedTicketsWanted(false);
+        grimpaw::setSeedTicketsWanted(false);
         auto& c = *h.e().config;
         c.scoreServerUrl = "http://127.0.0.1:" + std::to_string(port) + "/parse";
         c.scoreAppId = kAppId;
@@ -183,12 +183,12 @@ struct Board {
     }
     std::vector<std::string> texts() {
         std::vector<std::string> out;
-        for (GameObject* o : h.find("Ranking/Board/List/Box")->get<grimpaw::ScrollController>()->NodeList)
+        for (GameObject* o : h.find("Ranking/Board/List/Box")->get<grimpaw::ScoreList>()->nodes)
             out.push_back(o->find("Text")->get<Label>()->text);
         return out;
     }
     Label* notice() {
-        auto& list = h.find("Ranking/Board/List/Box")->get<grimpaw::ScrollController>()->NodeList;
+        auto& list = h.find("Ranking/Board/List/Box")->get<grimpaw::ScoreList>()->nodes;
         return list.size() == 1 ? list[0]->find("Text")->get<Label>() : nullptr;
     }
 };
@@ -277,7 +277,7 @@ TEST(HostileScoreServer, ANewBestToAStalledOrEchoingServerEndsInTimeAndLogsNoKey
         LoopbackServer server(answer);
         Board b;
         b.useServer(server.port);
-        grimpaw::RegisterHighScore(0, "Mio", 900);
+        grimpaw::registerHighScore(0, "Mio", 900);
         Waited w = stepUntil(b.h, kTotalTimeout + kSlackSeconds, [&] { return b.h.e().http->pending() == 0; });
         EXPECT_EQ(b.h.e().http->pending(), 0u);
         EXPECT_LT(w.longestFrame, kLongestFrameSeconds);
@@ -300,10 +300,10 @@ TEST(ScoreListReader, RefusesDeepOrBrokenTextsAndReadsOddFieldsAsText) {
         {"", "line 1"},
     };
     for (auto& [text, reason] : refused) {
-        EXPECT_FALSE(grimpaw::ReadScoreList(text, 60, &rows, &why)) << text.substr(0, 40);
+        EXPECT_FALSE(grimpaw::readScoreList(text, 60, &rows, &why)) << text.substr(0, 40);
         EXPECT_NE(why.find(reason), std::string::npos) << why;
     }
-    ASSERT_TRUE(grimpaw::ReadScoreList(R"({"results":[{"Name":"Mio","Score":900},7,{"Name":{"a":[1]},"Score":[[900]]},)"
+    ASSERT_TRUE(grimpaw::readScoreList(R"({"results":[{"Name":"Mio","Score":900},7,{"Name":{"a":[1]},"Score":[[900]]},)"
                                        R"({"Name":true,"Score":1.5},{"Score":"12"},{"Name":"Over","Score":1}]})",
                                        4, &rows, &why));
     ASSERT_EQ(rows.size(), 4u) << "at most the limit; a record that is not an object is skipped";
@@ -356,7 +356,7 @@ struct Share {
         h.frames(1);
     }
     Waited press() {
-        h.find("Ads")->get<grimpaw::AdMob>()->AdHide();
+        h.find("Ads")->get<grimpaw::BannerAd>()->removeBanner();
         h.find("Title")->SetActive(false);
         h.find("Results")->SetActive(true);
         h.frames(1);
@@ -506,22 +506,22 @@ TEST(HeaderInjection, AControlCharacterInAKeyIsRefusedByNameAndNoRequestCarriesO
 TEST(RankingView, AListThatCannotBeHadIsSaidOnTheBoardInThePlayersLanguage) {
     const char* shots = std::getenv("GRIMPAW_TEST_SHOTS");
     const char* codes[5] = {"ja", "en", "zh-Hant", "zh-Hans", "ko"};
-    for (int sub = 0; sub < 5; ++sub) {
+    for (int language = 0; language < 5; ++language) {
         LoopbackServer server("{}", "application/json", "503 Service Unavailable");  // the list cannot be had
-        Board b(sub, shots != nullptr);
+        Board b(language, shots != nullptr);
         b.useServer(server.port);
         b.openList(3);
         stepUntil(b.h, kSlackSeconds, [&] { return b.h.e().http->pending() == 0; });
         b.h.frames(2);
         Label* l = b.notice();
-        ASSERT_TRUE(l) << "one row on the board, language " << sub;
-        EXPECT_EQ(l->text, grimpaw::Ranking::listUnavailableText(sub));
-        EXPECT_EQ(l->font, grimpaw::Game_mode_2::Instance()->font(sub));
+        ASSERT_TRUE(l) << "one row on the board, language " << language;
+        EXPECT_EQ(l->text, grimpaw::RankingPanel::listUnavailableText(language));
+        EXPECT_EQ(l->font, grimpaw::SharedTexts::instance()->font(language));
         EXPECT_TRUE(b.h.logged("ログ取得失敗"));
         if (shots) {
             std::filesystem::create_directories(shots);
             b.h.e().renderer->drawFrame(b.h.e());
-            EXPECT_TRUE(b.h.e().renderer->savePNG(std::string(shots) + "/ranking_unavailable_" + codes[sub] + ".png"));
+            EXPECT_TRUE(b.h.e().renderer->savePNG(std::string(shots) + "/ranking_unavailable_" + codes[language] + ".png"));
         }
         // Back and into another mode: the notice goes with the list, and comes again.
         b.h.tap(b.h.find("Ranking/Back"));
@@ -529,7 +529,7 @@ TEST(RankingView, AListThatCannotBeHadIsSaidOnTheBoardInThePlayersLanguage) {
         EXPECT_TRUE(b.texts().empty());
     }
     std::set<std::string> distinct;
-    for (int sub = 0; sub < 5; ++sub) distinct.insert(grimpaw::Ranking::listUnavailableText(sub));
+    for (int language = 0; language < 5; ++language) distinct.insert(grimpaw::RankingPanel::listUnavailableText(language));
     EXPECT_EQ(distinct.size(), 5u);
 }
 

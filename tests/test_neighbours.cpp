@@ -1,4 +1,4 @@
-// A Grimpaw's touching neighbours of its kind (Cat_List) are asked of the physics world when read:
+// A ghost cat's touching neighbours of its kind (neighbours) are asked of the physics world when read:
 // who is listed at which distance, and in what order.
 #include <vector>
 
@@ -23,16 +23,16 @@ struct Jar {
         GameObject* panel = h.startRun();
         double t0 = h.e().clock.time;
         while (h.e().clock.time < t0 + 6.0) h.frames(1);
-        panel->get<Game_mode>()->WaraStart = true;  // no more drops: a jar laid out by hand
+        panel->get<RunController>()->inStrawDoll = true;  // no more drops: a jar laid out by hand
         for (auto& c : place()->children()) h.e().Destroy(c.get());
         h.frames(1);
     }
     GameObject* place() { return h.find("Run/Bin/CatPlice"); }
-    Grimpaw* piece(int kind, float x, float y) {
-        Game1::Instance()->CreateObake(kind + 1);
+    GhostCat* piece(int kind, float x, float y) {
+        Spawner::instance()->dropPiece(kind + 1);
         GameObject* o = place()->children().back().get();
-        Grimpaw* g = o->get<Grimpaw>();
-        g->SetKind(kind);
+        GhostCat* g = o->get<GhostCat>();
+        g->setKind(kind);
         o->t.pos = {x, y, 0};
         return g;
     }
@@ -48,12 +48,12 @@ TEST(Neighbours, ListedWhenTheNeighbourCircleOverlapsTheSolidCircleOfTheSameKind
     } cases[] = {{54, 0, true}, {57.5f, 0, true}, {58.5f, 0, false}, {54, 1, false}};
     for (const Case& c : cases) {
         Jar j;
-        Grimpaw* g = j.piece(0, 0, kFloor);
-        Grimpaw* n = j.piece(c.kind, c.apart, kFloor);
+        GhostCat* g = j.piece(0, 0, kFloor);
+        GhostCat* n = j.piece(c.kind, c.apart, kFloor);
         j.h.run(0.3f);
-        bool listed = g->Cat_List == std::vector<GameObject*>{n->gameObject};
+        bool listed = g->neighbours == std::vector<GameObject*>{n->gameObject};
         EXPECT_EQ(listed, c.listed) << c.apart << " apart, kind " << c.kind;
-        EXPECT_EQ(n->Cat_List.empty(), !c.listed) << "both ways";
+        EXPECT_EQ(n->neighbours.empty(), !c.listed) << "both ways";
     }
 }
 
@@ -61,25 +61,25 @@ TEST(Neighbours, ListedWhenTheNeighbourCircleOverlapsTheSolidCircleOfTheSameKind
 // piece placed between steps joins at the next step; a hidden one leaves at once.
 TEST(Neighbours, ListOrderAndWhenPiecesJoinAndLeave) {
     Jar j;
-    Grimpaw* late = j.piece(2, 150, kFloor);  // made first, but joins last
-    Grimpaw* g = j.piece(2, 0, kFloor);
-    Grimpaw* a = j.piece(2, 54, kFloor);
-    Grimpaw* b = j.piece(2, -54, kFloor);
+    GhostCat* late = j.piece(2, 150, kFloor);  // made first, but joins last
+    GhostCat* g = j.piece(2, 0, kFloor);
+    GhostCat* a = j.piece(2, 54, kFloor);
+    GhostCat* b = j.piece(2, -54, kFloor);
     j.h.run(0.3f);
-    ASSERT_EQ(g->Cat_List, (std::vector<GameObject*>{a->gameObject, b->gameObject}));
+    ASSERT_EQ(g->neighbours, (std::vector<GameObject*>{a->gameObject, b->gameObject}));
 
     late->gameObject->t.pos = {0, kFloor + 54, 0};  // on top of g
-    EXPECT_EQ(g->Cat_List, (std::vector<GameObject*>{a->gameObject, b->gameObject})) << "not before the world steps";
+    EXPECT_EQ(g->neighbours, (std::vector<GameObject*>{a->gameObject, b->gameObject})) << "not before the world steps";
     uint64_t steps = j.h.e().physics->stepCount();
     while (j.h.e().physics->stepCount() == steps) j.h.frames(1);
-    EXPECT_EQ(g->Cat_List, (std::vector<GameObject*>{a->gameObject, b->gameObject, late->gameObject}));
+    EXPECT_EQ(g->neighbours, (std::vector<GameObject*>{a->gameObject, b->gameObject, late->gameObject}));
 
     a->gameObject->SetActive(false);
-    EXPECT_EQ(g->Cat_List, (std::vector<GameObject*>{b->gameObject, late->gameObject})) << "hidden: gone at once";
+    EXPECT_EQ(g->neighbours, (std::vector<GameObject*>{b->gameObject, late->gameObject})) << "hidden: gone at once";
     a->gameObject->SetActive(true);
-    EXPECT_EQ(g->Cat_List, (std::vector<GameObject*>{b->gameObject, late->gameObject}));
+    EXPECT_EQ(g->neighbours, (std::vector<GameObject*>{b->gameObject, late->gameObject}));
     j.h.frames(2);
-    EXPECT_EQ(g->Cat_List, (std::vector<GameObject*>{b->gameObject, late->gameObject, a->gameObject}));
+    EXPECT_EQ(g->neighbours, (std::vector<GameObject*>{b->gameObject, late->gameObject, a->gameObject}));
 }
 
 }  // namespace

@@ -27,14 +27,14 @@
 using namespace gp;
 using namespace gp::test;
 using grimpaw::ScoreRow;
-using grimpaw::ScrollController;
+using grimpaw::ScoreList;
 
 namespace {
 
 struct RankingView {
     std::unique_ptr<Harness> h;
-    explicit RankingView(const std::map<std::string, int>& saved = {}, int sub = 1) {
-        std::map<std::string, int> keys{{"SUB", sub}, {"STARTSUB", 1}, {"STORY", 1}};
+    explicit RankingView(const std::map<std::string, int>& saved = {}, int language = 1) {
+        std::map<std::string, int> keys{{"SUB", language}, {"STARTSUB", 1}, {"STORY", 1}};
         for (auto& [k, v] : saved) keys[k] = v;
         h = std::make_unique<Harness>(savedDir(keys));
         h->load("Game");
@@ -42,19 +42,19 @@ struct RankingView {
         press("Title/Buttons/Ranking");
     }
     ~RankingView() {
-        grimpaw::SetScoreQueryAnswer({});
-        grimpaw::SetSeedTicketsWanted(true);
+        grimpaw::setScoreQueryAnswer({});
+        grimpaw::setSeedTicketsWanted(true);
     }
     void press(const std::string& path) {
         h->tap(h->find(path));
         h->frames(1);
     }
     void button(int n) { press(n == 0 ? "Ranking/Back" : "Ranking/Tabs/Btn" + std::to_string(n)); }
-    ScrollController& list() { return *h->find("Ranking/Board/List/Box")->get<ScrollController>(); }
+    ScoreList& list() { return *h->find("Ranking/Board/List/Box")->get<ScoreList>(); }
     // The text of every row and line on the list, in order.
     std::vector<std::string> texts() {
         std::vector<std::string> out;
-        for (GameObject* o : list().NodeList) out.push_back(o->find("Text")->get<Label>()->text);
+        for (GameObject* o : list().nodes) out.push_back(o->find("Text")->get<Label>()->text);
         return out;
     }
     std::string heading() { return h->find("Ranking/Heading")->get<Label>()->text; }
@@ -68,7 +68,7 @@ struct RankingView {
     }
     // The board at `port` (a server of one request: the view asks no seed tickets of it).
     void useServer(int port) {
-        grimpaw::SetSeedTicketsWanted(false);
+        grimpaw::setSeedTicketsWanted(false);
         auto& c = *h->e().config;
         c.scoreServerUrl = "http://127.0.0.1:" + std::to_string(port) + "/parse/";
         c.scoreAppId = "grimpaw-app";
@@ -94,7 +94,7 @@ TEST(RankingView, OwnRecordsListEachModesBestThreeUnderItsHeader) {
                              "No.1　<color=#FFC7C7><size=50>2</size></color>"}));
     // Back: the list goes, the buttons and the heading return; back again leaves the view.
     v.button(0);
-    EXPECT_TRUE(v.list().NodeList.empty());
+    EXPECT_TRUE(v.list().nodes.empty());
     EXPECT_EQ(v.h->find("Ranking/Board/List/Box")->children().size(), 0u);
     EXPECT_TRUE(v.h->find("Ranking/Tabs")->activeSelf());
     EXPECT_EQ(v.heading(), "Score ranking");
@@ -105,7 +105,7 @@ TEST(RankingView, OwnRecordsListEachModesBestThreeUnderItsHeader) {
 TEST(RankingView, OnlineListsNumberEqualScoresAlikeAndStopAtAnUnreadableRecord) {
     RankingView v;
     std::string asked;
-    grimpaw::SetScoreQueryAnswer([&](const std::string& cls, int) {
+    grimpaw::setScoreQueryAnswer([&](const std::string& cls, int) {
         asked = cls;
         return std::vector<ScoreRow>{{"900", "Mio"}, {"900", "<size=300>Rei</noparse>"}, {"500", "ねこ"},
                                      {"12x", "Bad"}, {"100", "Never"}};
@@ -122,12 +122,12 @@ TEST(RankingView, OnlineListsNumberEqualScoresAlikeAndStopAtAnUnreadableRecord) 
     v.button(0);
 
     // Sixty rows at most; when the best is 0 the rows are numbered 0 and not coloured.
-    grimpaw::SetScoreQueryAnswer([](const std::string&, int limit) {
+    grimpaw::setScoreQueryAnswer([](const std::string&, int limit) {
         EXPECT_EQ(limit, 60);
         return std::vector<ScoreRow>(65, ScoreRow{"0", "Zero"});
     });
     v.button(1);
-    ASSERT_EQ(v.list().NodeList.size(), 120u);
+    ASSERT_EQ(v.list().nodes.size(), 120u);
     EXPECT_EQ(v.texts()[0], "No.0　<noparse>Zero</noparse>\n<size=50>0</size>");
 }
 
@@ -141,16 +141,16 @@ TEST(RankingView, AFailedQueryLogsAndALateReplyJoinsTheNextList) {
     EXPECT_EQ(v.texts(), std::vector<std::string>{"Scores cannot be loaded right now."}) << "said on the board";
     v.button(0);
 
-    grimpaw::SetScoreQueryAnswer([](const std::string&, int) { return std::vector<ScoreRow>{{"10", "Late"}}; });
+    grimpaw::setScoreQueryAnswer([](const std::string&, int) { return std::vector<ScoreRow>{{"10", "Late"}}; });
     v.h->tap(v.h->find("Ranking/Tabs/Btn1"));
     v.h->tap(v.h->find("Ranking/Back"));  // back before the reply
     v.h->frames(1);
     EXPECT_FALSE(v.h->find("Ranking/Board/List")->activeSelf());
-    EXPECT_EQ(v.list().NodeList.size(), 2u) << "the reply still fills the hidden list";
+    EXPECT_EQ(v.list().nodes.size(), 2u) << "the reply still fills the hidden list";
     v.button(5);
-    EXPECT_EQ(v.list().NodeList.size(), 2u + 7u) << "shown with the own records";
+    EXPECT_EQ(v.list().nodes.size(), 2u + 7u) << "shown with the own records";
     v.button(0);
-    EXPECT_TRUE(v.list().NodeList.empty());
+    EXPECT_TRUE(v.list().nodes.empty());
 }
 
 // The score board as a Parse Server speaks it, answered by a server of the test's own.
@@ -159,7 +159,7 @@ TEST(ScoreBoard, ANewBestIsSavedAsAJsonRecordWithTheNameAsItIs) {
     RankingView v;
     v.useServer(server.port);
     std::string name = "ね \"<b>\"\\";  // quotes, markup, a backslash
-    grimpaw::RegisterHighScore(2, name, 12345);
+    grimpaw::registerHighScore(2, name, 12345);
     v.settle();
     const std::string& req = server.request;
     EXPECT_EQ(req.rfind("POST /parse/classes/HighScore3 HTTP/1.1\r\n", 0), 0u) << req.substr(0, 80);
@@ -218,10 +218,10 @@ TEST(ScoreBoardLive, DISABLED_NewBestsAreListedHighestFirstFromTheServer) {
     // Each new best goes with its run, as the results keep it just before.
     for (int i = 0; i < 3; ++i) {
         v.h->e().store->SetString(grimpaw::kBestRunKeys[0], runs[(size_t)i].second);
-        grimpaw::RegisterHighScore(0, name, runs[(size_t)i].first);
+        grimpaw::registerHighScore(0, name, runs[(size_t)i].first);
     }
     // A score its kept run does not come to is sent without a run, and refused.
-    grimpaw::RegisterHighScore(0, name, runs[0].first + 1);
+    grimpaw::registerHighScore(0, name, runs[0].first + 1);
     for (int i = 0; i < 3000 && v.h->e().http->pending(); ++i) {
         v.h->frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -445,7 +445,7 @@ TEST(Replay, TheBestRunIsKeptWithTheBestScoreAndTheOwnRecordsPlayItBack) {
         if (GameObject* w = row->find("WatchRun")) watch = w;
     ASSERT_NE(watch, nullptr) << "the mode's best offers its run";
     EXPECT_EQ(watch->get<grimpaw::ReplayWatch>()->mode, 0);
-    size_t sent = grimpaw::RegisteredHighScores().size();
+    size_t sent = grimpaw::registeredHighScores().size();
     auto saved = e.store->committed();
     h.tap(watch);
     h.frames(1);
@@ -456,7 +456,7 @@ TEST(Replay, TheBestRunIsKeptWithTheBestScoreAndTheOwnRecordsPlayItBack) {
     for (int i = 0; i < 60 * 600 && e.frameSource && !shown(e, "Results/Buttons"); ++i) {
         frame();
         if (shown(e, "Run"))
-            if (auto* gm = grimpaw::GameManager::Instance()) shownScore = gm->Score;
+            if (auto* gm = grimpaw::GameManager::instance()) shownScore = gm->score;
         tapShown = tapShown || e.find("ReplayTap");
     }
     EXPECT_TRUE(tapShown) << "the presses are shown where they happened";
@@ -470,7 +470,7 @@ TEST(Replay, TheBestRunIsKeptWithTheBestScoreAndTheOwnRecordsPlayItBack) {
     EXPECT_TRUE(shown(e, "Ranking/Board/List")) << "back at the own records";
     EXPECT_FALSE(shown(e, "Results"));
     EXPECT_EQ(e.store->GetInt("HIS12"), 0) << "the playback filed nothing";
-    EXPECT_EQ(grimpaw::RegisteredHighScores().size(), sent) << "and sent nothing";
+    EXPECT_EQ(grimpaw::registeredHighScores().size(), sent) << "and sent nothing";
     EXPECT_TRUE(e.store->committed() == saved) << "and changed nothing in the save";
 }
 
@@ -659,7 +659,7 @@ TEST(Replay, ARunEndingWithAPieceElsewhereIsRefusedThoughItsScoreIsTheSame) {
             piece->t.pos.x += 0.25f;
         }
         e.frame(d.nextFrame(e));  // the check
-        EXPECT_EQ(grimpaw::GameManager::Instance()->Score, r->score);
+        EXPECT_EQ(grimpaw::GameManager::instance()->score, r->score);
         EXPECT_EQ(d.state(), moved ? State::Failed : State::Finished) << d.error();
         if (moved) EXPECT_NE(d.error().find("its pieces stand elsewhere"), std::string::npos) << d.error();
     }
@@ -697,7 +697,7 @@ TEST(Replay, ThePlaysDigestIsOfThePlayAloneHoweverItIsWritten) {
         {"frame times as their bits", read(bits.bytes()), true},
         {"written again", read(grimpaw::encodeReplay(base)), true},
         {"who played it", with([](Replay& r) { r.name = "Nyan"; r.ticket = "t-1"; r.autoplay = true; }), true},
-        {"the language and the results", with([](Replay& r) { r.sub = 3; r.score = 50; r.playTime = 2; r.endState = 9; }), true},
+        {"the language and the results", with([](Replay& r) { r.language = 3; r.score = 50; r.playTime = 2; r.endState = 9; }), true},
         {"another seed", with([](Replay& r) { r.seed ^= 1; }), false},
         {"a frame time", with([](Replay& r) { r.frames[3].dt *= 2; }), false},
         {"a press moved", with([](Replay& r) { r.frames[0].events[0].p.x += 0.25f; }), false},

@@ -21,7 +21,7 @@
 
 using namespace gp;
 using namespace gp::test;
-using grimpaw::Clear;
+using grimpaw::ResultsScreen;
 using grimpaw::GameManager;
 
 namespace {
@@ -33,12 +33,12 @@ struct RunEnd {
     int score = 0;
     float playTime = 30.f;
     int mode = 0;
-    int sub = 1;
+    int language = 1;
 };
 
 // Saves `saved` (plus the language and a seen story) into a fresh save directory.
-std::string saveDir(const Saved& saved, int sub) {
-    std::map<std::string, int> keys{{"SUB", sub}, {"STARTSUB", 1}, {"STORY", 1}};
+std::string saveDir(const Saved& saved, int language) {
+    std::map<std::string, int> keys{{"SUB", language}, {"STARTSUB", 1}, {"STORY", 1}};
     for (auto& [k, v] : saved) keys[k] = v;
     return savedDir(keys);
 }
@@ -46,21 +46,21 @@ std::string saveDir(const Saved& saved, int sub) {
 // Boots the main scene on that save, plays the part of the run (its start removes the banner,
 // its end leaves score and play time in the manager) and shows the results panel.
 std::unique_ptr<Harness> resultsAfter(const RunEnd& r, const Saved& saved = {}, uint64_t seed = 7, bool draw = false) {
-    auto h = std::make_unique<Harness>(saveDir(saved, r.sub), seed, draw);
+    auto h = std::make_unique<Harness>(saveDir(saved, r.language), seed, draw);
     h->load("Game");
     h->frames(1);
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = GameManager::instance();
     gm->mode = r.mode;
-    gm->Score = r.score;
-    gm->play_time = r.playTime;
-    h->find("Ads")->get<grimpaw::AdMob>()->AdHide();
+    gm->score = r.score;
+    gm->playTime = r.playTime;
+    h->find("Ads")->get<grimpaw::BannerAd>()->removeBanner();
     h->find("Title")->SetActive(false);
     h->find("Results")->SetActive(true);
     h->frames(1);
     return h;
 }
 
-Clear& screen(Harness& h) { return *h.find("Results")->get<Clear>(); }
+ResultsScreen& screen(Harness& h) { return *h.find("Results")->get<ResultsScreen>(); }
 std::string text(Harness& h, const std::string& path) { return h.find(path)->get<Label>()->text; }
 int savedInt(Harness& h, const std::string& key) {
     auto all = h.e().store->committed();
@@ -80,7 +80,7 @@ void nextDrawOfTen(Harness& h, bool zero) {
 
 // The scene has been loaded again: a new manager and the results panel hidden as the data has it.
 bool reloaded(Harness& h, GameManager* before) {
-    return GameManager::Instance() != before && !h.find("Results")->activeSelf();
+    return GameManager::instance() != before && !h.find("Results")->activeSelf();
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ bool reloaded(Harness& h, GameManager* before) {
 TEST(Results, CountsUpRanksAndUnlocksTheStillAtTheBoundaries) {
     const struct {
         int score;
-        int still;
+        int ending;
         const char* title;
     } cases[] = {{0, 0, "Rank C\nMajor failure"}, {4999, 0, "Rank C\nMajor failure"}, {5000, 1, "Rank B\nFailure"},
                  {9999, 1, "Rank B\nFailure"},    {10000, 2, "Rank A\nSuccess!"},      {19999, 2, "Rank A\nSuccess!"},
@@ -96,15 +96,15 @@ TEST(Results, CountsUpRanksAndUnlocksTheStillAtTheBoundaries) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.score);
         auto h = resultsAfter({.score = c.score, .playTime = 63.46f});
-        GameManager* gm = GameManager::Instance();
+        GameManager* gm = GameManager::instance();
 
         // Halfway through the count-up the numbers are on their way; the bubble waits.
         h->run(0.45f);
         if (c.score > 0) {
-            EXPECT_GT(screen(*h).sc, 0);
-            EXPECT_LT(screen(*h).sc, c.score);
+            EXPECT_GT(screen(*h).shownScore, 0);
+            EXPECT_LT(screen(*h).shownScore, c.score);
         }
-        EXPECT_GT(screen(*h).pt, 0.f);
+        EXPECT_GT(screen(*h).shownPlayTime, 0.f);
         EXPECT_FALSE(h->find("Results/Bubble")->activeSelf());
 
         h->run(0.7f);
@@ -118,10 +118,10 @@ TEST(Results, CountsUpRanksAndUnlocksTheStillAtTheBoundaries) {
 
         // Only the rank's ending is unlocked, kept in the manager and in the save.
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(gm->still[(size_t)i], i == c.still ? 1 : 0) << i;
-            EXPECT_EQ(savedInt(*h, "STILL" + std::to_string(i + 1)), i == c.still ? 1 : -1) << i;
+            EXPECT_EQ(gm->endings[(size_t)i], i == c.ending ? 1 : 0) << i;
+            EXPECT_EQ(savedInt(*h, "STILL" + std::to_string(i + 1)), i == c.ending ? 1 : -1) << i;
         }
-        EXPECT_EQ(h->find("Results/Frame/Still")->get<Image>()->sprite.name, "still_" + std::to_string(c.still));
+        EXPECT_EQ(h->find("Results/Frame/Still")->get<Image>()->sprite.name, "still_" + std::to_string(c.ending));
     }
 }
 
@@ -143,10 +143,10 @@ TEST(Results, FilesTheBestThreeWithBadgeTintAndOnlineRecord) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.score);
-        size_t sentBefore = grimpaw::RegisteredHighScores().size();
+        size_t sentBefore = grimpaw::registeredHighScores().size();
         auto h = resultsAfter({.score = c.score, .mode = 2}, table);
-        GameManager* gm = GameManager::Instance();
-        gm->play_name = "Kuro";
+        GameManager* gm = GameManager::instance();
+        gm->playerName = "Kuro";
         EXPECT_EQ(screen(*h).place, c.place);
         EXPECT_EQ(text(*h, "Results/Best/Place"), c.label);
         EXPECT_EQ(h->find("Results/Best")->get<Image>()->color, c.tint);
@@ -162,7 +162,7 @@ TEST(Results, FilesTheBestThreeWithBadgeTintAndOnlineRecord) {
         EXPECT_EQ(savedInt(*h, "HIS11"), 0);
 
         // Only a new best goes to the online score board, in the mode's class.
-        auto& sent = grimpaw::RegisteredHighScores();
+        auto& sent = grimpaw::registeredHighScores();
         ASSERT_EQ(sent.size(), sentBefore + (c.place == 1 ? 1 : 0));
         if (c.place == 1) {
             EXPECT_EQ(sent.back().className, "HighScore3");
@@ -173,7 +173,7 @@ TEST(Results, FilesTheBestThreeWithBadgeTintAndOnlineRecord) {
 
 TEST(Results, LabelsAndFontsFollowTheLanguage) {
     const struct {
-        int sub;
+        int language;
         const char* font;
         const char* back;
         const char* best;
@@ -184,8 +184,8 @@ TEST(Results, LabelsAndFontsFollowTheLanguage) {
                  {3, "ch_font2", "返回", "个人高分更新", "第一名"},
                  {4, "ko_font", "돌아가기", "자기 베스트 업데이트", "1위"}};
     for (auto& c : cases) {
-        SCOPED_TRACE(c.sub);
-        auto h = resultsAfter({.score = 15000, .mode = 3, .sub = c.sub});
+        SCOPED_TRACE(c.language);
+        auto h = resultsAfter({.score = 15000, .mode = 3, .language = c.language});
         h->run(1.1f);
         EXPECT_EQ(text(*h, "Results/Buttons/Return/Label"), c.back);
         EXPECT_EQ(text(*h, "Results/Best/Ribbon/Caption"), c.best);
@@ -204,26 +204,26 @@ TEST(Results, LabelsAndFontsFollowTheLanguage) {
 TEST(Results, ReturnReloadsTheSceneWithTheRunResetAndTheSaveKept) {
     auto h = resultsAfter({.score = 21000, .playTime = 80.f, .mode = 1});
     nextDrawOfTen(*h, false);  // no video this time
-    GameManager* before = GameManager::Instance();
-    before->WaraCrear = true;
+    GameManager* before = GameManager::instance();
+    before->strawDollCleared = true;
     h->run(0.2f);  // mid count-up: the return works at once
     h->tap(h->find("Results/Buttons/Return"));
     h->frames(2);
 
     ASSERT_TRUE(reloaded(*h, before));
-    GameManager* gm = GameManager::Instance();
-    EXPECT_EQ(gm->Score, 0);
-    EXPECT_EQ(gm->play_time, 0.f);
-    EXPECT_FALSE(gm->WaraCrear);
-    EXPECT_EQ(gm->hiscore[3], 21000);
-    EXPECT_EQ(gm->still[3], 1);
-    EXPECT_EQ(gm->ads, 1);
+    GameManager* gm = GameManager::instance();
+    EXPECT_EQ(gm->score, 0);
+    EXPECT_EQ(gm->playTime, 0.f);
+    EXPECT_FALSE(gm->strawDollCleared);
+    EXPECT_EQ(gm->bestScores[3], 21000);
+    EXPECT_EQ(gm->endings[3], 1);
+    EXPECT_EQ(gm->returnsSinceAd, 1);
     EXPECT_EQ(gm->mode, 0);  // the mode as saved by the title, not as the test set it
     EXPECT_FALSE(h->find("Ads/Video")->activeSelf());
     // The title is back with a new banner at the bottom.
     EXPECT_TRUE(h->find("Title")->activeSelf());
-    auto* banner = h->find("Ads")->get<grimpaw::AdMob>()->bannerView.get();
-    ASSERT_TRUE(banner && banner->IsVisible());
+    auto* banner = h->find("Ads")->get<grimpaw::BannerAd>()->bannerView.get();
+    ASSERT_TRUE(banner && banner->isVisible());
     EXPECT_FLOAT_EQ(banner->view()->t.pos.y, -kCanvasH / 2 + banner->view()->t.size.y / 2);
 }
 
@@ -236,17 +236,17 @@ TEST(Results, ReturnOffersTheVideoOneTimeInTenAndAtTheEleventhReturnForCertain) 
     for (auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.adsBefore << " " << c.drawZero);
         auto h = resultsAfter({.score = 800}, {{"ADS", c.adsBefore}});
-        GameManager* before = GameManager::Instance();
+        GameManager* before = GameManager::instance();
         // A video that fails at once keeps this test to the offer itself.
-        grimpaw::ads::Advertisement::SetTestResult(grimpaw::ads::ShowResult::Failed);
+        grimpaw::ads::videos::setTestResult(grimpaw::ads::ShowResult::Failed);
         nextDrawOfTen(*h, c.drawZero);
-        h->find("Results")->get<Clear>()->Click(0);
+        h->find("Results")->get<ResultsScreen>()->pressButton(0);
         // The counter is saved at every change: one more return, or a fresh start after a video.
         EXPECT_EQ(savedInt(*h, "ADS"), c.video ? 0 : c.adsBefore + 1);
         EXPECT_EQ(h->find("Ads/Video")->activeSelf(), c.video);
         h->frames(1);
         EXPECT_TRUE(reloaded(*h, before));  // straight away, or through the (failed) video
-        grimpaw::ads::Advertisement::SetTestResult({});
+        grimpaw::ads::videos::setTestResult({});
     }
 }
 
@@ -254,26 +254,26 @@ TEST(Results, TheBannerLeavesWithTheRunStartAndComesBackWithTheTitle) {
     Harness h(saveDir({}, 1), 7);
     h.load("Game");
     h.frames(1);
-    auto banner = [&] { return h.find("Ads")->get<grimpaw::AdMob>()->bannerView.get(); };
-    ASSERT_TRUE(banner()->IsVisible());
-    GameManager* before = GameManager::Instance();
+    auto banner = [&] { return h.find("Ads")->get<grimpaw::BannerAd>()->bannerView.get(); };
+    ASSERT_TRUE(banner()->isVisible());
+    GameManager* before = GameManager::instance();
 
     h.tap(h.find("Title/Buttons/Start"));
     h.run(4.f);
-    EXPECT_TRUE(banner()->IsDestroyed());
+    EXPECT_TRUE(banner()->isDestroyed());
     EXPECT_EQ(h.e().find("AdBanner"), nullptr);
 
     // The run ends: the hand-over shows the results, whose buttons are free of any banner.
-    before->Score = 5000;
-    before->Ranking();
+    before->score = 5000;
+    before->handOverToResults();
     h.run(1.2f);
     ASSERT_TRUE(h.find("Results")->activeSelf());
     EXPECT_EQ(screen(h).still, 1);
     h.tap(h.find("Results/Buttons/Return"));
     h.frames(2);
     ASSERT_TRUE(reloaded(h, before));
-    EXPECT_TRUE(banner()->IsVisible());
-    EXPECT_EQ(GameManager::Instance()->still[1], 1);
+    EXPECT_TRUE(banner()->isVisible());
+    EXPECT_EQ(GameManager::instance()->endings[1], 1);
 }
 
 TEST(Results, RewardedVideoEndsInTheTitleWhateverItsResult) {
@@ -289,15 +289,15 @@ TEST(Results, RewardedVideoEndsInTheTitleWhateverItsResult) {
         SCOPED_TRACE(c.name);
         // At 10 returns since the last video, the next return shows one for certain.
         auto h = resultsAfter({.score = 800}, {{"ADS", 10}});
-        GameManager* before = GameManager::Instance();
-        grimpaw::ads::Advertisement::SetTestResult(c.forced);
+        GameManager* before = GameManager::instance();
+        grimpaw::ads::videos::setTestResult(c.forced);
         h->tap(h->find("Results/Buttons/Return"));
         h->frames(1);
         if (!c.forced) {
             EXPECT_TRUE(h->find("Ads/Video")->activeSelf());
-            EXPECT_EQ(before->ads, 0);
+            EXPECT_EQ(before->returnsSinceAd, 0);
             EXPECT_EQ(savedInt(*h, "ADS"), 0);
-            ASSERT_TRUE(grimpaw::ads::Advertisement::IsShowing());
+            ASSERT_TRUE(grimpaw::ads::videos::isShowing());
             h->run(1.5f);
             EXPECT_FALSE(reloaded(*h, before));  // the video plays on
             if (c.skip) h->tap(h->e().find("AdVideo/Skip"));
@@ -306,8 +306,8 @@ TEST(Results, RewardedVideoEndsInTheTitleWhateverItsResult) {
         }
         EXPECT_TRUE(h->logged(c.log));
         ASSERT_TRUE(reloaded(*h, before));
-        EXPECT_EQ(GameManager::Instance()->ads, 0);
-        EXPECT_FALSE(grimpaw::ads::Advertisement::IsShowing());
+        EXPECT_EQ(GameManager::instance()->returnsSinceAd, 0);
+        EXPECT_FALSE(grimpaw::ads::videos::isShowing());
     }
 }
 
@@ -315,18 +315,18 @@ TEST(Results, WithoutAReadyVideoTheAdPanelLeadsBackByItsButton) {
     // No game identifier in this build's configuration: the video SDK has nothing to show.
     auto h = resultsAfter({.score = 800}, {{"ADS", 10}});
     h->e().config->adVideoGameId.clear();
-    GameManager* before = GameManager::Instance();
+    GameManager* before = GameManager::instance();
     h->tap(h->find("Results/Buttons/Return"));
     h->run(8.f);
     EXPECT_TRUE(h->find("Ads/Video")->activeSelf());
-    EXPECT_FALSE(grimpaw::ads::Advertisement::IsShowing());
+    EXPECT_FALSE(grimpaw::ads::videos::isShowing());
     h->tap(h->find("Ads/Video/Close"));
     h->frames(2);
     EXPECT_TRUE(reloaded(*h, before));
 }
 
 TEST(Results, RankingAndShareButtonsOpenTheirPanels) {
-    auto h = resultsAfter({.score = 12345, .playTime = 60.f, .sub = 1});
+    auto h = resultsAfter({.score = 12345, .playTime = 60.f, .language = 1});
     h->tap(h->find("Results/Buttons/Ranking"));
     h->frames(1);
     EXPECT_TRUE(h->find("Ranking")->activeSelf());
@@ -348,13 +348,13 @@ TEST(Results, RankingAndShareButtonsOpenTheirPanels) {
 }
 
 TEST(ShareCard, AFortuneOfTheLanguageAndTwentyGrimpawsThatSettleOnTheCard) {
-    auto h = resultsAfter({.score = 12345, .playTime = 60.f, .sub = 3});
+    auto h = resultsAfter({.score = 12345, .playTime = 60.f, .language = 3});
     auto cats = [&] { return h->find("Share/Card/Cats")->children().size() - 1; };  // less the walls
     h->tap(h->find("Results/Buttons/Share"));
     h->frames(1);
     std::string fortune = text(*h, "Share/Card/Omikuzi");
     ASSERT_EQ(fortune.rfind("【算命】\n", 0), 0u) << fortune;
-    const auto& list = grimpaw::Game_mode_SCS::fortunes(3);
+    const auto& list = grimpaw::ShareCard::fortunes(3);
     EXPECT_NE(std::find(list.begin(), list.end(), fortune.substr(std::string("【算命】\n").size())), list.end());
     EXPECT_EQ(h->find("Share/Card/Omikuzi")->get<Label>()->font.name, "ch_font2");
     EXPECT_EQ(h->find("Share/Card/Mode")->get<Label>()->font.name, "ch_font2");
@@ -377,24 +377,24 @@ TEST(ShareCard, AFortuneOfTheLanguageAndTwentyGrimpawsThatSettleOnTheCard) {
 
 TEST(ShareCard, EveryFortuneComesUpAndIsCoveredByItsFont) {
     const size_t sizes[5] = {22, 6, 6, 6, 6};
-    for (int sub = 0; sub < 5; ++sub) {
-        auto h = resultsAfter({.score = 100, .sub = sub}, {}, 7, true);
+    for (int language = 0; language < 5; ++language) {
+        auto h = resultsAfter({.score = 100, .language = language}, {}, 7, true);
         h->find("Share")->SetActive(true);
         h->frames(1);
-        auto* card = h->find("Share")->get<grimpaw::Game_mode_SCS>();
+        auto* card = h->find("Share")->get<grimpaw::ShareCard>();
         std::set<std::string> seen;
         for (int i = 0; i < 600; ++i) {
-            card->OmikuziP();
+            card->drawFortune();
             seen.insert(text(*h, "Share/Card/Omikuzi"));
         }
-        EXPECT_EQ(seen.size(), sizes[sub]) << sub;
+        EXPECT_EQ(seen.size(), sizes[language]) << language;
         const std::string& font = h->find("Share/Card/Omikuzi")->get<Label>()->font.name;
-        for (const auto& f : grimpaw::Game_mode_SCS::fortunes(sub)) {
+        for (const auto& f : grimpaw::ShareCard::fortunes(language)) {
             std::string missing;
             EXPECT_TRUE(h->e().renderer->fontCovers(font, f, &missing)) << f << " lacks " << missing;
         }
     }
-    EXPECT_EQ(grimpaw::Game_mode_SCS::fortunes(0).back(), "吉：可もなく、不可もない！");
+    EXPECT_EQ(grimpaw::ShareCard::fortunes(0).back(), "吉：可もなく、不可もない！");
 }
 
 // Screens of the results in every language and rank, and the ad panels, as PNG files:
@@ -404,21 +404,21 @@ TEST(Results, DISABLED_Screenshots) {
     ASSERT_NE(out, nullptr);
     std::string dir = out;
     const int scores[4] = {3210, 7777, 15000, 25000};
-    for (int sub = 0; sub < 5; ++sub)
+    for (int language = 0; language < 5; ++language)
         for (int still = 0; still < 4; ++still) {
-            auto h = resultsAfter({.score = scores[still], .playTime = 74.3f, .mode = still == 3 ? 3 : still, .sub = sub},
+            auto h = resultsAfter({.score = scores[still], .playTime = 74.3f, .mode = still == 3 ? 3 : still, .language = language},
                                   {{"HIS11", 2000}, {"HIS21", 9000}, {"HIS31", 14000}}, 7, true);
             h->run(2.f);
-            std::string name = dir + "/results_" + std::to_string(sub) + "_" + std::to_string(still);
+            std::string name = dir + "/results_" + std::to_string(language) + "_" + std::to_string(still);
             EXPECT_TRUE(h->e().renderer->savePNG(name + ".png"));
             if (still == 0) {
                 h->tap(h->find("Results/Buttons/Ranking"));
                 h->frames(2);
-                EXPECT_TRUE(h->e().renderer->savePNG(dir + "/ranking_" + std::to_string(sub) + ".png"));
+                EXPECT_TRUE(h->e().renderer->savePNG(dir + "/ranking_" + std::to_string(language) + ".png"));
                 h->find("Ranking")->SetActive(false);
                 h->tap(h->find("Results/Buttons/Share"));
                 h->frames(2);
-                EXPECT_TRUE(h->e().renderer->savePNG(dir + "/share_" + std::to_string(sub) + ".png"));
+                EXPECT_TRUE(h->e().renderer->savePNG(dir + "/share_" + std::to_string(language) + ".png"));
             }
         }
     {

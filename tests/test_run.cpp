@@ -34,16 +34,16 @@ namespace {
 struct RunPlay {
     Harness h;
     GameManager* gm = nullptr;
-    Game_mode* run = nullptr;
+    RunController* run = nullptr;
     double t0 = 0;  // when the run panel was shown
 
-    explicit RunPlay(int mode, int sub = 0, bool draw = false, uint64_t seed = 7) : h(std::string{}, seed, draw) {
+    explicit RunPlay(int mode, int language = 0, bool draw = false, uint64_t seed = 7) : h(std::string{}, seed, draw) {
         if (draw) h.e().setDrawEnabled(false);  // drawn only for screenshots
-        h.launchGame(sub, mode);
-        gm = GameManager::Instance();
+        h.launchGame(language, mode);
+        gm = GameManager::instance();
         GameObject* panel = h.startRun();
         t0 = h.e().clock.time;
-        run = panel->get<Game_mode>();
+        run = panel->get<RunController>();
     }
     // Steps frames until `s` seconds after the run panel was shown.
     void until(double s) {
@@ -56,24 +56,24 @@ struct RunPlay {
         return o;
     }
     std::string text(const std::string& p) { return find(p)->get<Label>()->text; }
-    GameObject* catPlice() { return h.find("Run/Bin/CatPlice"); }
+    GameObject* spawnArea() { return h.find("Run/Bin/CatPlice"); }
     size_t census() {
         size_t n = 0;
         for (int k = 0; k < 5; ++k) n += h.e().FindGameObjectsWithTag("Obake_" + std::to_string(k)).size();
         return n;
     }
     // Stops the per-frame step (as the straw-doll stage does), for a jar laid out by hand.
-    void freeze() { run->WaraStart = true; }
+    void freeze() { run->inStrawDoll = true; }
     void clearJar() {
-        for (auto& c : catPlice()->children()) h.e().Destroy(c.get());
+        for (auto& c : spawnArea()->children()) h.e().Destroy(c.get());
         h.frames(1);
     }
     // A Grimpaw of `kind` and `level` at (x, y) of the jar.
-    Grimpaw* piece(int kind, int level, float x, float y) {
-        Game1::Instance()->CreateObake(kind + 1);
-        GameObject* o = catPlice()->children().back().get();
-        Grimpaw* g = o->get<Grimpaw>();
-        g->SetKind(kind);
+    GhostCat* piece(int kind, int level, float x, float y) {
+        Spawner::instance()->dropPiece(kind + 1);
+        GameObject* o = spawnArea()->children().back().get();
+        GhostCat* g = o->get<GhostCat>();
+        g->setKind(kind);
         g->level = level;
         g->showLevel();
         o->t.pos = {x, y, 0};
@@ -104,7 +104,7 @@ int alerts(RunPlay& r, const std::string& name) {
 TEST(RunPhysics, GrimpawsSettleInASecondAndAHundredFillTheJarToTheLine) {
     RunPlay r(0);
     r.freeze();
-    Grimpaw* one = r.piece(0, 2, 0, 270);
+    GhostCat* one = r.piece(0, 2, 0, 270);
     r.h.run(1.0f);
     EXPECT_NEAR(one->gameObject->t.pos.y, kFloor, 3.f);
     EXPECT_LT(std::fabs(one->gameObject->get<Rigidbody>()->velocity().y), 20.f);
@@ -112,23 +112,23 @@ TEST(RunPhysics, GrimpawsSettleInASecondAndAHundredFillTheJarToTheLine) {
 
     // A hundred dropped as the spawner drops them, at the top of the jar.
     for (int i = 0; i < 100; ++i) {
-        Game1::Instance()->CreateObake(3);
+        Spawner::instance()->dropPiece(3);
         r.h.frames(3);
     }
     r.h.run(3.f);
     float top = -1e9f;
-    for (auto& c : r.catPlice()->children()) top = std::max(top, c->t.pos.y + 27.f);
+    for (auto& c : r.spawnArea()->children()) top = std::max(top, c->t.pos.y + 27.f);
     EXPECT_NEAR(top, r.find("Run/Bin/Line")->t.pos.y, 30.f);
-    for (auto& c : r.catPlice()->children()) {  // none has passed through the jar
+    for (auto& c : r.spawnArea()->children()) {  // none has passed through the jar
         EXPECT_LT(std::fabs(c->t.pos.x), 215.f);
         EXPECT_GT(c->t.pos.y, kFloor - 10.f);
     }
 
     // A Grimpaw grows with its level, and its shapes with it.
-    Grimpaw* g = r.piece(1, 2, 0, 200);
+    GhostCat* g = r.piece(1, 2, 0, 200);
     g->gameObject->t.scale = {2.5f, 2.5f, 1};
     r.h.run(1.f);
-    for (auto& c : r.catPlice()->children())
+    for (auto& c : r.spawnArea()->children())
         if (c.get() != g->gameObject && c->activeSelf()) {
             float dx = c->t.pos.x - g->gameObject->t.pos.x, dy = c->t.pos.y - g->gameObject->t.pos.y;
             EXPECT_GT(std::sqrt(dx * dx + dy * dy), 27 * 2.5f + 27 - 6) << "a piece inside the grown one";
@@ -158,13 +158,13 @@ TEST(RunTimeline, CountdownPlayAlarmsAndTimeOutInEveryMode) {
         EXPECT_TRUE(r.find("Run/Count2")->activeSelf());
         r.until(2.75);
         EXPECT_TRUE(r.find("Run/Count1")->activeSelf());
-        EXPECT_FALSE(r.run->start);
+        EXPECT_FALSE(r.run->playing);
         EXPECT_EQ(r.census(), 0u);
         EXPECT_EQ(r.shots("cout_down"), 3);
 
         // Play begins at 2.8 s with thirty Grimpaws and the mode's music.
         r.until(2.85);
-        EXPECT_TRUE(r.run->start);
+        EXPECT_TRUE(r.run->playing);
         EXPECT_EQ(r.census(), 30u);
         EXPECT_FALSE(r.find("Run/Count1")->activeSelf());
         EXPECT_FALSE(r.h.find("Fade")->activeSelf());
@@ -176,8 +176,8 @@ TEST(RunTimeline, CountdownPlayAlarmsAndTimeOutInEveryMode) {
         r.until(4.0);
         r.piece(0, 2, 0, 330);
         r.h.frames(3);
-        EXPECT_TRUE(r.run->over);
-        EXPECT_TRUE(r.run->start);
+        EXPECT_TRUE(r.run->canEndAtLine);
+        EXPECT_TRUE(r.run->playing);
         r.until(5.45);
         EXPECT_NE(r.find("Run/Bin/Line")->tag(), "Aut");
         r.until(5.55);
@@ -195,15 +195,15 @@ TEST(RunTimeline, CountdownPlayAlarmsAndTimeOutInEveryMode) {
 
         // Only the mode's kinds ever fell.
         std::set<std::string> tags;
-        for (auto& o : r.catPlice()->children()) tags.insert(o->tag());
+        for (auto& o : r.spawnArea()->children()) tags.insert(o->tag());
         tags.erase("Obake_clea");
         EXPECT_EQ((int)tags.size(), c.kinds);
 
         // Time-out 25 s after play began, the results 3 s later.
         r.until(2.8 + 24.95);
-        EXPECT_TRUE(r.run->start);
+        EXPECT_TRUE(r.run->playing);
         r.until(2.8 + 25.05);
-        EXPECT_FALSE(r.run->start);
+        EXPECT_FALSE(r.run->playing);
         EXPECT_EQ(r.text("Run/Hud/TimePlate/TimeText"), "END");
         EXPECT_TRUE(r.find("Run/TimeUp")->activeSelf());
         EXPECT_EQ(r.text("Run/TimeUp/Caption"), "タイムアップ！");
@@ -221,7 +221,7 @@ TEST(RunTimeline, CountdownPlayAlarmsAndTimeOutInEveryMode) {
         r.until(2.8 + 28.05);
         EXPECT_FALSE(r.find("Run")->activeSelf());
         EXPECT_TRUE(r.h.find("Results")->activeSelf());
-        EXPECT_NEAR(r.gm->play_time, 25.f, 0.02f);
+        EXPECT_NEAR(r.gm->playTime, 25.f, 0.02f);
         r.until(2.8 + 31);
         EXPECT_EQ(r.shots("Hit"), 1);
     }
@@ -231,22 +231,22 @@ TEST(RunTimeline, CountdownPlayAlarmsAndTimeOutInEveryMode) {
 TEST(RunChain, TapAbsorbsTouchingNeighboursAndPaysAtTheEnd) {
     RunPlay r(0);
     r.until(0.3);
-    Grimpaw* g = r.piece(0, 2, 0, kFloor);
-    Grimpaw* a = r.piece(0, 2, -54, kFloor);
-    Grimpaw* b = r.piece(0, 3, 54, kFloor);
-    Grimpaw* other = r.piece(1, 2, 0, kFloor + 54);  // touching, but of another kind
+    GhostCat* g = r.piece(0, 2, 0, kFloor);
+    GhostCat* a = r.piece(0, 2, -54, kFloor);
+    GhostCat* b = r.piece(0, 3, 54, kFloor);
+    GhostCat* other = r.piece(1, 2, 0, kFloor + 54);  // touching, but of another kind
     r.h.run(0.3f);
-    EXPECT_EQ(std::set<GameObject*>(g->Cat_List.begin(), g->Cat_List.end()),
+    EXPECT_EQ(std::set<GameObject*>(g->neighbours.begin(), g->neighbours.end()),
               (std::set<GameObject*>{a->gameObject, b->gameObject}));
     uint64_t sa = a->gameObject->serial(), sb = b->gameObject->serial();
 
     r.h.tap(g->gameObject);
     r.h.frames(1);
     EXPECT_EQ(g->level, 7);
-    EXPECT_EQ(g->level_text->get<Label>()->text, "7");
+    EXPECT_EQ(g->levelText->get<Label>()->text, "7");
     EXPECT_NEAR(g->gameObject->t.scale.x, 1.40f, 1e-5f);
-    EXPECT_EQ(g->conbo, 2);
-    EXPECT_NEAR(g->Add_time, 0.6f, 1e-6f);
+    EXPECT_EQ(g->combo, 2);
+    EXPECT_NEAR(g->timeGain, 0.6f, 1e-6f);
     EXPECT_EQ(a->level, 0);
     EXPECT_EQ(r.shots("kie"), 1);
     EXPECT_EQ(a->gameObject->find("Body")->get<Animator>()->fired, std::vector<std::string>{"Mini"});
@@ -257,16 +257,16 @@ TEST(RunChain, TapAbsorbsTouchingNeighboursAndPaysAtTheEnd) {
     EXPECT_FALSE(alive(r.h, sb));
 
     // At the next pass the list is empty: the chain pays out.
-    float time0 = r.run->time;
+    float time0 = r.run->timeLeft;
     r.h.run(0.27f);
-    EXPECT_NEAR(r.run->time, time0 + 0.8f * 0.6f, 1e-4f);
+    EXPECT_NEAR(r.run->timeLeft, time0 + 0.8f * 0.6f, 1e-4f);
     EXPECT_EQ(r.shots("time_add"), 1);
     EXPECT_EQ(alerts(r, "AlertCombo"), 1);
     EXPECT_EQ(r.find("Run/Alerts/AlertCombo/count")->get<Label>()->text, "2");
     EXPECT_EQ(r.shots("syakin"), 1);
     EXPECT_EQ(r.text("#TimeFloat"), "<color=#ffb8d1>＋0.6sec</color>");
     r.h.run(0.45f);
-    EXPECT_EQ(r.gm->Score, 10 * (2 + 2 * 2));
+    EXPECT_EQ(r.gm->score, 10 * (2 + 2 * 2));
     EXPECT_EQ(r.text("Run/Hud/ScorePlate/ScoreText"), "60");
     EXPECT_TRUE(g->gameObject->activeSelf());
     EXPECT_EQ(other->level, 2);
@@ -277,17 +277,17 @@ TEST(RunChain, TapAbsorbsTouchingNeighboursAndPaysAtTheEnd) {
 TEST(RunChain, NewNeighboursDuringTheWaitAreAbsorbedInASecondWave) {
     RunPlay r(0);
     r.until(0.3);
-    Grimpaw* g = r.piece(2, 2, 0, kFloor);
-    Grimpaw* a = r.piece(2, 2, -54, kFloor);
-    Grimpaw* d = r.piece(2, 2, 63, kFloor);  // out of reach until the tapped one has grown
+    GhostCat* g = r.piece(2, 2, 0, kFloor);
+    GhostCat* a = r.piece(2, 2, -54, kFloor);
+    GhostCat* d = r.piece(2, 2, 63, kFloor);  // out of reach until the tapped one has grown
     r.h.run(0.3f);
-    ASSERT_EQ(g->Cat_List, std::vector<GameObject*>{a->gameObject});
+    ASSERT_EQ(g->neighbours, std::vector<GameObject*>{a->gameObject});
     uint64_t sd = d->gameObject->serial();
     r.h.tap(g->gameObject);
     r.h.frames(1);
     EXPECT_EQ(g->level, 4);
     r.h.run(0.4f);
-    EXPECT_EQ(g->Cat_List, std::vector<GameObject*>{d->gameObject});
+    EXPECT_EQ(g->neighbours, std::vector<GameObject*>{d->gameObject});
     r.h.run(0.1f);
     EXPECT_EQ(g->level, 6);
     EXPECT_EQ(r.shots("kie"), 2);
@@ -296,7 +296,7 @@ TEST(RunChain, NewNeighboursDuringTheWaitAreAbsorbedInASecondWave) {
     EXPECT_EQ(r.shots("syakin"), 0) << "the chain is still running";
     r.h.run(0.2f);
     EXPECT_EQ(r.shots("syakin"), 1);
-    EXPECT_EQ(g->conbo, 2);
+    EXPECT_EQ(g->combo, 2);
 }
 
 TEST(RunChain, ALoneTapIsAMissThatCostsTime) {
@@ -304,14 +304,14 @@ TEST(RunChain, ALoneTapIsAMissThatCostsTime) {
     for (auto [mode, cost] : cases) {
         RunPlay r(mode);
         r.until(0.3);
-        Grimpaw* g = r.piece(0, 2, 0, kFloor);
+        GhostCat* g = r.piece(0, 2, 0, kFloor);
         r.piece(1, 2, 54, kFloor);
         r.h.run(0.3f);
-        float time0 = r.run->time;
+        float time0 = r.run->timeLeft;
         r.h.tap(g->gameObject);
         r.h.frames(1);
         EXPECT_EQ(r.shots("miss"), 1);
-        EXPECT_NEAR(r.run->time, time0 - cost, 1e-4f);
+        EXPECT_NEAR(r.run->timeLeft, time0 - cost, 1e-4f);
         EXPECT_EQ(alerts(r, "AlertMiss"), 1);
         GameObject* mark = r.find("Run/Alerts/AlertMiss");
         EXPECT_NEAR(mark->worldPos().x, g->gameObject->worldPos().x, 1e-3f);
@@ -335,26 +335,26 @@ TEST(RunChain, ScoreOfAChainByModeAndAfter220Seconds) {
         RunPlay r(c.mode);
         if (c.escalated) {
             r.until(2.8 + 3.1);
-            r.run->mode_kodoku = 25;  // as after an all-clear
-            r.run->play_time_sub = 219.99f;
+            r.run->bonusBarCapacity = 25;  // as after an all-clear
+            r.run->escalationClock = 219.99f;
             r.h.frames(2);
-            EXPECT_EQ(r.run->mode_kind, 5);
-            EXPECT_EQ(r.run->mode_conbo_bonasu, 20);
-            EXPECT_EQ(r.run->clea_kodoku, 10);
-            EXPECT_EQ(r.run->mode_kodoku, c.mode == 2 ? 25 : 20);
+            EXPECT_EQ(r.run->kindCount, 5);
+            EXPECT_EQ(r.run->comboBonus, 20);
+            EXPECT_EQ(r.run->clearCatLimit, 10);
+            EXPECT_EQ(r.run->bonusBarCapacity, c.mode == 2 ? 25 : 20);
             r.freeze();
             r.clearJar();
         } else {
             r.until(0.3);
         }
-        int score0 = r.gm->Score;
-        Grimpaw* g = r.piece(0, 2, 0, kFloor);
+        int score0 = r.gm->score;
+        GhostCat* g = r.piece(0, 2, 0, kFloor);
         r.piece(0, 2, -54, kFloor);
         r.piece(0, 2, 54, kFloor);
         r.h.run(0.3f);
         r.h.tap(g->gameObject);
         r.h.run(1.0f);
-        EXPECT_EQ(r.gm->Score - score0, c.score);
+        EXPECT_EQ(r.gm->score - score0, c.score);
     }
 }
 
@@ -363,19 +363,19 @@ TEST(RunChain, LevelTenClearsItselfIntoTheBarAndTheLineIsIgnoredMeanwhile) {
     r.until(5.6);
     r.freeze();
     r.clearJar();
-    Grimpaw* g = r.piece(3, 2, 0, kFloor);
+    GhostCat* g = r.piece(3, 2, 0, kFloor);
     r.piece(3, 8, 54, kFloor);
     r.h.run(0.3f);
-    float time0 = r.run->time;
+    float time0 = r.run->timeLeft;
     r.h.tap(g->gameObject);
     r.h.run(0.5f);
     // The chain's own time first, then the clear's 1.5 s.
-    EXPECT_NEAR(r.run->time, time0 + 0.8f * 0.3f + 0.8f * 1.5f, 1e-4f);
+    EXPECT_NEAR(r.run->timeLeft, time0 + 0.8f * 0.3f + 0.8f * 1.5f, 1e-4f);
     EXPECT_EQ(r.text("#TimeFloat"), "<color=#ffb8d1>＋1.5sec</color>");
-    EXPECT_FALSE(g->max_kodoku);
+    EXPECT_FALSE(g->canFullLevelClear);
     EXPECT_EQ(r.shots("nyan"), 1);
     EXPECT_EQ(alerts(r, "AlertMax"), 1);
-    EXPECT_EQ(r.run->Max_kodoku_count, 10);
+    EXPECT_EQ(r.run->bonusBarFill, 10);
     r.h.run(1.f);
     EXPECT_NEAR(r.find("Run/Hud/Bar/Fill")->t.scale.x, 10.f / 240.f, 1e-4f);
 
@@ -383,20 +383,20 @@ TEST(RunChain, LevelTenClearsItselfIntoTheBarAndTheLineIsIgnoredMeanwhile) {
     // neither absorbs, pays, nor clears a second time.
     r.piece(3, 3, -54, kFloor);
     r.h.run(0.1f);
-    int score = r.gm->Score;
+    int score = r.gm->score;
     r.h.tap(g->gameObject);
     r.h.run(0.5f);
     EXPECT_EQ(g->level, 10);
-    EXPECT_EQ(r.gm->Score, score);
+    EXPECT_EQ(r.gm->score, score);
     EXPECT_EQ(r.shots("nyan"), 1);
-    EXPECT_EQ(r.run->Max_kodoku_count, 10);
+    EXPECT_EQ(r.run->bonusBarFill, 10);
 
     // At the line during its clear: the run goes on, the line is off for 2 s.
     uint64_t sg = g->gameObject->serial();
     g->gameObject->t.pos = {0, 330, 0};
     r.h.frames(2);
-    EXPECT_TRUE(r.run->over);
-    EXPECT_FALSE(r.run->Sen->isEnabled());
+    EXPECT_TRUE(r.run->canEndAtLine);
+    EXPECT_FALSE(r.run->lineTrigger->isEnabled());
     EXPECT_FALSE(r.find("Run/LineEnd")->activeSelf());
     // Hidden and destroyed 2 s after its clear began (0.45 s after the tap).
     r.h.run(0.25f);
@@ -404,7 +404,7 @@ TEST(RunChain, LevelTenClearsItselfIntoTheBarAndTheLineIsIgnoredMeanwhile) {
     r.h.run(0.1f);
     EXPECT_FALSE(alive(r.h, sg));
     r.h.run(2.f);
-    EXPECT_TRUE(r.run->Sen->isEnabled());
+    EXPECT_TRUE(r.run->lineTrigger->isEnabled());
     EXPECT_EQ(alerts(r, "AlertMax"), 0);
 }
 
@@ -413,16 +413,16 @@ TEST(RunChain, LevelTenClearsItselfIntoTheBarAndTheLineIsIgnoredMeanwhile) {
 TEST(RunBonus, FullBarSendsCatsAndTheAllClearEmptiesTheJar) {
     RunPlay r(2);
     r.until(0.3);
-    r.run->MaxKodokuBar(10);
-    Grimpaw* g = r.piece(0, 2, 0, kFloor);
+    r.run->fillBonusBar(10);
+    GhostCat* g = r.piece(0, 2, 0, kFloor);
     r.piece(0, 10, 54, kFloor);
     r.h.run(0.3f);
     r.h.tap(g->gameObject);
     r.h.run(0.5f);
     EXPECT_EQ(r.shots("nyan"), 1);
     EXPECT_EQ(r.shots("se_kodoku_"), 2);  // the full bar's, and the chain-clear cat's
-    EXPECT_EQ(r.run->Max_kodoku_count, 0);
-    EXPECT_EQ(r.run->clea_kodoku_count, 1);
+    EXPECT_EQ(r.run->bonusBarFill, 0);
+    EXPECT_EQ(r.run->clearCatsAlive, 1);
     EXPECT_EQ(r.h.e().FindGameObjectsWithTag("Obake_clea").size(), 1u);
     EXPECT_FALSE(r.h.find("Run/Bin/CatPlice/AllCat"));
     r.h.run(1.f);
@@ -434,21 +434,21 @@ TEST(RunBonus, FullBarSendsCatsAndTheAllClearEmptiesTheJar) {
     // all-clear cat in the jar.
     r.until(2.8 + 3.2);
     std::vector<uint64_t> before;
-    for (auto& c : r.catPlice()->children()) before.push_back(c->serial());
+    for (auto& c : r.spawnArea()->children()) before.push_back(c->serial());
     ASSERT_NE(before.back(), all->serial());
-    int score0 = r.gm->Score;
-    float time0 = r.run->time;
+    int score0 = r.gm->score;
+    float time0 = r.run->timeLeft;
     r.h.tap(all);
     r.h.frames(1);
-    EXPECT_EQ(r.run->clea_kodoku_count, 0);
-    EXPECT_TRUE(r.run->all_clea);
-    EXPECT_FALSE(r.run->Sen->isEnabled());
+    EXPECT_EQ(r.run->clearCatsAlive, 0);
+    EXPECT_TRUE(r.run->allClearActive);
+    EXPECT_FALSE(r.run->lineTrigger->isEnabled());
     EXPECT_EQ(r.shots("se_arart_5_1"), 2);
     EXPECT_EQ(r.shots("se_arart_5_2"), 1);
     EXPECT_EQ(alerts(r, "AlertAllClear"), 1);
     EXPECT_EQ(r.text("Run/Alerts/AlertAllClear/Caption"), "全消し！");
-    EXPECT_EQ(r.run->mode_kodoku, 25);
-    EXPECT_NEAR(r.run->time, time0 + 1.8f * 0.1f * (float)before.size(), 0.02f);  // less a frame
+    EXPECT_EQ(r.run->bonusBarCapacity, 25);
+    EXPECT_NEAR(r.run->timeLeft, time0 + 1.8f * 0.1f * (float)before.size(), 0.02f);  // less a frame
 
     // Everything collected is hidden 0.2 s later and destroyed, the cat's own removal cutting
     // nothing short; the jar is refilled with 35 at its bottom.
@@ -456,16 +456,16 @@ TEST(RunBonus, FullBarSendsCatsAndTheAllClearEmptiesTheJar) {
     for (uint64_t s : before) EXPECT_FALSE(alive(r.h, s));
     EXPECT_GE(r.census(), 35u);
     EXPECT_LE(r.census(), 36u);  // and perhaps the single drop of that moment, low as well
-    for (auto& c : r.catPlice()->children()) EXPECT_LT(c->t.pos.y, -200.f);
+    for (auto& c : r.spawnArea()->children()) EXPECT_LT(c->t.pos.y, -200.f);
     r.h.run(0.2f);
-    EXPECT_EQ(r.gm->Score - score0, 10 * (int)before.size());
+    EXPECT_EQ(r.gm->score - score0, 10 * (int)before.size());
 
-    // 2.5 s after the refill: all_clea ends and five chain-clear attempts follow (mode 2).
+    // 2.5 s after the refill: allClearActive ends and five chain-clear attempts follow (mode 2).
     r.h.run(2.3f);
-    EXPECT_FALSE(r.run->all_clea);
-    EXPECT_EQ(r.run->clea_kodoku_count, 6);
+    EXPECT_FALSE(r.run->allClearActive);
+    EXPECT_EQ(r.run->clearCatsAlive, 6);
     r.h.run(1.5f);
-    EXPECT_TRUE(r.run->Sen->isEnabled());
+    EXPECT_TRUE(r.run->lineTrigger->isEnabled());
     r.h.run(0.6f);
     EXPECT_EQ(alerts(r, "AlertAllClear"), 0);
 }
@@ -473,19 +473,19 @@ TEST(RunBonus, FullBarSendsCatsAndTheAllClearEmptiesTheJar) {
 TEST(RunBonus, ChainClearCatRemovesWhatTouchesItAndCountsEachReport) {
     RunPlay r(0);
     r.until(0.3);
-    Game1::Instance()->ClearKodoku();
-    EXPECT_EQ(r.run->clea_kodoku_count, 1);  // counted at its creation
-    GameObject* cat = r.catPlice()->children().back().get();
+    Spawner::instance()->dropChainClearCat();
+    EXPECT_EQ(r.run->clearCatsAlive, 1);  // counted at its creation
+    GameObject* cat = r.spawnArea()->children().back().get();
     cat->t.pos = {0, -305, 0};
-    Game1::Instance()->ClearKodoku();
-    GameObject* cat2 = r.catPlice()->children().back().get();
+    Spawner::instance()->dropChainClearCat();
+    GameObject* cat2 = r.spawnArea()->children().back().get();
     cat2->t.pos = {0, -245, 0};  // resting on it
-    Grimpaw* a = r.piece(0, 2, -57, kFloor);
-    Grimpaw* b = r.piece(1, 2, 57, kFloor);
-    Grimpaw* far = r.piece(2, 2, 150, kFloor);
+    GhostCat* a = r.piece(0, 2, -57, kFloor);
+    GhostCat* b = r.piece(1, 2, 57, kFloor);
+    GhostCat* far = r.piece(2, 2, 150, kFloor);
     r.h.run(0.4f);
-    auto* ck = cat->get<ClearKodoku>();
-    EXPECT_EQ(std::set<GameObject*>(ck->Cat_List.begin(), ck->Cat_List.end()),
+    auto* ck = cat->get<ChainClearCat>();
+    EXPECT_EQ(std::set<GameObject*>(ck->touching.begin(), ck->touching.end()),
               (std::set<GameObject*>{a->gameObject, b->gameObject, cat2}));
     std::vector<uint64_t> listed{a->gameObject->serial(), b->gameObject->serial(), cat2->serial()};
     uint64_t self = cat->serial();
@@ -493,66 +493,66 @@ TEST(RunBonus, ChainClearCatRemovesWhatTouchesItAndCountsEachReport) {
     r.h.tap(cat);
     r.h.frames(1);
     EXPECT_EQ(r.shots("se_kodoku"), 1);
-    EXPECT_EQ(r.run->clea_kodoku_count, 1) << "the cat removed with the others is not subtracted";
-    EXPECT_NEAR(r.run->time, 25 + 0.8f * 1.5f, 1e-4f);
+    EXPECT_EQ(r.run->clearCatsAlive, 1) << "the cat removed with the others is not subtracted";
+    EXPECT_NEAR(r.run->timeLeft, 25 + 0.8f * 1.5f, 1e-4f);
     r.h.run(0.25f);
     for (uint64_t s : listed) EXPECT_FALSE(alive(r.h, s));
     EXPECT_TRUE(alive(r.h, self));
     EXPECT_TRUE(far->gameObject->activeSelf());
     r.h.run(0.8f);
     EXPECT_FALSE(alive(r.h, self));
-    EXPECT_EQ(r.gm->Score, 30);
+    EXPECT_EQ(r.gm->score, 30);
 
     // An object reported twice as touching counts twice.
-    Game1::Instance()->ClearKodoku();
-    auto* third = r.catPlice()->children().back()->get<ClearKodoku>();
+    Spawner::instance()->dropChainClearCat();
+    auto* third = r.spawnArea()->children().back()->get<ChainClearCat>();
     third->gameObject->t.pos = {0, 0, 0};
     Contact c{far->gameObject, &far->gameObject->tag()};
     third->OnContactBegin(c);
     third->OnContactBegin(c);
-    float time0 = r.run->time;
+    float time0 = r.run->timeLeft;
     uint64_t farSerial = far->gameObject->serial();
     r.h.tap(third->gameObject);
     r.h.run(0.5f);
-    EXPECT_EQ(r.gm->Score, 30 + 20);
-    EXPECT_NEAR(r.run->time, time0 + 0.8f * 1.0f, 1e-4f);
+    EXPECT_EQ(r.gm->score, 30 + 20);
+    EXPECT_NEAR(r.run->timeLeft, time0 + 0.8f * 1.0f, 1e-4f);
     EXPECT_FALSE(alive(r.h, farSerial));  // absorbed and destroyed: read by serial, not through the freed object
 }
 
 TEST(RunScore, CountUpsInterleaveAndTheBubbleLagsOneChange) {
     RunPlay r(0);
     r.until(0.3);
-    r.run->Score_UP(30);
+    r.run->addScore(30);
     r.h.run(0.1f);
-    int mid = r.gm->Score;
+    int mid = r.gm->score;
     EXPECT_GT(mid, 0);
     EXPECT_LT(mid, 300);
-    r.run->Score_UP(30);
+    r.run->addScore(30);
     r.h.run(0.5f);
-    EXPECT_EQ(r.gm->Score, mid + 300);
-    EXPECT_LT(r.gm->Score, 600);
+    EXPECT_EQ(r.gm->score, mid + 300);
+    EXPECT_LT(r.gm->score, 600);
 
     // Flying pieces: p / 2 - 1 of them.
     const std::pair<int, int> pieces[] = {{0, 0}, {3, 0}, {4, 1}, {9, 3}};
     for (auto [p, n] : pieces) {
         r.h.run(2.6f);
-        r.run->Score_UP(p);
+        r.run->addScore(p);
         EXPECT_EQ((int)r.find("Run/ScoreTable")->children().size(), n) << p;
     }
     r.h.run(2.6f);
     EXPECT_EQ(r.find("Run/ScoreTable")->children().size(), 0u);
 
     // The bubble reads the score before the count-up: a crossing shows at the next change.
-    r.gm->Score = 4990;
-    r.run->Score_UP(1);
+    r.gm->score = 4990;
+    r.run->addScore(1);
     r.h.run(0.5f);
-    EXPECT_EQ(r.gm->Score, 5000);
+    EXPECT_EQ(r.gm->score, 5000);
     EXPECT_EQ(r.text("Run/Hud/Bubble/Rank"), "ランクC");
-    r.run->Score_UP(0);
+    r.run->addScore(0);
     EXPECT_EQ(r.text("Run/Hud/Bubble/Rank"), "ランク B");
     r.h.run(0.5f);
-    r.gm->Score = 1234567;
-    r.run->Score_UP(0);
+    r.gm->score = 1234567;
+    r.run->addScore(0);
     r.h.run(0.5f);
     EXPECT_EQ(r.text("Run/Hud/ScorePlate/ScoreText"), "1,234,567");
 
@@ -587,7 +587,7 @@ TEST(RunChain, EachChainAndEachSpecialCatPaysOnce) {
     const Case cases[] = {
         {"a Grimpaw whose chain runs",
          [](RunPlay& r) {
-             Grimpaw* g = r.piece(0, 2, 0, kFloor);
+             GhostCat* g = r.piece(0, 2, 0, kFloor);
              r.piece(0, 2, -54, kFloor);
              r.piece(0, 3, 54, kFloor);
              return Taps{g->gameObject, g->gameObject};
@@ -599,8 +599,8 @@ TEST(RunChain, EachChainAndEachSpecialCatPaysOnce) {
          }},
         {"a chain-clear cat",
          [](RunPlay& r) {
-             Game1::Instance()->ClearKodoku();
-             GameObject* cat = r.catPlice()->children().back().get();
+             Spawner::instance()->dropChainClearCat();
+             GameObject* cat = r.spawnArea()->children().back().get();
              cat->t.pos = {0, -305, 0};
              r.piece(0, 2, -57, kFloor);
              r.piece(1, 2, 57, kFloor);
@@ -608,27 +608,27 @@ TEST(RunChain, EachChainAndEachSpecialCatPaysOnce) {
          },
          20, 0.8f * 1.0f,
          [](RunPlay& r) {
-             EXPECT_EQ(r.run->clea_kodoku_count, 0) << "one cat was alive, one is gone";
+             EXPECT_EQ(r.run->clearCatsAlive, 0) << "one cat was alive, one is gone";
              EXPECT_EQ(r.shots("se_kodoku"), 1);
          }},
         {"an all-clear cat",
          [](RunPlay& r) {
              for (int i = 0; i < 3; ++i) r.piece(i, 2, -120.f + 120.f * (float)i, kFloor);
-             Game1::Instance()->AllKodoku();
-             return Taps{r.catPlice()->children().back().get(), r.catPlice()->children().back().get()};
+             Spawner::instance()->dropAllClearCat();
+             return Taps{r.spawnArea()->children().back().get(), r.spawnArea()->children().back().get()};
          },
          10 * 4, 0.8f * 0.4f,
          [](RunPlay& r) {
-             EXPECT_EQ(r.run->mode_kodoku, 240 + 10) << "the bar grows once";
+             EXPECT_EQ(r.run->bonusBarCapacity, 240 + 10) << "the bar grows once";
              EXPECT_EQ(r.shots("se_arart_5_2"), 1);
              EXPECT_EQ(alerts(r, "AlertAllClear"), 1);
          }},
         {"a Grimpaw that a chain-clear cat is removing",
          [](RunPlay& r) {
-             Game1::Instance()->ClearKodoku();
-             GameObject* cat = r.catPlice()->children().back().get();
+             Spawner::instance()->dropChainClearCat();
+             GameObject* cat = r.spawnArea()->children().back().get();
              cat->t.pos = {0, -305, 0};
-             Grimpaw* g = r.piece(2, 2, -57, kFloor);
+             GhostCat* g = r.piece(2, 2, -57, kFloor);
              r.piece(2, 2, -111, kFloor);  // its neighbour, out of the cat's reach
              return Taps{cat, g->gameObject};
          },
@@ -636,7 +636,7 @@ TEST(RunChain, EachChainAndEachSpecialCatPaysOnce) {
          [](RunPlay& r) {
              auto left = r.h.e().FindGameObjectsWithTag("Obake_2");
              ASSERT_EQ(left.size(), 1u) << "the neighbour stays";
-             EXPECT_EQ(left[0]->get<Grimpaw>()->level, 2);
+             EXPECT_EQ(left[0]->get<GhostCat>()->level, 2);
          }},
     };
     for (const Case& c : cases) {
@@ -645,14 +645,14 @@ TEST(RunChain, EachChainAndEachSpecialCatPaysOnce) {
         r.until(0.3);  // in the countdown: the clock stands, nothing falls
         Taps taps = c.setup(r);
         r.h.run(0.4f);
-        int score0 = r.gm->Score;
-        float time0 = r.run->time;
+        int score0 = r.gm->score;
+        float time0 = r.run->timeLeft;
         r.h.tap(taps.first);
         r.h.run(0.1f);
         r.h.tap(taps.second);
         r.h.run(1.2f);
-        EXPECT_EQ(r.gm->Score - score0, c.score);
-        EXPECT_NEAR(r.run->time - time0, c.time, 1e-4f);
+        EXPECT_EQ(r.gm->score - score0, c.score);
+        EXPECT_NEAR(r.run->timeLeft - time0, c.time, 1e-4f);
         c.check(r);
     }
 }
@@ -663,11 +663,11 @@ TEST(RunChain, EachChainAndEachSpecialCatPaysOnce) {
 TEST(RunChain, ATapOnAGrimpawBeingAbsorbedLeavesItsAbsorberAtLevelZeroAndPaying) {
     RunPlay r(0);
     r.until(0.3);
-    Grimpaw* g = r.piece(0, 2, 0, kFloor);
-    Grimpaw* a = r.piece(0, 3, -54, kFloor);
+    GhostCat* g = r.piece(0, 2, 0, kFloor);
+    GhostCat* a = r.piece(0, 3, -54, kFloor);
     r.h.run(0.3f);
     uint64_t sg = g->gameObject->serial(), sa = a->gameObject->serial();
-    float time0 = r.run->time;
+    float time0 = r.run->timeLeft;
     r.h.tap(g->gameObject);
     r.h.frames(1);
     ASSERT_EQ(g->level, 5);
@@ -682,9 +682,9 @@ TEST(RunChain, ATapOnAGrimpawBeingAbsorbedLeavesItsAbsorberAtLevelZeroAndPaying)
     ASSERT_TRUE(alive(r.h, sg));
     EXPECT_TRUE(g->gameObject->activeInHierarchy());
     EXPECT_EQ(g->level, 0);
-    EXPECT_TRUE(g->max_kodoku) << "no clear at level 0";
-    EXPECT_EQ(r.gm->Score, 10 * (1 + 2)) << "the first chain pays for the one it absorbed";
-    EXPECT_NEAR(r.run->time, time0 + 0.8f * 0.3f, 1e-4f);
+    EXPECT_TRUE(g->canFullLevelClear) << "no clear at level 0";
+    EXPECT_EQ(r.gm->score, 10 * (1 + 2)) << "the first chain pays for the one it absorbed";
+    EXPECT_NEAR(r.run->timeLeft, time0 + 0.8f * 0.3f, 1e-4f);
 }
 
 // One final score: a chain that pays just before the results open (its count-up still
@@ -696,18 +696,18 @@ TEST(RunScore, EveryPayoutOwedAtTheEndIsInTheOneFinalScore) {
     r.until(6.0);  // the line is armed
     r.freeze();    // a jar laid out by hand: no drops
     r.clearJar();
-    Grimpaw* g = r.piece(4, 2, -160, kFloor);  // its neighbours are level 1: it ends below 10
+    GhostCat* g = r.piece(4, 2, -160, kFloor);  // its neighbours are level 1: it ends below 10
     r.piece(4, 1, -106, kFloor);
-    Grimpaw* k = r.piece(3, 2, 160, kFloor);
+    GhostCat* k = r.piece(3, 2, 160, kFloor);
     r.piece(3, 2, 106, kFloor);
-    Grimpaw* z = r.piece(1, 2, 0, kFloor);
+    GhostCat* z = r.piece(1, 2, 0, kFloor);
     r.piece(1, 2, 0, kFloor + 54);
-    Game1::Instance()->ClearKodoku();
-    GameObject* cat = r.catPlice()->children().back().get();
+    Spawner::instance()->dropChainClearCat();
+    GameObject* cat = r.spawnArea()->children().back().get();
     cat->t.pos = {0, kFloor + 110, 0};
     r.h.frames(3);
-    ASSERT_FALSE(z->Cat_List.empty());
-    int cats = r.run->clea_kodoku_count;
+    ASSERT_FALSE(z->neighbours.empty());
+    int cats = r.run->clearCatsAlive;
 
     // Both chains start; passes come every 0.45 s. The run ends at the line 0.35 s later, so
     // the results open at about 3.35 s: g is fed a new neighbour after each of its first six
@@ -717,7 +717,7 @@ TEST(RunScore, EveryPayoutOwedAtTheEndIsInTheOneFinalScore) {
     r.h.tap(g->gameObject);
     r.h.tap(k->gameObject);
     // A new neighbour beside it, towards the middle of the jar, as one rolling in would.
-    auto feed = [&](Grimpaw* p) {
+    auto feed = [&](GhostCat* p) {
         Vec3 at = p->gameObject->t.pos;
         float side = at.x < 0 ? 1.f : -1.f;
         r.piece(p == g ? 4 : 3, p == g ? 1 : 2, at.x + side * (27.f * p->gameObject->t.scale.x + 24.f), at.y);
@@ -729,7 +729,7 @@ TEST(RunScore, EveryPayoutOwedAtTheEndIsInTheOneFinalScore) {
     GameObject* results = r.h.find("Results");
     while (!results->activeSelf()) {
         ASSERT_LT(r.h.e().clock.time, tap + 5) << "the results never opened";
-        scoreAtLastFrame = r.gm->Score;
+        scoreAtLastFrame = r.gm->score;
         r.h.frames(1);
         double t = r.h.e().clock.time - tap;
         if (!lineTouched && t >= 0.35) {
@@ -763,29 +763,29 @@ TEST(RunScore, EveryPayoutOwedAtTheEndIsInTheOneFinalScore) {
     ASSERT_TRUE(results->activeSelf());
     r.h.frames(1);  // the results screen opens
     ASSERT_TRUE(alive(r.h, gSerial) && alive(r.h, kSerial));
-    EXPECT_EQ(g->conbo, 7);
+    EXPECT_EQ(g->combo, 7);
     EXPECT_EQ(g->level, 9);
     EXPECT_FALSE(g->chainOwed()) << "g's chain had ended and paid";
-    EXPECT_GE(k->conbo, 7);
-    const int expected = 10 * (1 + 2) * (g->conbo + k->conbo);
+    EXPECT_GE(k->combo, 7);
+    const int expected = 10 * (1 + 2) * (g->combo + k->combo);
     EXPECT_LT(scoreAtLastFrame, expected) << "payouts were still owed at the hand-over";
-    EXPECT_EQ(r.gm->Score, expected);
+    EXPECT_EQ(r.gm->score, expected);
     EXPECT_EQ(z->level, 2) << "a tap after the end starts no chain";
-    EXPECT_EQ(r.run->clea_kodoku_count, cats) << "nor does a chain-clear cat act";
+    EXPECT_EQ(r.run->clearCatsAlive, cats) << "nor does a chain-clear cat act";
     EXPECT_TRUE(alive(r.h, cat->serial()));
 
     // The results screen and what it filed.
-    Clear& screen = *results->get<Clear>();
+    ResultsScreen& screen = *results->get<ResultsScreen>();
     EXPECT_EQ(screen.place, 1);
-    EXPECT_EQ(r.gm->hiscore[0], expected);
+    EXPECT_EQ(r.gm->bestScores[0], expected);
     EXPECT_EQ(std::get<int>(r.h.e().store->committed().at("HIS11")), expected);
     EXPECT_EQ(screen.still, static_cast<int>(rankFor(expected)));
-    EXPECT_EQ(r.gm->still[(size_t)screen.still], 1);
-    ASSERT_FALSE(RegisteredHighScores().empty());
-    EXPECT_EQ(RegisteredHighScores().back().score, expected);
+    EXPECT_EQ(r.gm->endings[(size_t)screen.still], 1);
+    ASSERT_FALSE(registeredHighScores().empty());
+    EXPECT_EQ(registeredHighScores().back().score, expected);
 
     // The share card shows it, and the results' count-up ends on it.
-    screen.Click(2);
+    screen.pressButton(2);
     r.h.frames(2);
     EXPECT_NE(r.text("Share/Card/Score").find("Score…" + withSeparators(expected) + "<"), std::string::npos);
     r.h.run(1.6f);
@@ -804,31 +804,31 @@ TEST(RunScore, EveryPayoutOwedAtTheEndIsInTheOneFinalScore) {
     ASSERT_EQ(player.records().size(), 1u);
     EXPECT_EQ(player.records()[0].score, expected);
     EXPECT_EQ(player.records()[0].rank, rankOf(expected));
-    EXPECT_EQ(r.gm->Score, expected) << "nothing changed it meanwhile";
+    EXPECT_EQ(r.gm->score, expected) << "nothing changed it meanwhile";
 }
 
 TEST(RunClock, TimeGainedDuringAnAlarmLetsItTickAgain) {
     RunPlay r(1);
     r.until(2.8 + 23);  // 2 s left: the 3 and 2 alarms have ticked
     EXPECT_EQ(r.shots("cout_down"), 5);
-    EXPECT_EQ(r.run->last_count, 2);
-    r.run->Addtime(5);  // 0.8 x 5 = 4 s
+    EXPECT_EQ(r.run->lastAlarm, 2);
+    r.run->addTime(5);  // 0.8 x 5 = 4 s
     r.h.frames(1);
-    EXPECT_EQ(r.run->last_count, 0);
+    EXPECT_EQ(r.run->lastAlarm, 0);
     EXPECT_TRUE(r.find("Run/Hud/Alarm2")->activeSelf()) << "the alarm stays until the next";
     r.until(2.8 + 23 + 6.1);
-    EXPECT_FALSE(r.run->start);
+    EXPECT_FALSE(r.run->playing);
     EXPECT_EQ(r.shots("cout_down"), 8);
 }
 
 TEST(RunJar, RefillBelowTwentyAndChainClearCatsWhenOverfull) {
     RunPlay r(1);
     r.until(2.8 + 3.5);  // the first drop's chain-clear cats (mode 1) have come: one to three
-    int first = r.run->clea_kodoku_count;
+    int first = r.run->clearCatsAlive;
     EXPECT_GE(first, 1);
     EXPECT_LE(first, 3);
     // Fewer than 20 left: 15 fall from the top, the line is off for 4 s.
-    for (auto& c : r.catPlice()->children())
+    for (auto& c : r.spawnArea()->children())
         if (c->tag() != "Obake_clea" && r.census() > 12) {
             c->SetActive(false);
             r.h.e().Destroy(c.get());
@@ -836,21 +836,21 @@ TEST(RunJar, RefillBelowTwentyAndChainClearCatsWhenOverfull) {
     ASSERT_EQ(r.census(), 12u);
     r.h.frames(1);
     EXPECT_EQ(r.census(), 27u);
-    EXPECT_FALSE(r.run->Sen->isEnabled());
+    EXPECT_FALSE(r.run->lineTrigger->isEnabled());
     int high = 0;
-    for (auto& c : r.catPlice()->children()) high += c->t.pos.y == 270.f;
+    for (auto& c : r.spawnArea()->children()) high += c->t.pos.y == 270.f;
     EXPECT_GE(high, 15);
     r.h.run(2.55f);
-    EXPECT_GE(r.run->clea_kodoku_count, first);  // one or two attempts, within the limit of 4
-    EXPECT_LE(r.run->clea_kodoku_count, 5);
+    EXPECT_GE(r.run->clearCatsAlive, first);  // one or two attempts, within the limit of 4
+    EXPECT_LE(r.run->clearCatsAlive, 5);
     r.h.run(1.5f);
-    EXPECT_TRUE(r.run->Sen->isEnabled());
+    EXPECT_TRUE(r.run->lineTrigger->isEnabled());
 
-    // More than 100: chain-clear cats every frame until clea_kodoku + 1 are alive.
-    r.run->Sen->SetEnabled(false);
-    for (int i = 0; i < 90; ++i) Game1::Instance()->CreateObake(r.run->mode_kind);
+    // More than 100: chain-clear cats every frame until clearCatLimit + 1 are alive.
+    r.run->lineTrigger->SetEnabled(false);
+    for (int i = 0; i < 90; ++i) Spawner::instance()->dropPiece(r.run->kindCount);
     r.h.frames(10);
-    EXPECT_EQ(r.run->clea_kodoku_count, 5);
+    EXPECT_EQ(r.run->clearCatsAlive, 5);
     EXPECT_EQ(r.h.e().FindGameObjectsWithTag("Obake_clea").size(), 5u);
 }
 
@@ -858,8 +858,8 @@ TEST(RunJar, NewGrimpawsTakeTheModesKindsAndLevels) {
     RunPlay r(1);
     r.freeze();
     auto spawn = [&](int kinds) {
-        Game1::Instance()->CreateObake(kinds);
-        return r.catPlice()->children().back()->get<Grimpaw>();
+        Spawner::instance()->dropPiece(kinds);
+        return r.spawnArea()->children().back()->get<GhostCat>();
     };
     std::set<std::string> three, five;
     for (int i = 0; i < 100; ++i) three.insert(spawn(3)->gameObject->tag());
@@ -867,7 +867,7 @@ TEST(RunJar, NewGrimpawsTakeTheModesKindsAndLevels) {
     EXPECT_EQ(three, (std::set<std::string>{"Obake_0", "Obake_1", "Obake_2"}));
     EXPECT_EQ(five.size(), 5u);
     EXPECT_EQ(spawn(3)->gameObject->t.pos.y, 270.f);
-    r.run->all_clea = true;
+    r.run->allClearActive = true;
     EXPECT_EQ(spawn(3)->gameObject->t.pos.y, -300.f);
 
     struct Case {
@@ -878,7 +878,7 @@ TEST(RunJar, NewGrimpawsTakeTheModesKindsAndLevels) {
                           {1, 30000, {3}}, {1, 30001, {2}}, {1, 50001, {1}}, {3, 50001, {1}}};
     for (const Case& c : cases) {
         r.gm->mode = c.mode;
-        r.gm->Score = c.score;
+        r.gm->score = c.score;
         std::set<int> seen;
         for (int i = 0; i < 40; ++i) seen.insert(spawn(3)->level);
         EXPECT_EQ(seen, c.levels) << c.mode << " " << c.score;
@@ -890,24 +890,24 @@ TEST(RunEnding, AGrimpawAtTheArmedLineEndsTheRun) {
     r.until(6.0);
     r.piece(4, 2, 0, 330);
     r.h.frames(2);
-    EXPECT_FALSE(r.run->over);
-    EXPECT_FALSE(r.run->start);
+    EXPECT_FALSE(r.run->canEndAtLine);
+    EXPECT_FALSE(r.run->playing);
     EXPECT_TRUE(r.find("Run/LineEnd")->activeSelf());
     EXPECT_EQ(r.text("Run/LineEnd/Caption"), "あふれた！");
     EXPECT_EQ(r.text("Run/Hud/TimePlate/TimeText"), "END");
     EXPECT_EQ(r.shots("game_start"), 2);
-    float time = r.run->time;
-    r.run->Over(2);  // after the line has ended the run: nothing
+    float time = r.run->timeLeft;
+    r.run->lineTouched(2);  // after the line has ended the run: nothing
     r.h.frames(1);
-    EXPECT_TRUE(r.run->Sen->isEnabled());
+    EXPECT_TRUE(r.run->lineTrigger->isEnabled());
     r.h.run(1.f);
-    EXPECT_EQ(r.run->time, time) << "the clock stops with the ending";
+    EXPECT_EQ(r.run->timeLeft, time) << "the clock stops with the ending";
     r.h.run(1.9f);
     EXPECT_TRUE(r.find("Run")->activeSelf());
     r.h.run(0.2f);
     EXPECT_TRUE(r.h.find("Results")->activeSelf());
     EXPECT_FALSE(r.find("Run")->activeSelf());
-    EXPECT_NEAR(r.gm->play_time, 6.0f - 2.8f, 0.05f);
+    EXPECT_NEAR(r.gm->playTime, 6.0f - 2.8f, 0.05f);
 }
 
 // Mode 3: a full bar before the stage is cleared hands the screen to the straw-doll stage.
@@ -915,21 +915,21 @@ TEST(RunStrawDoll, AFullBarOpensTheStageAndStopsTheRun) {
     RunPlay r(3);
     r.until(3.0);
     r.clearJar();
-    r.run->MaxKodokuBar(50);
+    r.run->fillBonusBar(50);
     // Kind 4 does not fall in mode 3: nothing joins this chain.
-    Grimpaw* g = r.piece(4, 2, 0, kFloor);
+    GhostCat* g = r.piece(4, 2, 0, kFloor);
     r.piece(4, 8, 54, kFloor);
     r.h.frames(3);
     r.h.tap(g->gameObject);
     r.h.run(0.47f);
-    EXPECT_TRUE(r.run->WaraStart);
+    EXPECT_TRUE(r.run->inStrawDoll);
     EXPECT_TRUE(r.find("Run/Wara")->activeSelf());
     EXPECT_FALSE(r.run->audioSource->isPlaying());
-    EXPECT_EQ(r.run->Max_kodoku_count, 0);
-    float time = r.run->time;
+    EXPECT_EQ(r.run->bonusBarFill, 0);
+    float time = r.run->timeLeft;
     size_t n = r.census();
     r.h.run(1.5f);
-    EXPECT_EQ(r.run->time, time) << "the clocks stand still during the stage";
+    EXPECT_EQ(r.run->timeLeft, time) << "the clocks stand still during the stage";
     EXPECT_EQ(r.census() <= n, true) << "nothing is dropped";
     EXPECT_FALSE(r.h.find("Run/Bin/CatPlice/AllCat"));
     EXPECT_LT(r.find("Run/Hud/Bar/Fill")->t.scale.x, 0.9f);
@@ -941,63 +941,63 @@ TEST(RunStrawDoll, TheStagesCallsAndTheJarComingBack) {
     r.until(3.0);
     r.clearJar();
     r.freeze();  // the stage has the screen
-    Grimpaw* g = r.piece(4, 2, 0, kFloor);
+    GhostCat* g = r.piece(4, 2, 0, kFloor);
     r.piece(4, 8, 54, kFloor);
-    Grimpaw* h1 = r.piece(4, 3, -170, kFloor);
-    Grimpaw* h2 = r.piece(4, 3, -116, kFloor);
+    GhostCat* h1 = r.piece(4, 3, -170, kFloor);
+    GhostCat* h2 = r.piece(4, 3, -116, kFloor);
     r.h.frames(3);
     r.h.tap(g->gameObject);
     r.h.run(0.9f);                // the chain's score has counted up
-    ASSERT_FALSE(g->max_kodoku);  // in its level-10 clear
+    ASSERT_FALSE(g->canFullLevelClear);  // in its level-10 clear
     uint64_t sg = g->gameObject->serial(), sh2 = h2->gameObject->serial();
-    float time = r.run->time;
-    int score = r.gm->Score;
+    float time = r.run->timeLeft;
+    int score = r.gm->score;
 
     // A chain under way when the jar is hidden: its neighbour goes, and the chain pays out
     // when the jar comes back. The Grimpaw in its clear goes too.
     r.h.tap(h1->gameObject);
     r.h.frames(1);
     ASSERT_EQ(h1->level, 6);
-    r.run->Sen->SetEnabled(false);  // the line is off (as after a refill) when the jar goes
-    r.run->WaraningyouGamen();
+    r.run->lineTrigger->SetEnabled(false);  // the line is off (as after a refill) when the jar goes
+    r.run->hideJarForStrawDoll();
     r.h.frames(1);
-    r.run->Atari_hante();  // and switched on while hidden
+    r.run->armLine();  // and switched on while hidden
     EXPECT_FALSE(r.find("Run/Bin")->activeSelf());
     EXPECT_FALSE(r.find("Run/Bin/Line")->activeSelf());
     EXPECT_EQ(r.find("Run/FaceHolder/Senri")->get<Image>()->color, Color::rgba8(255, 255, 255, 200));
     EXPECT_FALSE(alive(r.h, sh2));
     EXPECT_FALSE(alive(r.h, sg));
-    r.run->WaraningyouGamen2();
+    r.run->playStrawDollMusic();
     EXPECT_EQ(r.h.e().audio->musicStarts["music_mode4_2"], 1);
-    r.run->WaraningyouGamen3();
+    r.run->showJarAfterStrawDoll();
     r.h.run(0.5f);
     EXPECT_TRUE(r.find("Run/Bin")->activeSelf());
     EXPECT_EQ(r.find("Run/FaceHolder/Senri")->get<Image>()->color.a8(), 100);
     EXPECT_FALSE(r.run->audioSource->isPlaying());
-    EXPECT_NEAR(r.run->time, time + 1.8f * 0.3f, 1e-4f);
-    EXPECT_EQ(r.gm->Score, score + 10 * (1 + 10));
+    EXPECT_NEAR(r.run->timeLeft, time + 1.8f * 0.3f, 1e-4f);
+    EXPECT_EQ(r.gm->score, score + 10 * (1 + 10));
     EXPECT_TRUE(h1->gameObject->activeInHierarchy());
 
     // A cleared stage changes the dressing; play resumes with the third music.
-    r.gm->WaraCrear = true;
-    r.run->DokunokiriEnd();
+    r.gm->strawDollCleared = true;
+    r.run->clearPoisonFog();
     EXPECT_FALSE(r.find("Run/Fog")->activeSelf());
     EXPECT_EQ(r.find("Run/FaceHolder/Senri")->get<Image>()->sprite.name, "senri_cleared");
     EXPECT_EQ(r.find("Run/BG")->get<Image>()->sprite.name, "bg_cleared");
     EXPECT_EQ(r.find("Run/Bin")->get<Image>()->color, Color{});
-    r.run->WaraningyouGamen4();
+    r.run->resumeAfterStrawDoll();
     EXPECT_TRUE(r.find("Run/Bin/Line")->activeSelf());
-    EXPECT_FALSE(r.run->WaraStart);
-    EXPECT_TRUE(r.run->WaraSecond);
+    EXPECT_FALSE(r.run->inStrawDoll);
+    EXPECT_TRUE(r.run->strawDollSeen);
     EXPECT_EQ(r.h.e().audio->musicStarts["music_mode4_3"], 1);
-    float resumed = r.run->time;
+    float resumed = r.run->timeLeft;
     r.h.run(0.5f);
-    EXPECT_LT(r.run->time, resumed - 0.4f);
+    EXPECT_LT(r.run->timeLeft, resumed - 0.4f);
 
     // Once cleared, a full bar sends the all-clear cat.
-    r.run->MaxKodokuBar(55);
-    r.run->MaxDokumusi(10, h1->gameObject);
-    EXPECT_FALSE(r.run->WaraStart);
+    r.run->fillBonusBar(55);
+    r.run->fullLevelReached(10, h1->gameObject);
+    EXPECT_FALSE(r.run->inStrawDoll);
     r.h.run(1.05f);
     EXPECT_TRUE(r.h.find("Run/Bin/CatPlice/AllCat"));
 
@@ -1016,7 +1016,7 @@ TEST(RunDressing, PicturesFollowTheModeAndOffScreenOnesGo) {
     r.until(0.5);
     EXPECT_EQ(r.find("Run/FaceHolder/Senri")->t.pos.x, 167.f);
 
-    // Autpiture (on the flying score piece): a picture that has been on screen goes once it
+    // OffscreenRemoval (on the flying score piece): a picture that has been on screen goes once it
     // leaves; one never shown stays.
     GameObject* tmpl = r.h.find("#ScorePiece");
     GameObject* flying = r.h.e().Instantiate(tmpl, r.find("Run"));
@@ -1034,10 +1034,10 @@ TEST(RunDressing, PicturesFollowTheModeAndOffScreenOnesGo) {
 
 // Every text the run shows has its glyphs in its font, in every language.
 TEST(RunLook, EveryRunTextHasItsGlyphsInEveryLanguage) {
-    for (int sub = 0; sub < 5; ++sub) {
-        RunPlay r(sub % 4, sub, true);
+    for (int language = 0; language < 5; ++language) {
+        RunPlay r(language % 4, language, true);
         r.until(3.5);
-        Grimpaw* g = r.piece(0, 2, 0, 0);
+        GhostCat* g = r.piece(0, 2, 0, 0);
         (void)g;
         r.h.e().Instantiate(r.h.find("#AlertAllClear"), r.find("Run"));
         r.find("Run/TimeUp")->SetActive(true);
@@ -1051,7 +1051,7 @@ TEST(RunLook, EveryRunTextHasItsGlyphsInEveryLanguage) {
             if (auto* l = o->get<Label>()) {
                 std::string missing;
                 EXPECT_TRUE(r.h.e().renderer->fontCovers(l->font.name, plainText(l->text), &missing))
-                    << sub << " " << o->path() << ": " << missing;
+                    << language << " " << o->path() << ": " << missing;
                 ++labels;
             }
             for (auto& c : o->children()) stack.push_back(c.get());
@@ -1076,15 +1076,15 @@ TEST(RunLook, DISABLED_Screens) {
         r.until(2.8 + 25.2);
         r.shot(m + "_timeup");
     }
-    for (int sub = 0; sub < 5; ++sub) {
-        RunPlay r(sub % 4, sub, true);
-        std::string s = "lang" + std::to_string(sub);
+    for (int language = 0; language < 5; ++language) {
+        RunPlay r(language % 4, language, true);
+        std::string s = "lang" + std::to_string(language);
         r.until(1.0);
         r.shot(s + "_countdown");
         r.until(6.5);
         // A chain at its end: the combo alert and the floating seconds.
         r.clearJar();
-        Grimpaw* g = r.piece(0, 2, 0, kFloor);
+        GhostCat* g = r.piece(0, 2, 0, kFloor);
         r.piece(0, 4, -54, kFloor);
         r.piece(0, 3, 54, kFloor);
         r.piece(0, 3, 0, kFloor + 54);
@@ -1092,10 +1092,10 @@ TEST(RunLook, DISABLED_Screens) {
         r.h.tap(g->gameObject);
         r.h.run(0.5f);
         r.shot(s + "_chain");
-        r.run->Se_all();
+        r.run->startAllClear();
         r.h.run(0.4f);
         r.shot(s + "_allclear");
-        r.run->time = 0.01f;
+        r.run->timeLeft = 0.01f;
         r.h.run(0.2f);
         r.shot(s + "_timeup");
     }
@@ -1111,7 +1111,7 @@ TEST(RunLook, DISABLED_Screens) {
         RunPlay r(0, 0, true);
         r.freeze();
         for (int i = 0; i < 100; ++i) {
-            Game1::Instance()->CreateObake(3);
+            Spawner::instance()->dropPiece(3);
             r.h.frames(3);
         }
         r.h.run(3.f);

@@ -22,10 +22,10 @@ namespace {
 struct DrawnRun {
     Harness h;
     double t0 = 0;
-    grimpaw::Game_mode* run = nullptr;
+    grimpaw::RunController* run = nullptr;
     explicit DrawnRun(int mode, uint64_t seed = 7) : h(std::string{}, seed, true) {
         h.launchGame(1, mode);
-        run = h.startRun()->get<grimpaw::Game_mode>();
+        run = h.startRun()->get<grimpaw::RunController>();
         t0 = h.e().clock.time;
     }
     void until(double s) {
@@ -132,9 +132,9 @@ TEST(RunDrawing, FloatingSecondsStayClearOfEachOtherTheBubbleAndTheFace) {
     size_t mostShown = 0;
     for (int i = 0; i < 12; ++i) {
         if (i % 4 == 3)
-            r.run->Subtime(1);
+            r.run->subtractTime(1);
         else
-            r.run->Addtime(0.3f * (float)(i + 1));
+            r.run->addTime(0.3f * (float)(i + 1));
         r.h.frames(i % 3 == 0 ? 2 : 9);
         r.h.e().renderer->drawFrame(r.h.e());
         std::vector<Rect> shown;

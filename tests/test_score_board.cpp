@@ -189,11 +189,11 @@ struct Launch {
     void runEnds(int mode, int score, const std::string& name) {
         h.load("Game");
         h.frames(1);
-        GameManager* gm = GameManager::Instance();
+        GameManager* gm = GameManager::instance();
         gm->mode = mode;
-        gm->Score = score;
-        gm->play_time = 30;
-        gm->play_name = name;
+        gm->score = score;
+        gm->playTime = 30;
+        gm->playerName = name;
         h.find("Title")->SetActive(false);
         h.find("Results")->SetActive(true);
         h.frames(1);
@@ -226,7 +226,7 @@ struct Launch {
         h.frames(1);
         h.tap(h.find("Ranking/Tabs/Btn" + std::to_string(num)));
         // Until the rows are in, or nothing is on its way any more (a send may stay on its way).
-        auto& rows = h.find("Ranking/Board/List/Box")->get<grimpaw::ScrollController>()->NodeList;
+        auto& rows = h.find("Ranking/Board/List/Box")->get<grimpaw::ScoreList>()->nodes;
         h.frames(2);
         stepUntil([&] { return !rows.empty() || h.e().http->pending() == 0; });
         std::vector<std::string> out;
@@ -258,7 +258,7 @@ struct Launch {
         }
     }
     // Rows and lines on the ranking view's list now.
-    size_t list1Rows() { return h.find("Ranking/Board/List/Box")->get<grimpaw::ScrollController>()->NodeList.size(); }
+    size_t list1Rows() { return h.find("Ranking/Board/List/Box")->get<grimpaw::ScoreList>()->nodes.size(); }
 };
 
 // The JSON body of an HTTP request.
@@ -302,7 +302,7 @@ TEST(LocalBoard, WithoutAServerNewBestsAreListedFromTheSaveDenselyNumberedSixtyA
         a.runEnds(0, 500, "Low");         // not a best: not listed
         a.runEnds(0, 1200, "ねこ");
         // Earlier bests of mode 2: more than a list shows.
-        for (int i = 0; i < 70; ++i) grimpaw::RegisterHighScore(1, "P" + std::to_string(i), 1000 - (i / 2) * 10);
+        for (int i = 0; i < 70; ++i) grimpaw::registerHighScore(1, "P" + std::to_string(i), 1000 - (i / 2) * 10);
         a.h.e().store->Flush();
         EXPECT_EQ(a.h.e().http->pending(), 0u) << "no server is asked";
     }
@@ -547,14 +547,14 @@ TEST(BoardNames, TheBoardsRuleAndTheNameSentForAStoredOne) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.name));
-        EXPECT_EQ(grimpaw::NameFitsBoard(c.name), c.fits);
-        EXPECT_EQ(grimpaw::BoardName(c.name), c.fits ? c.name : std::string());
+        EXPECT_EQ(grimpaw::nameFitsBoard(c.name), c.fits);
+        EXPECT_EQ(grimpaw::boardName(c.name), c.fits ? c.name : std::string());
     }
     const char* noName[] = {"名無し", "No Name", "無名氏", "无名氏", "이름 없음"};
-    for (int sub = 0; sub < 5; ++sub) {
-        EXPECT_EQ(grimpaw::ShownName("", sub), noName[sub]);
-        EXPECT_EQ(grimpaw::ShownName("No Name", sub), noName[sub]) << "as older versions sent it";
-        EXPECT_EQ(grimpaw::ShownName("Mio", sub), "Mio");
+    for (int language = 0; language < 5; ++language) {
+        EXPECT_EQ(grimpaw::shownName("", language), noName[language]);
+        EXPECT_EQ(grimpaw::shownName("No Name", language), noName[language]) << "as older versions sent it";
+        EXPECT_EQ(grimpaw::shownName("Mio", language), "Mio");
     }
 }
 
@@ -644,8 +644,8 @@ TEST(OfflineRuns, AreListedApartUnderTheirHeaderBelowTheModesList) {
     const char* shots = std::getenv("GRIMPAW_TEST_SHOTS");
     const char* header[] = {"オフラインの記録", "Offline runs", "離線紀錄", "离线纪录", "오프라인 기록"};
     const char* refused[] = {"ランキングに載せられません：", "The board refused it: ", "排行榜拒絕了：", "排行榜拒绝了：", "랭킹이 거절했습니다: "};
-    for (int sub = 0; sub < 5; ++sub) {
-        SCOPED_TRACE(sub);
+    for (int language = 0; language < 5; ++language) {
+        SCOPED_TRACE(language);
         BoardServer server([](const std::string& req, int) {
             if (req.rfind("GET /parse/classes/HighScore1?order=-Score&limit=60&list=offline ", 0) == 0)
                 return BoardServer::Reply{"200 OK", R"({"results":[{"objectId":"o1","Name":"","Score":700},{"objectId":"o2","Name":"Rei","Score":600}]})"};
@@ -654,33 +654,33 @@ TEST(OfflineRuns, AreListedApartUnderTheirHeaderBelowTheModesList) {
             if (isPost(req)) return BoardServer::Reply{"400 Bad Request", R"({"code":142,"error":"the play is on the board already"})"};
             return BoardServer::Reply{"503 Service Unavailable", "{}"};
         });
-        Launch a(savedDir({{"SUB", sub}, {"STARTSUB", 1}, {"STORY", 1}}), server.port, shots != nullptr);
+        Launch a(savedDir({{"SUB", language}, {"STARTSUB", 1}, {"STORY", 1}}), server.port, shots != nullptr);
         if (shots) {
             // The results of a best the board refused, with its label.
             a.runEnds(0, 900, "Mio");
             a.settle();
             a.h.run(2);
             EXPECT_EQ(a.h.find("Results/BoardStatus")->get<Label>()->text,
-                      std::string(refused[sub]) + "<noparse>the play is on the board already</noparse>");
+                      std::string(refused[language]) + "<noparse>the play is on the board already</noparse>");
             std::filesystem::create_directories(shots);
             a.h.e().renderer->drawFrame(a.h.e());
-            EXPECT_TRUE(a.h.e().renderer->savePNG(std::string(shots) + "/results_board_" + std::to_string(sub) + ".png"));
+            EXPECT_TRUE(a.h.e().renderer->savePNG(std::string(shots) + "/results_board_" + std::to_string(language) + ".png"));
         }
         auto rows = a.list(1);
         a.stepUntil([&] { return a.h.e().http->pending() == 0 && a.list1Rows() >= 7; });
         rows.clear();
-        for (GameObject* o : a.h.find("Ranking/Board/List/Box")->get<grimpaw::ScrollController>()->NodeList)
+        for (GameObject* o : a.h.find("Ranking/Board/List/Box")->get<grimpaw::ScoreList>()->nodes)
             if (auto t = o->find("Text")->get<Label>()->text; !t.empty()) rows.push_back(t);
-        const std::string grey = std::string("<color=") + grimpaw::ScrollController::kOfflineColor + ">";
+        const std::string grey = std::string("<color=") + grimpaw::ScoreList::kOfflineColor + ">";
         EXPECT_EQ(rows, (std::vector<std::string>{
                             "No.1　<noparse>Mio</noparse>\n<color=#FFC7C7><size=50>900</size></color>",
                             "No.2　<noparse>ねこ</noparse>\n<color=#fdffd9><size=50>800</size></color>",
-                            std::string("<size=40>") + header[sub] + "</size>",
-                            grey + "No.1　<noparse>" + grimpaw::NoNameText(sub) + "</noparse>\n<size=50>700</size></color>",
+                            std::string("<size=40>") + header[language] + "</size>",
+                            grey + "No.1　<noparse>" + grimpaw::noNameText(language) + "</noparse>\n<size=50>700</size></color>",
                             grey + "No.2　<noparse>Rei</noparse>\n<size=50>600</size></color>"}));
         if (shots) {
             a.h.e().renderer->drawFrame(a.h.e());
-            EXPECT_TRUE(a.h.e().renderer->savePNG(std::string(shots) + "/ranking_offline_" + std::to_string(sub) + ".png"));
+            EXPECT_TRUE(a.h.e().renderer->savePNG(std::string(shots) + "/ranking_offline_" + std::to_string(language) + ".png"));
         }
     }
 }
@@ -709,7 +709,7 @@ TEST(SeedTickets, ARunStartsOnTheBoardsTicketOrOnASeedOfItsOwnAndAsksAgainAfter)
         a.h.frames(2);
         ASSERT_EQ(server.requests().size(), 1u) << "one ask while the title shows";
         EXPECT_EQ(firstLine(server.requests()[0]), "POST /parse/seeds/HighScore2 HTTP/1.1");
-        GameManager::Instance()->play_name = c.player;
+        GameManager::instance()->playerName = c.player;
         a.h.startRun();
         a.h.run(60);  // the run plays to its time-out and hands over to its results
         ASSERT_TRUE(a.h.find("Results")->activeSelf());
@@ -730,14 +730,14 @@ TEST(SeedTickets, AReadTicketIsUsableUntilShortlyBeforeItExpires) {
     using namespace std::chrono;
     const auto now = system_clock::from_time_t(1800000000);  // 2027-01-15T08:00:00Z
     grimpaw::SeedTicket t;
-    ASSERT_TRUE(grimpaw::ReadSeedTicket(R"({"seed":"18446744073709551615","ticket":"abcdefghij_-012345","expiresAt":"2027-01-15T09:00:00.000Z"})",
+    ASSERT_TRUE(grimpaw::readSeedTicket(R"({"seed":"18446744073709551615","ticket":"abcdefghij_-012345","expiresAt":"2027-01-15T09:00:00.000Z"})",
                                         now, &t));
     EXPECT_EQ(t.seed, 18446744073709551615ull);
     EXPECT_EQ(t.ticket, "abcdefghij_-012345");
     EXPECT_EQ(t.usableUntil, now + minutes(50));
-    ASSERT_TRUE(grimpaw::ReadSeedTicket(R"({"seed":"7","ticket":"abcdefghij_-012345","expiresAt":"2027-01-15T08:04:00Z"})", now, &t));
+    ASSERT_TRUE(grimpaw::readSeedTicket(R"({"seed":"7","ticket":"abcdefghij_-012345","expiresAt":"2027-01-15T08:04:00Z"})", now, &t));
     EXPECT_EQ(t.usableUntil, now + minutes(2)) << "half of what is left, when that is less than ten minutes";
-    ASSERT_TRUE(grimpaw::ReadSeedTicket(R"({"seed":"7","ticket":"abcdefghij_-012345","expiresAt":"4054-01-15T09:00:00.000Z"})", now, &t));
+    ASSERT_TRUE(grimpaw::readSeedTicket(R"({"seed":"7","ticket":"abcdefghij_-012345","expiresAt":"4054-01-15T09:00:00.000Z"})", now, &t));
     EXPECT_EQ(t.usableUntil, now + hours(7 * 24) - minutes(10)) << "kept a week at most";
     for (const char* bad : {
              R"({"seed":"18446744073709551616","ticket":"abcdefghij_-012345","expiresAt":"2027-01-15T09:00:00Z"})",  // past 64 bits
@@ -748,7 +748,7 @@ X: 12345","expiresAt":"2027-01-15T09:00:00Z"})",
              R"({"seed":"7","ticket":"abcdefghij_-012345","expiresAt":"2027-01-15T07:59:00Z"})",  // expired
              R"({"seed":"7","ticket":"abcdefghij_-012345","expiresAt":"2027-01-15 09:00"})",
              "[]"})
-        EXPECT_FALSE(grimpaw::ReadSeedTicket(bad, now, &t)) << bad;
+        EXPECT_FALSE(grimpaw::readSeedTicket(bad, now, &t)) << bad;
 }
 
 TEST(SeedTickets, AGameStartedWithASeedNeverAsksForOne) {

@@ -35,12 +35,12 @@ struct Share {
         h.e().config->webIntentUrl = "https://post.example";
         h.load("Game");
         h.frames(1);
-        TweetManager::Instance()->hashTags = std::move(tags);
+        TweetManager::instance()->hashTags = std::move(tags);
     }
     // Presses share on the results screen and waits (in real time: the network) for the post,
     // or, when none is to come, lets the share sequence run its course.
     void press(bool postExpected = true) {
-        h.find("Ads")->get<grimpaw::AdMob>()->AdHide();  // the banner sits over the results' buttons
+        h.find("Ads")->get<grimpaw::BannerAd>()->removeBanner();  // the banner sits over the results' buttons
         h.find("Title")->SetActive(false);
         h.find("Results")->SetActive(true);
         h.frames(1);
@@ -64,8 +64,8 @@ std::string postText(int score) { return "Grimpaw score is" + std::to_string(sco
 TEST(SharePost, TheScreenshotGoesToTheHostAndThePostCarriesItsLinkAndTheHashtags) {
     LoopbackServer host("<?xml version=\"1.0\"?><data success=\"1\"><link>https://img.example/AbC.jpg</link></data>");
     Share s("http://127.0.0.1:" + std::to_string(host.port), "abc123", {"Grimpaw", "ねこ"});
-    grimpaw::GameManager::Instance()->sub = 1;
-    grimpaw::GameManager::Instance()->Score = 12345;
+    grimpaw::GameManager::instance()->language = 1;
+    grimpaw::GameManager::instance()->score = 12345;
     s.press();
     ASSERT_EQ(s.opened().size(), 1u);
     EXPECT_EQ(s.opened()[0], "https://post.example/intent/tweet?text=" +
@@ -83,8 +83,8 @@ TEST(SharePost, TheScreenshotGoesToTheHostAndThePostCarriesItsLinkAndTheHashtags
 TEST(SharePost, WithoutANetworkThePostOpensWithoutALink) {
     RefusingPort down;  // nothing listens there
     Share s("http://127.0.0.1:" + std::to_string(down.port), "abc123", {});
-    grimpaw::GameManager::Instance()->sub = 1;
-    grimpaw::GameManager::Instance()->Score = 7;
+    grimpaw::GameManager::instance()->language = 1;
+    grimpaw::GameManager::instance()->score = 7;
     s.press();
     ASSERT_EQ(s.opened().size(), 1u);
     EXPECT_EQ(s.opened()[0], "https://post.example/intent/tweet?text=" + Http::escape(postText(7) + " ") + "&hashtags=");
@@ -100,22 +100,22 @@ TEST(SharePost, WithoutAClientIdThePictureIsSavedAndTheCardSaysWhere) {
     RefusingPort down;
     Share s("http://127.0.0.1:" + std::to_string(down.port), "", {"Grimpaw"});
     s.h.e().device->picturesFolderOverride.clear();  // the player's own folder, as the game finds it
-    for (int sub : {1, 0}) {
-        SCOPED_TRACE(sub);
-        grimpaw::GameManager::Instance()->sub = sub;
-        grimpaw::GameManager::Instance()->Score = 7;
+    for (int language : {1, 0}) {
+        SCOPED_TRACE(language);
+        grimpaw::GameManager::instance()->language = language;
+        grimpaw::GameManager::instance()->score = 7;
         s.opened().clear();
         s.press(false);
         s.h.run(3.f);  // well past the time the card gives way by itself when it uploads
         EXPECT_TRUE(s.h.find("Share")->activeInHierarchy()) << "the card stays";
         EXPECT_EQ(s.h.e().http->pending(), 0u) << "nothing was sent";
         ASSERT_EQ(s.opened().size(), 1u);
-        if (sub == 1)
+        if (language == 1)
             EXPECT_EQ(s.opened()[0], "https://post.example/intent/tweet?text=" + Http::escape(postText(7) + " ") + "&hashtags=Grimpaw");
         EXPECT_NE(s.opened()[0].find("grimpaw%20%20&hashtags="), std::string::npos) << "no picture's link";
         std::vector<std::string> files;
         for (auto& f : fs::directory_iterator(home + "/Bilder")) files.push_back(f.path().filename().string());
-        ASSERT_EQ(files.size(), sub == 1 ? 1u : 2u);
+        ASSERT_EQ(files.size(), language == 1 ? 1u : 2u);
         std::sort(files.begin(), files.end());
         std::string name = files.back();
         EXPECT_EQ(name.rfind("Grimpaw-", 0), 0u) << name;
@@ -126,7 +126,7 @@ TEST(SharePost, WithoutAClientIdThePictureIsSavedAndTheCardSaysWhere) {
         EXPECT_EQ(std::string(magic + 1, 3), "PNG");
         GameObject* saved = s.h.find("Share/Saved");
         EXPECT_TRUE(saved->activeInHierarchy());
-        EXPECT_EQ(saved->get<Label>()->text, grimpaw::Game_mode_SCS::savedText(sub, "~/Bilder/" + name));
+        EXPECT_EQ(saved->get<Label>()->text, grimpaw::ShareCard::savedText(language, "~/Bilder/" + name));
         EXPECT_TRUE(s.h.logged("ClientIDをセットしてください"));
         // Closed by the player, back to the results for the next share.
         s.h.tap(s.h.find("Share/Close"));
@@ -134,7 +134,7 @@ TEST(SharePost, WithoutAClientIdThePictureIsSavedAndTheCardSaysWhere) {
         EXPECT_FALSE(s.h.find("Share")->activeInHierarchy());
         s.h.run(1.2f);  // the next picture gets a name of its own (a second later, or "-2")
     }
-    EXPECT_EQ(grimpaw::Game_mode_SCS::savedText(4, ""), "사진을 저장하지 못했습니다");
+    EXPECT_EQ(grimpaw::ShareCard::savedText(4, ""), "사진을 저장하지 못했습니다");
 }
 
 namespace {

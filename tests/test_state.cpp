@@ -11,7 +11,7 @@
 using namespace gp;
 using namespace gp::test;
 using grimpaw::GameManager;
-using grimpaw::Game_mode_2;
+using grimpaw::SharedTexts;
 
 namespace {
 
@@ -34,18 +34,18 @@ Label* label(Harness& h, const std::string& path) {
 
 TEST(GameState, FirstLaunchStartsFromDefaultsAndDetectsTheLanguageOnce) {
     auto h = launch("fr_FR.UTF-8");
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = GameManager::instance();
     ASSERT_NE(gm, nullptr);
     EXPECT_EQ(gm->story, 0);
-    EXPECT_EQ(gm->still, (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(gm->endings, (std::array<int, 4>{0, 0, 0, 0}));
     EXPECT_EQ(gm->mode, 0);
-    EXPECT_EQ(gm->hiscore, (std::array<int, 12>{}));
-    EXPECT_EQ(gm->play_name, "No Name");
-    EXPECT_EQ(gm->Score, 0);
-    EXPECT_EQ(gm->play_time, 0.f);
-    EXPECT_FALSE(gm->WaraCrear);
+    EXPECT_EQ(gm->bestScores, (std::array<int, 12>{}));
+    EXPECT_EQ(gm->playerName, "No Name");
+    EXPECT_EQ(gm->score, 0);
+    EXPECT_EQ(gm->playTime, 0.f);
+    EXPECT_FALSE(gm->strawDollCleared);
     // A French system starts in Japanese, and the detection is recorded.
-    EXPECT_EQ(gm->sub, 0);
+    EXPECT_EQ(gm->language, 0);
     auto saved = h->e().store->committed();
     EXPECT_EQ(std::get<int>(saved.at("STARTSUB")), 1);
     EXPECT_EQ(std::get<int>(saved.at("SUB")), 0);
@@ -57,9 +57,9 @@ TEST(GameState, LanguageDetectionMapsTheSystemLanguage) {
     const std::pair<const char*, int> cases[] = {
         {"ja_JP.UTF-8", 0}, {"en_GB.UTF-8", 1}, {"zh_TW.UTF-8", 2}, {"zh_HK", 2},
         {"zh_CN.UTF-8", 3}, {"ko_KR.UTF-8", 4}, {"de_DE.UTF-8", 0}};
-    for (auto [locale, sub] : cases) {
+    for (auto [locale, languageIndex] : cases) {
         auto h = launch(locale);
-        EXPECT_EQ(GameManager::Instance()->sub, sub) << locale;
+        EXPECT_EQ(GameManager::instance()->language, languageIndex) << locale;
     }
 }
 
@@ -67,7 +67,7 @@ TEST(GameState, DetectionRunsOnlyOnTheFirstLaunch) {
     std::string dir = tempDir("relaunch");
     launch("ko_KR.UTF-8", dir).reset();
     auto h = launch("en_US.UTF-8", dir);  // the system language changed; the game stays Korean
-    EXPECT_EQ(GameManager::Instance()->sub, 4);
+    EXPECT_EQ(GameManager::instance()->language, 4);
     EXPECT_EQ(label(*h, "Title/Buttons/Start/Label")->text, "게임 시작");
     EXPECT_EQ(label(*h, "Title/Buttons/Start/Label")->font.name, "ko_font");
     EXPECT_FALSE(h->logged("system language"));
@@ -86,18 +86,18 @@ TEST(GameState, StartUpAppliesSavedEndingsAndMode) {
         ASSERT_TRUE(s.Flush());
     }
     auto h = launch("ja_JP", dir);
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = GameManager::instance();
     EXPECT_TRUE(h->find("Title/Tokuten")->activeSelf());
     Color c = h->find("Title/Buttons/Mode")->get<Image>()->color;
     EXPECT_EQ((std::array<int, 4>{c.r8(), c.g8(), c.b8(), c.a8()}), (std::array<int, 4>{130, 30, 100, 255}));
-    EXPECT_EQ(gm->play_name, "ねこ😺");
-    EXPECT_EQ(gm->hiscore[9], 777);
+    EXPECT_EQ(gm->playerName, "ねこ😺");
+    EXPECT_EQ(gm->bestScores[9], 777);
     EXPECT_EQ(label(*h, "Title/Buttons/Mode/Label")->text, "モード4:怨毒");
 }
 
 TEST(GameState, AModeOrLanguageNoScreenOffersFallsBackWithAMessage) {
     const std::pair<int, int> cases[] = {{7, 99}, {-1, -2}};  // MODE, SUB as a damaged save holds them
-    for (auto [mode, sub] : cases) {
+    for (auto [mode, languageIndex] : cases) {
         std::string dir = tempDir("odd");
         {
             Log quiet;
@@ -105,15 +105,15 @@ TEST(GameState, AModeOrLanguageNoScreenOffersFallsBackWithAMessage) {
             Store s(dir + "/save.db", quiet);
             s.SetInt("STARTSUB", 1);
             s.SetInt("MODE", mode);
-            s.SetInt("SUB", sub);
+            s.SetInt("SUB", languageIndex);
             ASSERT_TRUE(s.Flush());
         }
         auto h = launch("ko_KR.UTF-8", dir);
-        GameManager* gm = GameManager::Instance();
+        GameManager* gm = GameManager::instance();
         EXPECT_EQ(gm->mode, 0) << mode;
-        EXPECT_EQ(gm->sub, 4) << "detected again: " << sub;
+        EXPECT_EQ(gm->language, 4) << "detected again: " << languageIndex;
         EXPECT_TRUE(h->logged("save: MODE " + std::to_string(mode) + " is not a mode"));
-        EXPECT_TRUE(h->logged("save: SUB " + std::to_string(sub) + " is not a language"));
+        EXPECT_TRUE(h->logged("save: SUB " + std::to_string(languageIndex) + " is not a language"));
         EXPECT_EQ(label(*h, "Title/Buttons/Start/Label")->text, "게임 시작");
     }
 }
@@ -132,17 +132,17 @@ TEST(GameState, BestScoreInsertionKeepsTheTableSorted) {
     };
     for (const auto& c : cases) {
         auto h = launch("ja_JP");
-        GameManager* gm = GameManager::Instance();
+        GameManager* gm = GameManager::instance();
         gm->mode = 2;
         int place = -1;
-        for (int s : c.scores) place = gm->InsertBestScore(s);
+        for (int s : c.scores) place = gm->insertBestScore(s);
         EXPECT_EQ(place, c.lastPlace);
-        EXPECT_EQ((std::array<int, 3>{gm->hiscore[6], gm->hiscore[7], gm->hiscore[8]}), c.table);
-        gm->SaveScore();
+        EXPECT_EQ((std::array<int, 3>{gm->bestScores[6], gm->bestScores[7], gm->bestScores[8]}), c.table);
+        gm->saveBestScores();
         auto saved = h->e().store->committed();
         for (int i = 0; i < 12; ++i)
-            EXPECT_EQ(std::get<int>(saved.at(GameManager::KEY_HIS[i])), gm->hiscore[i]);
-        EXPECT_EQ(gm->hiscore[0], 0);  // other modes untouched
+            EXPECT_EQ(std::get<int>(saved.at(GameManager::kBestScoreKeys[i])), gm->bestScores[i]);
+        EXPECT_EQ(gm->bestScores[0], 0);  // other modes untouched
     }
 }
 
@@ -150,38 +150,38 @@ TEST(GameState, SavesFlushAtOnceAndAnUnknownEndingOnlyFlushes) {
     std::string dir = tempDir("saves");
     {
         auto h = launch("ja_JP", dir);
-        GameManager* gm = GameManager::Instance();
-        gm->still[1] = 0;
-        gm->SaveGameData_Still(1);
+        GameManager* gm = GameManager::instance();
+        gm->endings[1] = 0;
+        gm->saveEnding(1);
         auto before = h->e().store->committed();
-        gm->SaveGameData_Still(4);
+        gm->saveEnding(4);
         EXPECT_EQ(h->e().store->committed(), before);
-        EXPECT_EQ(gm->still, (std::array<int, 4>{0, 1, 0, 0}));
-        gm->play_name = "";
-        gm->SaveGameData_Name();
+        EXPECT_EQ(gm->endings, (std::array<int, 4>{0, 1, 0, 0}));
+        gm->playerName = "";
+        gm->saveName();
         gm->mode = 2;
-        gm->SaveGameData_Mode();
+        gm->saveMode();
         gm->story = 1;
-        gm->SaveGameData_Story();
-        gm->ads = 3;
-        gm->SaveGameData_Ads();
+        gm->saveStory();
+        gm->returnsSinceAd = 3;
+        gm->saveReturnsSinceAd();
     }
     auto h = launch("ja_JP", dir);
-    GameManager* gm = GameManager::Instance();
-    EXPECT_EQ(gm->still[1], 1);
-    EXPECT_EQ(gm->play_name, "");  // an empty name is kept as it is
+    GameManager* gm = GameManager::instance();
+    EXPECT_EQ(gm->endings[1], 1);
+    EXPECT_EQ(gm->playerName, "");  // an empty name is kept as it is
     EXPECT_EQ(gm->mode, 2);
     EXPECT_EQ(gm->story, 1);
-    EXPECT_EQ(gm->ads, 3);
+    EXPECT_EQ(gm->returnsSinceAd, 3);
 }
 
 TEST(GameState, HandOverShowsTheResultsAndHidesTheRun) {
     auto h = launch("ja_JP");
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = GameManager::instance();
     h->find("Title")->SetActive(false);
     h->find("Run")->SetActive(true);
     h->frames(1);
-    gm->Ranking();
+    gm->handOverToResults();
     h->frames(2);
     EXPECT_TRUE(h->find("Results")->activeSelf());
     EXPECT_FALSE(h->find("Run")->activeSelf());
@@ -203,7 +203,7 @@ TEST(Singleton, ASurplusComponentIsDestroyedAndTheKeptOneNamed) {
         {"name":"First","components":[{"type":"Solo"},{"type":"Label","font":"jp_font"}]},
         {"name":"Second","components":[{"type":"Solo"},{"type":"Label","font":"jp_font"}]}]})");
     h.frames(1);
-    EXPECT_EQ(Solo::Instance()->gameObject->name, "First");
+    EXPECT_EQ(Solo::instance()->gameObject->name, "First");
     EXPECT_EQ(h.find("Second")->get<Solo>(), nullptr);
     EXPECT_NE(h.find("Second")->get<Label>(), nullptr);  // only the component goes
     EXPECT_TRUE(h.logged("Solo は既に他のSceneObjectにアタッチされているため、コンポーネントを破棄しました. "
@@ -214,8 +214,8 @@ TEST(Singleton, NoInstanceLogsOncePerAccessAndAReloadFindsTheNewOne) {
     Harness h;
     registerComponentClass<Solo>();
     h.loadText(R"({"name":"T","roots":[{"name":"Empty"}]})");
-    EXPECT_EQ(Solo::Instance(), nullptr);
-    EXPECT_EQ(Solo::Instance(), nullptr);
+    EXPECT_EQ(Solo::instance(), nullptr);
+    EXPECT_EQ(Solo::instance(), nullptr);
     int errors = 0;
     for (auto& l : h.e().log.lines) errors += l.find("Solo をアタッチしているSceneObjectはありません") != std::string::npos;
     EXPECT_EQ(errors, 2);
@@ -224,14 +224,14 @@ TEST(Singleton, NoInstanceLogsOncePerAccessAndAReloadFindsTheNewOne) {
     h.load("Game");
     h.load("Game");
     h.frames(1);
-    EXPECT_NE(GameManager::Instance(), nullptr);
-    EXPECT_NE(GameManager::Instance()->gameObject, nullptr);
+    EXPECT_NE(GameManager::instance(), nullptr);
+    EXPECT_NE(GameManager::instance()->gameObject, nullptr);
     EXPECT_FALSE(h.logged("をアタッチしているSceneObjectはありません"));
 }
 
 TEST(SharedTexts, EachLanguageWritesItsCaptionsInItsFont) {
     struct Row {
-        int sub;
+        int languageIndex;
         const char* font;
         const char* start;
         const char* mode;
@@ -245,61 +245,61 @@ TEST(SharedTexts, EachLanguageWritesItsCaptionsInItsFont) {
         {4, "ko_font", "게임 시작", "모드1:이지", "한국어"},
     };
     auto h = launch("ja_JP");
-    GameManager* gm = GameManager::Instance();
-    Game_mode_2* t = Game_mode_2::Instance();
+    GameManager* gm = GameManager::instance();
+    SharedTexts* t = SharedTexts::instance();
     for (const auto& r : rows) {
-        gm->sub = r.sub;
-        t->Sub_henkan(gm->sub);
-        t->GrimpawTitleText();
-        EXPECT_EQ(t->gamestart->text, r.start);
-        EXPECT_EQ(t->gamestart->font.name, r.font);
-        EXPECT_EQ(t->ModeText->text, r.mode);
-        EXPECT_EQ(t->SubText->text, r.language);
-        EXPECT_EQ(t->SubText->font.name, r.font);
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(t->Title[i]->font.name, r.font);
-        bool twoLines = r.sub != 2 && r.sub != 3;
-        EXPECT_EQ(t->Title[0]->text.find('\n') != std::string::npos, twoLines) << r.sub;
+        gm->language = r.languageIndex;
+        t->applyLanguage(gm->language);
+        t->writeGameTitles();
+        EXPECT_EQ(t->gameStartLabel->text, r.start);
+        EXPECT_EQ(t->gameStartLabel->font.name, r.font);
+        EXPECT_EQ(t->modeText->text, r.mode);
+        EXPECT_EQ(t->languageLabel->text, r.language);
+        EXPECT_EQ(t->languageLabel->font.name, r.font);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(t->gameTitleLabels[i]->font.name, r.font);
+        bool twoLines = r.languageIndex != 2 && r.languageIndex != 3;
+        EXPECT_EQ(t->gameTitleLabels[0]->text.find('\n') != std::string::npos, twoLines) << r.languageIndex;
     }
     // An index outside 0..4 leaves every label as it was.
-    gm->sub = 9;
-    t->Sub_henkan(9);
-    EXPECT_EQ(t->gamestart->text, "게임 시작");
+    gm->language = 9;
+    t->applyLanguage(9);
+    EXPECT_EQ(t->gameStartLabel->text, "게임 시작");
 }
 
 TEST(SharedTexts, GalleryRankingAndComments) {
     auto h = launch("ja_JP");
-    GameManager* gm = GameManager::Instance();
-    Game_mode_2* t = Game_mode_2::Instance();
-    gm->still = {0, 1, 0, 0};  // only rank B collected
-    t->Scine2();
-    EXPECT_EQ(t->Rank_btn_1->text, "ランクＳ：？？？");
-    EXPECT_EQ(t->Rank_btn_2->text, "ランクＡ：？？？");
-    EXPECT_EQ(t->Rank_btn_3->text, "ランクＢ：呪い返し");
-    EXPECT_EQ(t->Rank_btn_4->text, "ランクＣ：？？？");
+    GameManager* gm = GameManager::instance();
+    SharedTexts* t = SharedTexts::instance();
+    gm->endings = {0, 1, 0, 0};  // only rank B collected
+    t->writeGalleryTexts();
+    EXPECT_EQ(t->endingEntryS->text, "ランクＳ：？？？");
+    EXPECT_EQ(t->endingEntryA->text, "ランクＡ：？？？");
+    EXPECT_EQ(t->endingEntryB->text, "ランクＢ：呪い返し");
+    EXPECT_EQ(t->endingEntryC->text, "ランクＣ：？？？");
 
-    gm->sub = 4;
-    gm->still = {0, 0, 1, 0};
-    t->Scine2();
-    EXPECT_EQ(t->Rank_title->text, "컬렉션");
-    EXPECT_EQ(t->Rank_btn_2->text, "순위A：\n나쁜 사람이 진흙에 빠졌다");
-    EXPECT_EQ(t->Rank_btn_2->font.name, "ko_font");
+    gm->language = 4;
+    gm->endings = {0, 0, 1, 0};
+    t->writeGalleryTexts();
+    EXPECT_EQ(t->galleryHeading->text, "컬렉션");
+    EXPECT_EQ(t->endingEntryA->text, "순위A：\n나쁜 사람이 진흙에 빠졌다");
+    EXPECT_EQ(t->endingEntryA->font.name, "ko_font");
 
-    gm->sub = 3;
-    t->Scine2_comment(2);
-    t->Scine2_comment(7);  // out of range: the last comment stays
-    EXPECT_EQ(t->Still_com->text, "成功诅咒了讨人厌的坏老头！ \n在水沟里绝望吧!");
-    EXPECT_EQ(t->Still_com->font.name, "ch_font2");
+    gm->language = 3;
+    t->writeEndingComment(2);
+    t->writeEndingComment(7);  // out of range: the last comment stays
+    EXPECT_EQ(t->endingCommentLabel->text, "成功诅咒了讨人厌的坏老头！ \n在水沟里绝望吧!");
+    EXPECT_EQ(t->endingCommentLabel->font.name, "ch_font2");
 
-    gm->sub = 2;
-    t->Scine2();
-    EXPECT_EQ(t->Rank_title->text, "相冊");
-    t->RankingTitlle_top();
-    EXPECT_EQ(t->RankingTittle->text, "排行榜");
-    gm->sub = 1;
-    t->RankingTitlle(5, 1);
-    EXPECT_EQ(t->RankingTittle->text, "Self record");
-    t->RankingTitlle(2, 7);
-    EXPECT_EQ(t->RankingBtn6->text, "Normal");
-    t->RankingTitlle(9, 2);  // unknown category: the last caption again
-    EXPECT_EQ(t->RankingBtn1->text, "Normal");
+    gm->language = 2;
+    t->writeGalleryTexts();
+    EXPECT_EQ(t->galleryHeading->text, "相冊");
+    t->writeRankingHeading();
+    EXPECT_EQ(t->rankingHeading->text, "排行榜");
+    gm->language = 1;
+    t->writeRankingCaption(5, 1);
+    EXPECT_EQ(t->rankingHeading->text, "Self record");
+    t->writeRankingCaption(2, 7);
+    EXPECT_EQ(t->rankingButton6->text, "Normal");
+    t->writeRankingCaption(9, 2);  // unknown category: the last caption again
+    EXPECT_EQ(t->rankingButton1->text, "Normal");
 }

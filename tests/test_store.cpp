@@ -200,7 +200,7 @@ TEST(StoreOpen, OnlyAFileSQLiteFindsDamagedIsSetAside) {
         test_disk::Fault fault;
         bool setAside;
         Trouble trouble;
-        int his11;  // what the game reads (0 = the default)
+        int topScoreMode1;  // what the game reads (0 = the default)
     };
     const std::string garbage = "SQLite format 3" + std::string(300, '\x7f');
     const Case cases[] = {
@@ -231,7 +231,7 @@ TEST(StoreOpen, OnlyAFileSQLiteFindsDamagedIsSetAside) {
         test_disk::setFault(c.fault);
         {
             Store s(dir + "/save.db", log);
-            EXPECT_EQ(s.GetInt("HIS11"), c.his11);
+            EXPECT_EQ(s.GetInt("HIS11"), c.topScoreMode1);
             EXPECT_EQ(s.trouble(), c.trouble);
             EXPECT_EQ(setAsideIn(dir).size(), c.setAside ? 1u : 0u);
             EXPECT_EQ(!s.setAsidePath.empty(), c.setAside);
@@ -455,8 +455,8 @@ TEST(SaveFails, AFullDiskRunShowsTheNoticeOnceAndKeepsTheSave) {
         h.load("Game");
         h.frames(2);
         EXPECT_EQ(h.find(grimpaw::kSaveNoticeName), nullptr) << "nothing failed yet";
-        GameManager* gm = GameManager::Instance();
-        EXPECT_EQ(gm->hiscore[0], 500);
+        GameManager* gm = GameManager::instance();
+        EXPECT_EQ(gm->bestScores[0], 500);
         h.tap(h.find("Title/Buttons/Mode"));
         h.frames(2);
         GameObject* notice = h.find(grimpaw::kSaveNoticeName);
@@ -493,7 +493,7 @@ TEST(SaveFails, AReadOnlyRunShowsTheNoticeAndKeepsTheSave) {
         ASSERT_NE(notice, nullptr) << "told at start: this folder takes no saves";
         std::string text = notice->children().front()->get<Label>()->text;
         EXPECT_EQ(text.rfind("Your progress cannot be saved: the save folder is read-only.", 0), 0u) << text;
-        EXPECT_EQ(GameManager::Instance()->hiscore[0], 500) << "the game plays on what it read";
+        EXPECT_EQ(GameManager::instance()->bestScores[0], 500) << "the game plays on what it read";
         h.tap(h.find("Title/Buttons/Mode"));
         h.frames(2);
         EXPECT_EQ(countLogged(h.e().log, "the player is told"), 1u);
@@ -580,9 +580,9 @@ TEST(SaveFails, TheReasonToldIsTheTrueOne) {
 // (kept as PNG in $GRIMPAW_SHOT_DIR when set).
 TEST(SaveFails, TheNoticeReadsInEveryLanguage) {
     TestDisk disk;
-    for (int sub = 0; sub < 5; ++sub) {
-        SCOPED_TRACE(sub);
-        std::string dir = savedDir({{"STARTSUB", 1}, {"SUB", sub}, {"STORY", 1}});
+    for (int language = 0; language < 5; ++language) {
+        SCOPED_TRACE(language);
+        std::string dir = savedDir({{"STARTSUB", 1}, {"SUB", language}, {"STORY", 1}});
         test_disk::setFault(test_disk::Fault::DiskFull);
         Harness h(dir, 7, true);
         h.load("Game");
@@ -592,15 +592,15 @@ TEST(SaveFails, TheNoticeReadsInEveryLanguage) {
         GameObject* notice = h.find(grimpaw::kSaveNoticeName);
         ASSERT_NE(notice, nullptr);
         Label* label = notice->children().front()->get<Label>();
-        EXPECT_EQ(label->text, grimpaw::saveNoticeText(sub, Trouble::DiskFull));
+        EXPECT_EQ(label->text, grimpaw::saveNoticeText(language, Trouble::DiskFull));
         for (Trouble t : {Trouble::ReadOnly, Trouble::DiskFull, Trouble::DiskError, Trouble::OtherCopy, Trouble::NoFolder,
                           Trouble::NotAFile, Trouble::WrongFile}) {
             std::string missing;
-            EXPECT_TRUE(h.e().renderer->fontCovers(label->font.name, grimpaw::saveNoticeText(sub, t), &missing))
+            EXPECT_TRUE(h.e().renderer->fontCovers(label->font.name, grimpaw::saveNoticeText(language, t), &missing))
                 << label->font.name << " lacks " << missing;
         }
         if (const char* shots = std::getenv("GRIMPAW_SHOT_DIR"))
-            EXPECT_TRUE(h.e().renderer->savePNG(std::string(shots) + "/save_notice_" + std::to_string(sub) + ".png"));
+            EXPECT_TRUE(h.e().renderer->savePNG(std::string(shots) + "/save_notice_" + std::to_string(language) + ".png"));
         test_disk::setFault(test_disk::Fault::None);
     }
 }
@@ -612,7 +612,7 @@ TEST(WrongSave, EachOddRowOrTableIsHandledWithALogLine) {
         const char* name;
         const char* sql;
         bool setAside;  // the whole file moved aside as damaged (else the odd row is skipped or read)
-        int his11;      // what GetInt("HIS11") gives
+        int topScoreMode1;      // what GetInt("HIS11") gives
         const char* logged;
         const char* unread;  // a key whose value is not read
     };
@@ -688,7 +688,7 @@ TEST(WrongSave, EachOddRowOrTableIsHandledWithALogLine) {
         sqlOn(dir + "/save.db", c.sql);
         QuietLog log;
         Store s(dir + "/save.db", log);
-        EXPECT_EQ(s.GetInt("HIS11"), c.his11);
+        EXPECT_EQ(s.GetInt("HIS11"), c.topScoreMode1);
         EXPECT_EQ(setAsideIn(dir).size(), c.setAside ? 1u : 0u);
         if (c.logged) EXPECT_TRUE(loggedIn(log, c.logged));
         if (c.unread) EXPECT_FALSE(s.HasKey(c.unread));
@@ -699,7 +699,7 @@ TEST(WrongSave, EachOddRowOrTableIsHandledWithALogLine) {
             EXPECT_EQ(rowsOf(dir + "/save.db", "scores"), 1) << "a table the store does not know is left alone";
         QuietLog again;
         Store reopened(dir + "/save.db", again);
-        EXPECT_EQ(reopened.GetInt("HIS11"), c.his11);
+        EXPECT_EQ(reopened.GetInt("HIS11"), c.topScoreMode1);
         EXPECT_EQ(reopened.GetInt("STORY"), 1);
         EXPECT_FALSE(loggedIn(again, "made afresh")) << "a table made afresh is made once";
     }
@@ -725,10 +725,10 @@ TEST(WrongSave, EachOddRowOrTableIsHandledWithALogLine) {
     Harness h(dir);
     h.load("Game");
     h.frames(2);
-    GameManager* gm = GameManager::Instance();
-    EXPECT_EQ(gm->hiscore[0], 800);
-    EXPECT_EQ(gm->hiscore[1], INT_MAX);
-    EXPECT_EQ(gm->play_name, "42");
+    GameManager* gm = GameManager::instance();
+    EXPECT_EQ(gm->bestScores[0], 800);
+    EXPECT_EQ(gm->bestScores[1], INT_MAX);
+    EXPECT_EQ(gm->playerName, "42");
 }
 
 // ---- Power loss ----

@@ -18,7 +18,7 @@
 using namespace gp;
 using namespace gp::test;
 using grimpaw::GameManager;
-using grimpaw::Story;
+using grimpaw::StoryPanel;
 
 namespace {
 
@@ -26,12 +26,12 @@ namespace {
 // button.
 struct StoryRun {
     Harness h;
-    Story* story = nullptr;
+    StoryPanel* story = nullptr;
 
-    explicit StoryRun(int sub = 0, std::string dir = {}, bool draw = false) : h(std::move(dir), 7, draw) {
+    explicit StoryRun(int language = 0, std::string dir = {}, bool draw = false) : h(std::move(dir), 7, draw) {
         Store& st = *h.e().store;
         st.SetInt("STARTSUB", 1);
-        st.SetInt("SUB", sub);
+        st.SetInt("SUB", language);
         st.Flush();
         h.load("Game");
         h.frames(2);
@@ -39,7 +39,7 @@ struct StoryRun {
         h.run(0.75f);
         EXPECT_TRUE(shown("Story")) << "a first launch starts with the story";
         EXPECT_FALSE(shown("Run"));
-        story = h.find("Story")->get<Story>();
+        story = h.find("Story")->get<StoryPanel>();
     }
     GameObject* find(const std::string& p) {
         GameObject* o = h.find(p);
@@ -62,11 +62,11 @@ struct StoryRun {
     }
     // Taps through the messages until message `n` is fully shown (num is then n + 1).
     void showThrough(int n) {
-        for (int guard = 0; guard < 200 && !(story->TapOk && story->num == n + 1); ++guard) {
-            if (story->CatTap) tap("Story/Cat1");
+        for (int guard = 0; guard < 200 && !(story->messageShown && story->messageIndex == n + 1); ++guard) {
+            if (story->waitingForCatTap) tap("Story/Cat1");
             else tapPanel();
         }
-        ASSERT_TRUE(story->TapOk && story->num == n + 1) << "stuck at message " << story->num;
+        ASSERT_TRUE(story->messageShown && story->messageIndex == n + 1) << "stuck at message " << story->messageIndex;
     }
     int missMarks(const std::string& cat) {
         int n = 0;
@@ -81,39 +81,39 @@ struct StoryRun {
 
 TEST(Story, ATapWhileTypingShowsTheWholeMessageAndTheNextTapAdvances) {
     StoryRun s;
-    ASSERT_EQ(s.story->num, 1);
-    EXPECT_EQ(s.label(1)->text, s.story->message[1]);
+    ASSERT_EQ(s.story->messageIndex, 1);
+    EXPECT_EQ(s.label(1)->text, s.story->messages[1]);
     s.h.run(0.5f);
-    EXPECT_FALSE(s.story->TapOk);
+    EXPECT_FALSE(s.story->messageShown);
     EXPECT_GT(s.label(1)->visibleChars, 0) << "typing at ten letters a second";
-    EXPECT_LT(s.label(1)->visibleChars, visibleLength(s.story->message[1]));
+    EXPECT_LT(s.label(1)->visibleChars, visibleLength(s.story->messages[1]));
 
     s.tapPanel();
-    EXPECT_TRUE(s.story->TapOk);
-    EXPECT_EQ(s.story->num, 2);
+    EXPECT_TRUE(s.story->messageShown);
+    EXPECT_EQ(s.story->messageIndex, 2);
     EXPECT_EQ(s.label(1)->visibleChars, -1) << "the whole message at once";
     EXPECT_FALSE(s.shown("Story/Hue0"));
 
     s.tapPanel();
-    EXPECT_FALSE(s.story->TapOk);
-    EXPECT_EQ(s.story->num, 2);
-    EXPECT_EQ(s.label(1)->text, s.story->message[2]);
+    EXPECT_FALSE(s.story->messageShown);
+    EXPECT_EQ(s.story->messageIndex, 2);
+    EXPECT_EQ(s.label(1)->text, s.story->messages[2]);
     EXPECT_TRUE(s.shown("Story/Hue0")) << "the picture of message 2";
 
     // Left alone, a message types out by itself and counts as finished.
     s.h.run(30);
-    EXPECT_TRUE(s.story->TapOk);
-    EXPECT_EQ(s.story->num, 3);
+    EXPECT_TRUE(s.story->messageShown);
+    EXPECT_EQ(s.story->messageIndex, 3);
 
     // The tutorial label behaves the same way.
     s.showThrough(7);
     s.tapPanel();  // step 8: message 8 and the mark at the level
-    EXPECT_EQ(s.label(2)->text, s.story->message[8]);
+    EXPECT_EQ(s.label(2)->text, s.story->messages[8]);
     EXPECT_TRUE(s.shown("Story/Maru0"));
-    EXPECT_FALSE(s.story->TapOk);
+    EXPECT_FALSE(s.story->messageShown);
     s.tapPanel();
-    EXPECT_TRUE(s.story->TapOk);
-    EXPECT_EQ(s.story->num, 9);
+    EXPECT_TRUE(s.story->messageShown);
+    EXPECT_EQ(s.story->messageIndex, 9);
     EXPECT_EQ(s.label(2)->visibleChars, -1);
 }
 
@@ -124,7 +124,7 @@ TEST(Story, PanelTapsWaitForTheDemoAbsorptionAndASecondTapOnThePairIsAMissAtCat1
     s.tapPanel();  // step 6
     EXPECT_TRUE(s.shown("Story/Text2"));
     EXPECT_TRUE(s.shown("Story/Tutorial"));
-    EXPECT_TRUE(s.story->CatTap);
+    EXPECT_TRUE(s.story->waitingForCatTap);
     EXPECT_FALSE(s.shown("Story/Cat1")) << "the demo pair comes half a second later";
     s.h.run(0.55f);
     EXPECT_TRUE(s.shown("Story/Cat1"));
@@ -136,20 +136,20 @@ TEST(Story, PanelTapsWaitForTheDemoAbsorptionAndASecondTapOnThePairIsAMissAtCat1
     EXPECT_NE(s.label(2)->visibleChars, -1);
     EXPECT_GE(s.label(2)->visibleChars, typed);
     s.h.run(30);
-    ASSERT_TRUE(s.story->TapOk);
-    ASSERT_EQ(s.story->num, 7);
+    ASSERT_TRUE(s.story->messageShown);
+    ASSERT_EQ(s.story->messageIndex, 7);
     for (int i = 0; i < 3; ++i) s.tapPanel();
-    EXPECT_EQ(s.story->num, 7);
-    EXPECT_EQ(s.label(2)->text, s.story->message[6]);
+    EXPECT_EQ(s.story->messageIndex, 7);
+    EXPECT_EQ(s.label(2)->text, s.story->messages[6]);
     EXPECT_EQ(s.shots("nice"), 0);
 
     // The demo absorption: Cat1 shows level 2, Cat2 goes, message 7 is typed, taps count again.
-    int kie = s.shots("kie");
+    int vanishSounds = s.shots("kie");
     s.tap("Story/Cat2");
-    EXPECT_EQ(s.shots("kie"), kie + 1);
-    EXPECT_FALSE(s.story->CatTap);
-    EXPECT_FALSE(s.story->end);
-    EXPECT_EQ(s.label(2)->text, s.story->message[7]);
+    EXPECT_EQ(s.shots("kie"), vanishSounds + 1);
+    EXPECT_FALSE(s.story->waitingForCatTap);
+    EXPECT_FALSE(s.story->demoPending);
+    EXPECT_EQ(s.label(2)->text, s.story->messages[7]);
     EXPECT_FALSE(s.shown("Story/Cat1/Lv1"));
     EXPECT_TRUE(s.shown("Story/Cat1/Lv2"));
     s.h.run(3.1f);
@@ -166,7 +166,7 @@ TEST(Story, PanelTapsWaitForTheDemoAbsorptionAndASecondTapOnThePairIsAMissAtCat1
     EXPECT_NEAR(mark->worldPos().x, s.find("Story/Cat1")->worldPos().x, 0.01f);
     EXPECT_NEAR(mark->worldPos().y, s.find("Story/Cat1")->worldPos().y, 0.01f);
     EXPECT_EQ(mark->t.pos.z, 1.f);
-    EXPECT_EQ(s.label(2)->text, s.story->message[7]);
+    EXPECT_EQ(s.label(2)->text, s.story->messages[7]);
     s.h.run(0.6f);
     EXPECT_EQ(s.missMarks("Story/Cat1"), 0) << "the miss mark lasts half a second";
 }
@@ -176,15 +176,15 @@ TEST(Story, TappingThePairWhileMessage6IsTypedRestartsItAndTheNextTapPraises) {
     s.showThrough(5);
     s.tapPanel();  // step 6
     s.h.run(0.6f);
-    ASSERT_FALSE(s.story->TapOk);
+    ASSERT_FALSE(s.story->messageShown);
     s.tap("Story/Cat1");
-    EXPECT_EQ(s.label(2)->text, s.story->message[6]);
+    EXPECT_EQ(s.label(2)->text, s.story->messages[6]);
     EXPECT_EQ(s.label(2)->visibleChars, 0) << "message 6 starts over";
     s.h.run(30);
-    EXPECT_EQ(s.story->num, 7);
+    EXPECT_EQ(s.story->messageIndex, 7);
     s.tapPanel();  // step 7
     EXPECT_EQ(s.shots("nice"), 1);
-    EXPECT_EQ(s.label(2)->text, s.story->message[7]);
+    EXPECT_EQ(s.label(2)->text, s.story->messages[7]);
 }
 
 TEST(Story, TheLoneCatMissesEveryTime) {
@@ -194,7 +194,7 @@ TEST(Story, TheLoneCatMissesEveryTime) {
     s.tapPanel();  // step 14
     ASSERT_TRUE(s.shown("Story/Cat3"));
     int miss = s.shots("miss");
-    int num = s.story->num;
+    int num = s.story->messageIndex;
     for (int i = 1; i <= 4; ++i) {
         s.tap("Story/Cat3");
         EXPECT_EQ(s.shots("miss"), miss + i);
@@ -202,13 +202,13 @@ TEST(Story, TheLoneCatMissesEveryTime) {
         s.h.run(0.6f);
         EXPECT_EQ(s.missMarks("Story/Cat3"), 0);
     }
-    EXPECT_EQ(s.story->num, num) << "misses do not move the tutorial";
+    EXPECT_EQ(s.story->messageIndex, num) << "misses do not move the tutorial";
     EXPECT_TRUE(s.shown("Story/Cat1"));
 }
 
 TEST(Story, ChineseAndKoreanMessagesStartWithTheirFontTag) {
     struct Case {
-        int sub;
+        int language;
         std::string tag;
         std::string colour;  // the colour of the wish to curse in message 3
     };
@@ -220,36 +220,36 @@ TEST(Story, ChineseAndKoreanMessagesStartWithTheirFontTag) {
         {4, "<font=\"kankoku SDF\" material=\"kankoku SDF-STORY\">", ""},
     };
     for (const Case& c : cases) {
-        StoryRun s(c.sub);
-        SCOPED_TRACE("language " + std::to_string(c.sub));
+        StoryRun s(c.language);
+        SCOPED_TRACE("language " + std::to_string(c.language));
         for (int i = 1; i <= 18; ++i) {
-            const std::string& m = s.story->message[(size_t)i];
+            const std::string& m = s.story->messages[(size_t)i];
             ASSERT_GT(m.size(), c.tag.size()) << "message " << i;
             EXPECT_EQ(m.substr(0, c.tag.size()), c.tag) << "message " << i;
             EXPECT_EQ(m.find("<font", c.tag.size()), std::string::npos) << "message " << i;
             EXPECT_GT(visibleLength(m), 0) << "message " << i;
         }
-        EXPECT_EQ(s.story->message[19], "");
-        bool coloured = s.story->message[3].find("<color=") != std::string::npos;
+        EXPECT_EQ(s.story->messages[19], "");
+        bool coloured = s.story->messages[3].find("<color=") != std::string::npos;
         EXPECT_EQ(coloured, !c.colour.empty());
-        if (!c.colour.empty()) EXPECT_NE(s.story->message[3].find(c.colour), std::string::npos);
-        EXPECT_EQ(s.label(1)->text, s.story->message[1]) << "message 1 is typed with its tag";
+        if (!c.colour.empty()) EXPECT_NE(s.story->messages[3].find(c.colour), std::string::npos);
+        EXPECT_EQ(s.label(1)->text, s.story->messages[1]) << "message 1 is typed with its tag";
     }
 }
 
 TEST(Story, EveryMessageIsCoveredByTheFontItIsDrawnIn) {
     Harness h({}, 7, true);
-    for (int sub = 0; sub < 5; ++sub) {
-        const auto* texts = Story::Messages(sub);
+    for (int language = 0; language < 5; ++language) {
+        const auto* texts = StoryPanel::messageTable(language);
         ASSERT_NE(texts, nullptr);
         for (size_t i = 0; i < texts->size(); ++i) {
             text::Style base;
             base.font = "jp_font";  // the labels' own font
-            for (auto& span : text::parseRich(Story::FontTag(sub) + (*texts)[i], base)) {
+            for (auto& span : text::parseRich(StoryPanel::fontTag(language) + (*texts)[i], base)) {
                 if (span.newline || span.text.empty()) continue;
                 std::string missing;
                 EXPECT_TRUE(h.e().renderer->fontCovers(span.style.font, span.text, &missing))
-                    << "language " << sub << " message " << i + 1 << " [" << span.style.font << "] lacks \""
+                    << "language " << language << " message " << i + 1 << " [" << span.style.font << "] lacks \""
                     << missing << "\"";
             }
         }
@@ -267,7 +267,7 @@ TEST(Story, TheFlagIsSavedBeforeTheRunOpensAndALaterLaunchSkipsTheStory) {
         auto saved = s.h.e().store->committed();
         ASSERT_TRUE(saved.count("STORY"));
         EXPECT_EQ(std::get<int>(saved["STORY"]), 1) << "saved at once";
-        EXPECT_EQ(GameManager::Instance()->story, 1);
+        EXPECT_EQ(GameManager::instance()->story, 1);
         EXPECT_FALSE(s.shown("Run"));
         // Impatient taps while the curtain closes type nothing and break nothing.
         for (int i = 0; i < 15; ++i) s.tapPanel();  // a quarter of a second
@@ -282,7 +282,7 @@ TEST(Story, TheFlagIsSavedBeforeTheRunOpensAndALaterLaunchSkipsTheStory) {
     Harness again(dir);
     again.load("Game");
     again.frames(2);
-    EXPECT_EQ(GameManager::Instance()->story, 1) << "a later launch goes straight into the run";
+    EXPECT_EQ(GameManager::instance()->story, 1) << "a later launch goes straight into the run";
 }
 
 // What each card waits for: the "next" arrow shows only while a tap anywhere goes on; the card
@@ -301,10 +301,10 @@ TEST(Story, EachCardShowsWhatItWaitsFor) {
     EXPECT_EQ(arrows(), (A{true, false, false}));
     s.tapPanel();  // the tutorial's first card
     s.h.run(8);
-    ASSERT_TRUE(s.story->TapOk && s.story->CatTap);
+    ASSERT_TRUE(s.story->messageShown && s.story->waitingForCatTap);
     EXPECT_EQ(arrows(), (A{false, false, true})) << "fully shown, it waits for the pair only";
     s.tapPanel();
-    EXPECT_EQ(s.story->num, 7) << "a tap elsewhere does not go on";
+    EXPECT_EQ(s.story->messageIndex, 7) << "a tap elsewhere does not go on";
     s.tap("Story/Cat1");
     EXPECT_EQ(arrows(), (A{false, false, false})) << "the praise being typed";
     s.h.run(5);
@@ -350,13 +350,13 @@ TEST(Story, DISABLED_Screenshots) {
     const char* out = std::getenv("GRIMPAW_STORY_SHOTS");
     std::string dir = out ? out : "story-shots";
     std::filesystem::create_directories(dir);
-    for (int sub = 0; sub < 5; ++sub) {
-        StoryRun s(sub, {}, true);
+    for (int language = 0; language < 5; ++language) {
+        StoryRun s(language, {}, true);
         s.h.e().setDrawEnabled(false);  // drawn only for the pictures
         auto shot = [&](const std::string& what) {
             s.h.e().setDrawEnabled(true);
             s.h.frames(1);
-            EXPECT_TRUE(s.h.e().renderer->savePNG(dir + "/story_" + std::to_string(sub) + "_" + what + ".png"));
+            EXPECT_TRUE(s.h.e().renderer->savePNG(dir + "/story_" + std::to_string(language) + "_" + what + ".png"));
             s.h.e().setDrawEnabled(false);
         };
         s.h.run(1.0f);  // the fade cover lifts

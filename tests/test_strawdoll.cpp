@@ -31,17 +31,17 @@ constexpr float kFloor = -335.f + 27.f;  // centre of a first-size Grimpaw resti
 struct Stage {
     Harness h;
     GameManager* gm = nullptr;
-    Game_mode* run = nullptr;
-    Waraningyou* w = nullptr;
+    RunController* run = nullptr;
+    StrawDollStage* w = nullptr;
     double t0 = 0;  // when the current attempt started
 
-    explicit Stage(int sub = 0, bool draw = false) : h(std::string{}, 7, draw) {
+    explicit Stage(int language = 0, bool draw = false) : h(std::string{}, 7, draw) {
         if (draw) h.e().setDrawEnabled(false);  // drawn only for screenshots
-        h.launchGame(sub, 3);
-        gm = GameManager::Instance();
+        h.launchGame(language, 3);
+        gm = GameManager::instance();
         GameObject* panel = h.startRun();
-        run = panel->get<Game_mode>();
-        w = h.find("Run/Wara")->get<Waraningyou>();
+        run = panel->get<RunController>();
+        w = h.find("Run/Wara")->get<StrawDollStage>();
         h.run(3.2f);  // play has begun
     }
 
@@ -51,23 +51,23 @@ struct Stage {
     void enter() {
         for (auto& c : h.find("Run/Bin/CatPlice")->children()) h.e().Destroy(c.get());
         h.frames(1);
-        run->MaxKodokuBar(run->mode_kodoku - 10 - run->Max_kodoku_count);
-        Grimpaw* a = piece(4, 2, 0);
+        run->fillBonusBar(run->bonusBarCapacity - 10 - run->bonusBarFill);
+        GhostCat* a = piece(4, 2, 0);
         piece(4, 8, 54);
         h.frames(3);
         h.tap(a->gameObject);
-        for (int i = 0; i < 180 && !run->WaraStart; ++i) h.frames(1);
-        ASSERT_TRUE(run->WaraStart) << "the full bar opens the stage";
+        for (int i = 0; i < 180 && !run->inStrawDoll; ++i) h.frames(1);
+        ASSERT_TRUE(run->inStrawDoll) << "the full bar opens the stage";
         // The first show starts the attempt by itself (in the next frame); later entries call
-        // Start_ at once.
+        // startAttempt at once.
         for (int i = 0; i < 5 && !w->started(); ++i) h.frames(1);
         t0 = h.e().clock.time;
     }
-    Grimpaw* piece(int kind, int level, float x) {
-        Game1::Instance()->CreateObake(kind + 1);
+    GhostCat* piece(int kind, int level, float x) {
+        Spawner::instance()->dropPiece(kind + 1);
         GameObject* o = h.find("Run/Bin/CatPlice")->children().back().get();
-        Grimpaw* g = o->get<Grimpaw>();
-        g->SetKind(kind);
+        GhostCat* g = o->get<GhostCat>();
+        g->setKind(kind);
         g->level = level;
         g->showLevel();
         o->t.pos = {x, kFloor, 0};
@@ -131,14 +131,14 @@ TEST(StrawDoll, AFullBarOpensTheStageAndTapsDriveNailsWhereTheFingerIs) {
 
     // Taps during the opening count for nothing.
     s.until(4.6);
-    int score = s.gm->Score;
+    int score = s.gm->score;
     s.tapDoll({0, 0});
-    s.w->WaraTap();
-    EXPECT_EQ(s.w->kugi, 0);
+    s.w->tapDoll();
+    EXPECT_EQ(s.w->nailCount, 0);
     EXPECT_EQ(s.children("Run/Wara/Doll"), 0u);
 
     s.until(4.85);
-    EXPECT_TRUE(s.w->start);
+    EXPECT_TRUE(s.w->cursing);
     EXPECT_EQ(s.shots("bon"), 1);
     EXPECT_EQ(s.music("music_mode4_2"), 1);
     EXPECT_TRUE(s.shown("Run/Wara/TimeBox"));
@@ -148,14 +148,14 @@ TEST(StrawDoll, AFullBarOpensTheStageAndTapsDriveNailsWhereTheFingerIs) {
     EXPECT_FALSE(s.shown("Run/Wara/Card1"));
     EXPECT_FALSE(s.shown("Run/Wara/Splash0"));
     EXPECT_NEAR(s.find("Run/Wara/Doll")->t.scale.x, 1.f, 1e-4f);
-    EXPECT_EQ(s.gm->Score, score) << "nothing scored yet";
+    EXPECT_EQ(s.gm->score, score) << "nothing scored yet";
 
     // Three nails, half a second apart: each is worth 100 and throws two curse words and one
     // short hit effect; the doll flashes and then rests one step redder.
     const Vec2 at[3] = {{-40, 120}, {55, -30}, {10, -200}};
     for (int i = 0; i < 3; ++i) {
         s.tapDoll(at[i]);
-        GameObject* nail = s.w->Kugi_List.back();
+        GameObject* nail = s.w->nails.back();
         EXPECT_EQ(nail->parent(), s.find("Run/Wara/Doll"));
         EXPECT_NEAR(nail->worldPos().x, at[i].x, 1e-3f);
         EXPECT_NEAR(nail->worldPos().y, at[i].y, 1e-3f);
@@ -164,19 +164,19 @@ TEST(StrawDoll, AFullBarOpensTheStageAndTapsDriveNailsWhereTheFingerIs) {
         EXPECT_EQ(s.find("Run/Wara/Doll")->get<Image>()->color, Color::rgba8(200, 80, 80, 200));
         s.h.run(0.5f);
         EXPECT_EQ(s.children("Run/Wara", "WaraHit"), 0u) << "the hit effect lasts half a second";
-        EXPECT_EQ(s.gm->Score, score + 100 * (i + 1));
+        EXPECT_EQ(s.gm->score, score + 100 * (i + 1));
         EXPECT_EQ(s.text("Run/Wara/NailBox/Value"), std::to_string(i + 1));
     }
     EXPECT_EQ(s.find("Run/Wara/Doll")->get<Image>()->color, (Color{1, 252 / 255.f, 252 / 255.f, 1}));
     EXPECT_EQ(s.shots("kugi1") + s.shots("kugi2"), 3);
     EXPECT_EQ(s.shots("kugi3"), 0) << "the third nail sound is never drawn";
     std::string word = s.find("Run/Wara/Words")->children().back()->get<Label>()->text;
-    EXPECT_NE(std::find(WaraMess::words().begin(), WaraMess::words().end(), word), WaraMess::words().end());
+    EXPECT_NE(std::find(CurseWord::words().begin(), CurseWord::words().end(), word), CurseWord::words().end());
 
     // A hundred nails leave the doll at (1, 155/255, 155/255, 1).
     s.nails(97);
     s.h.run(0.2f);
-    EXPECT_EQ(s.w->kugi, 100);
+    EXPECT_EQ(s.w->nailCount, 100);
     EXPECT_EQ(s.find("Run/Wara/Doll")->get<Image>()->color, (Color{1, 155 / 255.f, 155 / 255.f, 1}));
 }
 
@@ -187,18 +187,18 @@ TEST(StrawDoll, TheClockFailsAnAttemptAndThe250thNailOverAllAttemptsClearsTheSta
     Stage s(0);
     s.enter();
     s.until(5.3);  // the doll has come in
-    float runTime = s.run->time;
+    float runTime = s.run->timeLeft;
     s.nails(100);
     s.until(12.8);
     EXPECT_EQ(s.text("Run/Wara/TimeBox/Value"), "8");
-    EXPECT_FLOAT_EQ(s.run->time, runTime) << "the run's clock stands still during the stage";
+    EXPECT_FLOAT_EQ(s.run->timeLeft, runTime) << "the run's clock stands still during the stage";
 
     // 16 seconds of curse time from 4.8 s.
     s.until(20.78);
-    EXPECT_TRUE(s.w->start);
-    for (int i = 0; i < 10 && s.w->start; ++i) s.h.frames(1);
+    EXPECT_TRUE(s.w->cursing);
+    for (int i = 0; i < 10 && s.w->cursing; ++i) s.h.frames(1);
     EXPECT_NEAR(s.h.e().clock.time, s.t0 + 20.8, 0.02);
-    EXPECT_FALSE(s.w->start);
+    EXPECT_FALSE(s.w->cursing);
     EXPECT_EQ(s.text("Run/Wara/TimeBox/Value"), "END");
     double tEnd = s.h.e().clock.time;
     auto since = [&](double d) {
@@ -211,16 +211,16 @@ TEST(StrawDoll, TheClockFailsAnAttemptAndThe250thNailOverAllAttemptsClearsTheSta
     since(2.1);
     EXPECT_FALSE(s.shown("Run/Wara/Card4"));
     since(2.95);
-    EXPECT_TRUE(s.run->WaraStart);
-    runTime = s.run->time;
+    EXPECT_TRUE(s.run->inStrawDoll);
+    runTime = s.run->timeLeft;
     EXPECT_EQ(s.children("Run/Wara/Doll"), 100u);
     since(3.02);
-    EXPECT_FALSE(s.run->WaraStart) << "the run resumes at 3.0 s";
+    EXPECT_FALSE(s.run->inStrawDoll) << "the run resumes at 3.0 s";
     EXPECT_EQ(s.music("music_mode4_1"), 2);
     EXPECT_TRUE(s.shown("Run/Wara"));
     since(3.12);
     EXPECT_FALSE(s.find("Run/Wara")->activeSelf());
-    EXPECT_TRUE(s.w->Kugi_List.empty());
+    EXPECT_TRUE(s.w->nails.empty());
     s.h.frames(1);
     EXPECT_EQ(s.children("Run/Wara/Doll"), 0u) << "the nails are pulled";
     since(3.65);
@@ -228,15 +228,15 @@ TEST(StrawDoll, TheClockFailsAnAttemptAndThe250thNailOverAllAttemptsClearsTheSta
     EXPECT_NEAR(s.find("Run/Bin")->t.pos.y, -76.f, 1e-3f);
     EXPECT_NEAR(s.find("Run/Bin")->t.scale.y, 1.1f, 1e-4f);
     EXPECT_EQ(s.find("Run/Bin")->t.rot, (Vec3{0, 0, 0}));
-    EXPECT_LT(s.run->time, runTime) << "the run's clock runs again";
-    EXPECT_EQ(s.w->kugi, 100) << "a failure keeps the count";
-    EXPECT_FALSE(s.gm->WaraCrear);
+    EXPECT_LT(s.run->timeLeft, runTime) << "the run's clock runs again";
+    EXPECT_EQ(s.w->nailCount, 100) << "a failure keeps the count";
+    EXPECT_FALSE(s.gm->strawDollCleared);
 
     // The next attempt starts again from the run's entry and continues the count.
     s.enter();
     EXPECT_EQ(s.shots("feel"), 3) << "two starts and the end of the first attempt";
     EXPECT_TRUE(s.shown("Run/Wara"));
-    EXPECT_FALSE(s.w->start);
+    EXPECT_FALSE(s.w->cursing);
     EXPECT_EQ(s.text("Run/Wara/NailBox/Value"), "100");
     s.until(4.85);
     EXPECT_EQ(s.text("Run/Wara/TimeBox/Value"), "16");
@@ -244,17 +244,17 @@ TEST(StrawDoll, TheClockFailsAnAttemptAndThe250thNailOverAllAttemptsClearsTheSta
     EXPECT_EQ(s.find("Run/Wara/Doll")->get<Image>()->color, (Color{1, 155 / 255.f, 155 / 255.f, 1}))
         << "the doll is as red as it was left";
     s.nails(149);
-    EXPECT_TRUE(s.w->start);
-    EXPECT_EQ(s.w->kugi, 249);
-    int score = s.gm->Score;
+    EXPECT_TRUE(s.w->cursing);
+    EXPECT_EQ(s.w->nailCount, 249);
+    int score = s.gm->score;
     s.tapDoll({0, 60});
     double tClear = s.h.e().clock.time;
     auto after = [&](double d) {
         while (s.h.e().clock.time < tClear + d - 1e-6) s.h.frames(1);
     };
-    EXPECT_FALSE(s.w->start);
-    EXPECT_EQ(s.w->kugi, 0);
-    EXPECT_TRUE(s.gm->WaraCrear);
+    EXPECT_FALSE(s.w->cursing);
+    EXPECT_EQ(s.w->nailCount, 0);
+    EXPECT_TRUE(s.gm->strawDollCleared);
     EXPECT_EQ(s.text("Run/Wara/TimeBox/Value"), "END");
     EXPECT_TRUE(s.shown("Run/Wara/Still1"));
     EXPECT_FALSE(s.shown("Run/Wara/Still2"));
@@ -273,21 +273,21 @@ TEST(StrawDoll, TheClockFailsAnAttemptAndThe250thNailOverAllAttemptsClearsTheSta
     EXPECT_FALSE(s.find("Run/Wara")->activeSelf());
     EXPECT_FALSE(s.find("Run/Wara/Still1")->activeSelf());
     EXPECT_FALSE(s.find("Run/Wara/Still2")->activeSelf());
-    EXPECT_TRUE(s.w->Kugi_List.empty());
-    EXPECT_TRUE(s.run->WaraStart);
+    EXPECT_TRUE(s.w->nails.empty());
+    EXPECT_TRUE(s.run->inStrawDoll);
     after(3.72);
-    EXPECT_FALSE(s.run->WaraStart) << "the run resumes at 3.7 s";
+    EXPECT_FALSE(s.run->inStrawDoll) << "the run resumes at 3.7 s";
     EXPECT_EQ(s.music("music_mode4_3"), 1);
-    EXPECT_GT(s.gm->Score, score);
+    EXPECT_GT(s.gm->score, score);
 
     // Cleared: a full bar no longer opens the stage.
-    s.run->MaxKodokuBar(s.run->mode_kodoku - 10 - s.run->Max_kodoku_count);
-    Grimpaw* a = s.piece(4, 2, 0);
+    s.run->fillBonusBar(s.run->bonusBarCapacity - 10 - s.run->bonusBarFill);
+    GhostCat* a = s.piece(4, 2, 0);
     s.piece(4, 8, 54);
     s.h.frames(3);
     s.h.tap(a->gameObject);
     s.h.run(1.5f);
-    EXPECT_FALSE(s.run->WaraStart);
+    EXPECT_FALSE(s.run->inStrawDoll);
     EXPECT_FALSE(s.find("Run/Wara")->activeSelf());
 }
 
@@ -301,39 +301,39 @@ TEST(StrawDoll, AFailedAttemptsClosingLeavesTheNextAttemptAlone) {
     s.until(5.3);
     s.nails(5);
     s.until(20.7);
-    for (int i = 0; i < 30 && s.w->start; ++i) s.h.frames(1);
-    ASSERT_FALSE(s.w->start) << "the curse time ran out";
+    for (int i = 0; i < 30 && s.w->cursing; ++i) s.h.frames(1);
+    ASSERT_FALSE(s.w->cursing) << "the curse time ran out";
     double tEnd = s.h.e().clock.time;
     auto since = [&](double d) {
         while (s.h.e().clock.time < tEnd + d - 1e-6) s.h.frames(1);
     };
     since(3.03);
-    ASSERT_FALSE(s.run->WaraStart) << "the run has resumed";
+    ASSERT_FALSE(s.run->inStrawDoll) << "the run has resumed";
     ASSERT_TRUE(s.shown("Run/Wara")) << "the closing is still to come";
     // A Grimpaw clears at level 10 into a bar ten short of full.
-    s.run->MaxKodokuBar(s.run->mode_kodoku - 10 - s.run->Max_kodoku_count);
-    s.run->MaxDokumusi(10, s.piece(0, 10, 0)->gameObject);
-    ASSERT_TRUE(s.run->WaraStart);
+    s.run->fillBonusBar(s.run->bonusBarCapacity - 10 - s.run->bonusBarFill);
+    s.run->fullLevelReached(10, s.piece(0, 10, 0)->gameObject);
+    ASSERT_TRUE(s.run->inStrawDoll);
     s.t0 = s.h.e().clock.time;
 
     since(3.2);
     EXPECT_TRUE(s.shown("Run/Wara")) << "the old closing does not hide the new attempt";
-    EXPECT_TRUE(s.w->Kugi_List.empty());
+    EXPECT_TRUE(s.w->nails.empty());
     s.until(5.3);  // the doll has come in
-    EXPECT_TRUE(s.w->start);
+    EXPECT_TRUE(s.w->cursing);
     s.nails(1);
-    EXPECT_EQ(s.w->kugi, 6);
+    EXPECT_EQ(s.w->nailCount, 6);
     EXPECT_EQ(s.children("Run/Wara/Doll"), 1u) << "only this attempt's nail";
     s.until(20.7);
-    for (int i = 0; i < 30 && s.w->start; ++i) s.h.frames(1);
-    EXPECT_FALSE(s.w->start);
+    for (int i = 0; i < 30 && s.w->cursing; ++i) s.h.frames(1);
+    EXPECT_FALSE(s.w->cursing);
     tEnd = s.h.e().clock.time;
     since(3.2);
-    EXPECT_FALSE(s.run->WaraStart) << "the run is handed back";
+    EXPECT_FALSE(s.run->inStrawDoll) << "the run is handed back";
     EXPECT_FALSE(s.find("Run/Wara")->activeSelf());
-    float time = s.run->time;
+    float time = s.run->timeLeft;
     s.h.run(0.5f);
-    EXPECT_LT(s.run->time, time) << "and plays on";
+    EXPECT_LT(s.run->timeLeft, time) << "and plays on";
 }
 
 // Every text of the stage in all five languages is drawn in a font that has its glyphs. With
@@ -342,9 +342,9 @@ TEST(StrawDoll, AFailedAttemptsClosingLeavesTheNextAttemptAlone) {
 TEST(StrawDoll, EveryTextHasItsGlyphsInAllLanguages) {
     const char* shots = std::getenv("GRIMPAW_SHOTS_DIR");
     if (shots) std::filesystem::create_directories(shots);
-    for (int sub = 0; sub < 5; ++sub) {
-        SCOPED_TRACE(sub);
-        Stage s(sub, true);
+    for (int language = 0; language < 5; ++language) {
+        SCOPED_TRACE(language);
+        Stage s(language, true);
         Renderer& r = *s.h.e().renderer;
         auto covers = [&](const std::string& font, const std::string& text, const std::string& where) {
             std::string missing;
@@ -357,12 +357,12 @@ TEST(StrawDoll, EveryTextHasItsGlyphsInAllLanguages) {
             s.h.e().setDrawEnabled(true);
             s.h.frames(1);
             s.h.e().setDrawEnabled(false);
-            EXPECT_TRUE(r.savePNG(std::string(shots) + "/wara_" + name + "_" + std::to_string(sub) + ".png"));
+            EXPECT_TRUE(r.savePNG(std::string(shots) + "/wara_" + name + "_" + std::to_string(language) + ".png"));
         };
         s.enter();
         for (const char* p : {"Run/Wara/NailBox/Caption", "Run/Wara/TimeBox/Caption"}) {
             const Label* l = s.find(p)->get<Label>();
-            EXPECT_EQ(l->font.name, s.h.e().FindObjectOfType<Game_mode_2>()->font(sub).name);
+            EXPECT_EQ(l->font.name, s.h.e().FindObjectOfType<SharedTexts>()->font(language).name);
             covered(l, p);
         }
         for (int slot = 0; slot < 10; ++slot) {
@@ -371,9 +371,9 @@ TEST(StrawDoll, EveryTextHasItsGlyphsInAllLanguages) {
             EXPECT_FALSE(l->text.empty()) << p;
             covered(l, p);
         }
-        if (sub == 0) {
+        if (language == 0) {
             const Label* word = s.h.e().scenes.back()->find("#WaraMess")->get<Label>();
-            for (const char* w : WaraMess::words()) covers(word->font.name, w, w);
+            for (const char* w : CurseWord::words()) covers(word->font.name, w, w);
         }
         s.until(0.9);
         shoot("eyes");
@@ -391,7 +391,7 @@ TEST(StrawDoll, EveryTextHasItsGlyphsInAllLanguages) {
         s.h.run(2.f);
         s.enter();
         s.until(4.85);
-        s.w->kugi = Waraningyou::kNailsToClear - 1;
+        s.w->nailCount = StrawDollStage::kNailsToClear - 1;
         s.tapDoll({0, 0});
         s.h.run(0.6f);
         shoot("success1");
