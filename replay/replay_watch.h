@@ -34,8 +34,6 @@ bool watchingReplay();
 // Ends the playback being watched at the next frame and goes back (the results' return, the
 // pause overlay's Leave).
 void leaveReplay();
-// The playback's speed: 1, 2 or 4 recorded frames to each shown one.
-int replaySpeed();
 
 // The ranking's control on a mode's best: Watch plays the kept best run of `mode` back; on a row
 // of the score board's list (`recordId` set), the run the board keeps for that record.

@@ -26,10 +26,6 @@ const gp::Surface<GhostCat> GhostCat::kSurface{
     gp::method("TouchObake", &GhostCat::tap),
     gp::method("Obake_Enter", &GhostCat::pointerEnter),
     gp::method("Obake_Out", &GhostCat::pointerLeave),
-    gp::method("SetKind", &GhostCat::setKind),
-    gp::method("Loop", &GhostCat::runChain),
-    gp::method("Cat_Clear", &GhostCat::startFullLevelClear),
-    gp::method("Cat_Clear_", &GhostCat::fullLevelClear),
 };
 
 gp::Image* GhostCat::image() const {

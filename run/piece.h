@@ -32,13 +32,8 @@ public:
     std::vector<gp::SpriteRef> cues;
     int lastAbsorbedLevel = 0;
     int pieceKind = 0;
-    int unusedKind = 0;
     NeighbourList neighbours;  // touching Grimpaws of the same kind, asked of the world when read
-    gp::Contact unusedContact;
     int mode = 0;
-    int unusedKindCount = 0;
-    float unusedTimeFactor = 0;
-    int unusedScoreFactor = 0;
     int combo = 0;
     int payout = 0;
     float timeGain = 0;

@@ -130,36 +130,6 @@ const gp::Surface<RunController> RunController::kSurface{
     gp::required("cout_down", &RunController::countdownSound),
     gp::required("game_start", &RunController::startSound),
     gp::required("se_kodoku_", &RunController::clearCatsSound),
-    gp::method("Count3", &RunController::countdownTwo),
-    gp::method("Count2", &RunController::countdownOne),
-    gp::method("Count1", &RunController::startPlay),
-    gp::method("Count0", &RunController::tagLine),
-    gp::method("CreateNewObake", &RunController::dropStartingPieces),
-    gp::method("Over", &RunController::lineTouched),
-    gp::method("Count_0", &RunController::endByTimeUp),
-    gp::method("Count_0_", &RunController::endAtLine),
-    gp::method("Kodoku_taim", &RunController::pauseLine),
-    gp::method("Endarart0", &RunController::alarmThree),
-    gp::method("Endarart1", &RunController::alarmTwo),
-    gp::method("Endarart2", &RunController::alarmOne),
-    gp::method("C_kodoku", &RunController::sendClearCat),
-    gp::method("C1", &RunController::sendFirstClearCats),
-    gp::method("Sitakesi", &RunController::sendRefillClearCats),
-    gp::method("Flag", &RunController::endAllClear),
-    gp::method("Atari_hante", &RunController::armLine),
-    gp::method("Score_UP", &RunController::addScore),
-    gp::method("Addtime", &RunController::addTime),
-    gp::method("Subtime", &RunController::subtractTime),
-    gp::method("MaxKodokuBar", &RunController::fillBonusBar),
-    gp::method("MaxKodokuBar_", &RunController::shrinkBonusBar),
-    gp::method("Al", &RunController::placeAllClearCat),
-    gp::method("Se_all", &RunController::startAllClear),
-    gp::method("Se_kodoku", &RunController::playClearCatTapSound),
-    gp::method("WaraningyouGamen", &RunController::hideJarForStrawDoll),
-    gp::method("WaraningyouGamen2", &RunController::playStrawDollMusic),
-    gp::method("WaraningyouGamen3", &RunController::showJarAfterStrawDoll),
-    gp::method("WaraningyouGamen4", &RunController::resumeAfterStrawDoll),
-    gp::method("DokunokiriEnd", &RunController::clearPoisonFog),
 };
 
 void RunController::tintJar(gp::Color c) {
@@ -199,9 +169,9 @@ void RunController::startUp() {
 
     audioSource = gameObject->get<gp::AudioPlayer>();
     scoreLabel = labelOf(scoreObject);
-    lineTrigger = line ? line->get<gp::Collider>() : nullptr;
+    lineTrigger = line->get<gp::Collider>();
     clockLabel = labelOf(clockObject);
-    secondsLabelText = secondsLabelTemplate ? secondsLabelTemplate->get<SecondsLabel>() : nullptr;
+    secondsLabelText = secondsLabelTemplate->get<SecondsLabel>();
     rankLabel = labelOf(rankBubble);
 
     if (sub >= 0 && sub < (int)lineCaptions.size()) show(lineCaptions[(size_t)sub], true);
@@ -225,7 +195,7 @@ void RunController::startUp() {
     if (mode == 3) {
         gp::Color red = gp::Color::rgba8(217, 42, 42, 255);
         tintJar(red);
-        if (auto* img = bonusBar ? bonusBar->get<gp::Image>() : nullptr) img->color = red;
+        if (auto* img = bonusBar->get<gp::Image>()) img->color = red;
         show(poisonFog, true);
     }
 
@@ -237,7 +207,7 @@ void RunController::startUp() {
     fillBonusBar(0);
     show(countdownNumeral3, true);
     playOnce(countdownSound);
-    if (jarFace) gp::E().tweens->move(jarFace, {167, -72, jarFace->t.pos.z}, 0.4f)->setEase(gp::Ease::OutCubic);
+    gp::E().tweens->move(jarFace, {167, -72, jarFace->t.pos.z}, 0.4f)->setEase(gp::Ease::OutCubic);
 
     // The countdown runs on the tweening library's one-shot callbacks.
     gp::callLater(this, 0.8f, &RunController::countdownTwo);
@@ -251,20 +221,16 @@ void RunController::countdownTwo() {
     show(countdownNumeral3, false);
     show(countdownNumeral2, true);
     jarRect = jar;
-    if (jar) {
-        gp::E().tweens->move(jar, {0, -76, jar->t.pos.z}, 0.5f);
-        gp::E().tweens->scale(jar, gp::Vec3{1, 1.1f, jar->t.scale.z}, 1.f);
-    }
+    gp::E().tweens->move(jar, {0, -76, jar->t.pos.z}, 0.5f);
+    gp::E().tweens->scale(jar, gp::Vec3{1, 1.1f, jar->t.scale.z}, 1.f);
 }
 
 void RunController::countdownOne() {
     playOnce(countdownSound);
     show(countdownNumeral2, false);
     show(countdownNumeral1, true);
-    if (line) {
-        gp::E().tweens->scale(line, gp::Vec3{1, 1, line->t.scale.z}, 0.8f);
-        gp::E().tweens->rotate(line, {0, 0, 0}, 0.8f);
-    }
+    gp::E().tweens->scale(line, gp::Vec3{1, 1, line->t.scale.z}, 0.8f);
+    gp::E().tweens->rotate(line, {0, 0, 0}, 0.8f);
 }
 
 void RunController::startPlay() {
@@ -285,7 +251,7 @@ void RunController::startPlay() {
 }
 
 void RunController::tagLine() {
-    if (line) line->setTag("Aut");
+    line->setTag("Aut");
 }
 
 void RunController::dropStartingPieces() {
@@ -508,7 +474,6 @@ int RunController::settleScore() {
 }
 
 void RunController::flyScorePieces(int score) {
-    if (!scorePieceTemplate || !scorePieceParent) return;
     int h = score / 2;
     auto& e = gp::E();
     for (int i = 0; i < h - 1; ++i) {
@@ -593,13 +558,12 @@ void RunController::subtractTime(float t) {
 
 void RunController::fillBonusBar(int add) {
     bonusBarFill += add;
-    if (!bonusBar) return;
     float f = std::min((float)bonusBarFill / (float)bonusBarCapacity, 1.f);
     gp::E().tweens->scaleX(bonusBar, f, 1.f);
 }
 
 void RunController::shrinkBonusBar() {
-    if (bonusBar) gp::E().tweens->scaleX(bonusBar, 0, 2.f);
+    gp::E().tweens->scaleX(bonusBar, 0, 2.f);
 }
 
 void RunController::fullLevelReached(int level, gp::GameObject* piece) {
@@ -642,12 +606,10 @@ void RunController::playClearCatTapSound() { playOnce(clearCatTapSound); }
 void RunController::enterStrawDoll() {
     inStrawDoll = true;
     if (audioSource) audioSource->Stop();
-    if (strawDollPanel) {
-        strawDollPanel->SetActive(true);
-        // The stage starts by itself the first time it is shown; later entries restart it.
-        if (strawDollSeen)
-            if (auto* stage = strawDollPanel->get<StrawDollStage>()) stage->startAttempt();
-    }
+    strawDollPanel->SetActive(true);
+    // The stage starts by itself the first time it is shown; later entries restart it.
+    if (strawDollSeen)
+        if (auto* stage = strawDollPanel->get<StrawDollStage>()) stage->startAttempt();
     bonusBarFill = 0;
     Invoke(&RunController::shrinkBonusBar, 1.f);
 }
@@ -655,7 +617,7 @@ void RunController::enterStrawDoll() {
 void RunController::hideJarForStrawDoll() {
     show(jar, false);
     show(line, false);
-    if (auto* s = jarFace ? jarFace->get<JarFace>() : nullptr) s->setOpacity(200);
+    if (auto* s = jarFace->get<JarFace>()) s->setOpacity(200);
 }
 
 void RunController::playStrawDollMusic() {
@@ -668,13 +630,13 @@ void RunController::showJarAfterStrawDoll() {
     if (audioSource) audioSource->Stop();
     playOnce(startSound);
     show(jar, true);
-    if (auto* s = jarFace ? jarFace->get<JarFace>() : nullptr) s->setOpacity(100);
+    if (auto* s = jarFace->get<JarFace>()) s->setOpacity(100);
 }
 
 void RunController::clearPoisonFog() {
     show(poisonFog, false);
-    if (auto* s = jarFace ? jarFace->get<JarFace>() : nullptr) s->showCleared();
-    if (auto* b = background ? background->get<ModeBackground>() : nullptr) b->showCleared();
+    if (auto* s = jarFace->get<JarFace>()) s->showCleared();
+    if (auto* b = background->get<ModeBackground>()) b->showCleared();
     tintJar(gp::Color{1, 1, 1, 1});
 }
 

@@ -41,17 +41,6 @@ const gp::Surface<GameManager> GameManager::kSurface{
     gp::required("bon", &GameManager::boomSound),
     gp::required("usinokokuEnd1", &GameManager::strawDollClearedSound),
     gp::required("usinokokuEnd2", &GameManager::strawDollEndingSound),
-    gp::method("Se_start", &GameManager::playStartSound),
-    gp::method("Se", &GameManager::playVanishSound),
-    gp::method("Se_no", &GameManager::playMissSound),
-    gp::method("Se_kati", &GameManager::playClackSound),
-    gp::method("Se_bon", &GameManager::playBoomSound),
-    gp::method("Se_usinokoku1", &GameManager::playStrawDollClearedSound),
-    gp::method("Se_usinokoku2", &GameManager::playStrawDollEndingSound),
-    gp::method("Ranking", &GameManager::handOverToResults),
-    gp::method("RC", &GameManager::handOver),
-    gp::method("Call", &GameManager::openShareCard),
-    gp::method("Scs", &GameManager::showShareCard),
 };
 
 void GameManager::Start() {
@@ -88,8 +77,8 @@ void GameManager::Start() {
         texts->applyLanguage(language);
         texts->writeGameTitles();
     }
-    if (endings[0] == 1 && endings[1] == 1 && endings[2] == 1 && endings[3] == 1 && bonusButton) bonusButton->SetActive(true);
-    if (mode == 3 && modeButton) {
+    if (endings[0] == 1 && endings[1] == 1 && endings[2] == 1 && endings[3] == 1) bonusButton->SetActive(true);
+    if (mode == 3) {
         if (auto* img = modeButton->get<gp::Image>()) img->color = gp::Color::rgba8(130, 30, 100, 255);
     }
     // A save folder that cannot be written (or is held by another copy) is told at once.
@@ -193,13 +182,12 @@ gp::Routine GameManager::handOver() {
     playOnce(hitSound);
     // The run's payouts still owed are settled into the final score before the results open;
     // the results, the best three, the rank, the online record and the share card all read it.
-    if (runPanel)
-        if (auto* run = runPanel->get<RunController>()) {
-            playTime = run->playTime;
-            run->settleScore();
-        }
-    if (resultsPanel) resultsPanel->SetActive(true);
-    if (runPanel) runPanel->SetActive(false);
+    if (auto* run = runPanel->get<RunController>()) {
+        playTime = run->playTime;
+        run->settleScore();
+    }
+    resultsPanel->SetActive(true);
+    runPanel->SetActive(false);
     co_await gp::Wait(1.f);
 }
 
@@ -208,16 +196,14 @@ void GameManager::openShareCard() { StartCoroutine(showShareCard()); }
 gp::Routine GameManager::showShareCard() {
     const uint64_t share = ++shares_;
     // Kept across the waits below, so held by reference: null should the card be gone.
-    gp::Ref<grimpaw::ShareCard> card = shareCardPanel ? shareCardPanel->get<grimpaw::ShareCard>() : nullptr;
+    gp::Ref<grimpaw::ShareCard> card = shareCardPanel->get<grimpaw::ShareCard>();
     const double shownAt = gp::E().clock.time;
-    if (shareCardPanel) {
-        shareCardPanel->SetActive(true);
-        if (auto* c = card.get()) {
-            c->holdForPicture();  // a close waits for the picture
-            c->dropGrimpaws();
-        }
+    shareCardPanel->SetActive(true);
+    if (auto* c = card.get()) {
+        c->holdForPicture();  // a close waits for the picture
+        c->dropGrimpaws();
     }
-    if (resultsPanel) resultsPanel->SetActive(false);
+    resultsPanel->SetActive(false);
     co_await gp::Wait(kSharePictureAfter);
     static constexpr LanguageRow prefix{"Grimpawで", "Grimpaw score is", "獲得了Grimpaw得分", "获得了Grimpaw得分",
                                         "Grimpaw에서"};
@@ -236,8 +222,8 @@ gp::Routine GameManager::showShareCard() {
     // in the player's folder stays until the player closes it.
     if (share != shares_) co_return;
     if (auto* c = card.get(); c && c->staysOpen()) co_return;
-    if (resultsPanel) resultsPanel->SetActive(true);
-    if (shareCardPanel) shareCardPanel->SetActive(false);
+    resultsPanel->SetActive(true);
+    shareCardPanel->SetActive(false);
 }
 
 }  // namespace grimpaw
