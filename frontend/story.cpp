@@ -149,6 +149,7 @@ void StoryPanel::tutorialStep() {
                 gm->story = 1;
                 gm->saveStory();
             }
+            // On the tweening library's timer: the run it opens starts in that frame phase.
             gp::callLater(this, 1.5f, &StoryPanel::openRun);
             break;
         }

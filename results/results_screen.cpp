@@ -190,7 +190,7 @@ void ResultsScreen::Start() {
         auto* badge = placeBadge->get<gp::Image>();
         if (badge && place == 1) badge->color = kFirstTint;
         if (badge && place == 2) badge->color = kSecondTint;
-        gp::callLater(this, 1.f, &ResultsScreen::showPlaceBadge);
+        Invoke(&ResultsScreen::showPlaceBadge, 1.f);
         if (place == 1) {
             // The run itself is kept with its best score (the save below commits both), and
             // goes to the score board with it.
@@ -219,9 +219,9 @@ void ResultsScreen::Start() {
         rankComment->SetText(kRankComment[(size_t)still][(size_t)language]);
     }
 
-    // 11. The speech bubble comes a second later. The timers are never cancelled: one that
+    // 11. The speech bubble comes a second later. The calls are never cancelled: one that
     // outlives the screen (a return to the title before it fires) does nothing.
-    gp::callLater(this, 1.f, &ResultsScreen::showSpeechBubble);
+    Invoke(&ResultsScreen::showSpeechBubble, 1.f);
 }
 
 std::string ResultsScreen::boardStatusText(int state, bool offline, const std::string& reason, int language) {

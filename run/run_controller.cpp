@@ -209,7 +209,8 @@ void RunController::startUp() {
     playOnce(countdownSound);
     gp::E().tweens->move(jarFace, {167, -72, jarFace->t.pos.z}, 0.4f)->setEase(gp::Ease::OutCubic);
 
-    // The countdown runs on the tweening library's one-shot callbacks.
+    // The countdown runs on the tweening library's one-shot timer, in the tween phase of the
+    // frame: runs, replays and the autoplay lines rely on those frames (see docs/architecture.md).
     gp::callLater(this, 0.8f, &RunController::countdownTwo);
     gp::callLater(this, 1.8f, &RunController::countdownOne);
     gp::callLater(this, 2.8f, &RunController::startPlay);
