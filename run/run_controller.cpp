@@ -32,8 +32,8 @@ namespace {
 
 struct ModeParams {
     int kindCount;
-    float timeFactor;
-    float dropInterval;
+    float timeFactor_;
+    float dropInterval_;
     int bonusBarCapacity;
     int comboBonus;
     int clearCatLimit;
@@ -185,9 +185,9 @@ void RunController::startUp() {
     mode = gm ? gm->mode : 0;
     const ModeParams& p = kModes[std::clamp(mode, 0, kModeCount - 1)];
     kindCount = p.kindCount;
-    timeFactor = p.timeFactor;
-    scoreFactor = 10;
-    dropInterval = p.dropInterval;
+    timeFactor_ = p.timeFactor_;
+    scoreFactor_ = 10;
+    dropInterval_ = p.dropInterval_;
     bonusBarCapacity = p.bonusBarCapacity;
     comboBonus = p.comboBonus;
     clearCatLimit = p.clearCatLimit;
@@ -295,16 +295,16 @@ void RunController::Update() {
         std::string_view shown(buf, ec == std::errc() ? size_t(end - buf) : 0);
         if (clockLabel->text != shown) clockLabel->SetText(std::string(shown));
     }
-    dropTimer += dt;
-    censusTimer += dt;
-    speedUpTimer += dt;
+    dropTimer_ += dt;
+    censusTimer_ += dt;
+    speedUpTimer_ += dt;
 
-    if (dropTimer >= dropInterval) {
+    if (dropTimer_ >= dropInterval_) {
         if (Spawner* g = Spawner::instance()) g->dropPiece(kindCount);
-        dropTimer = 0;
+        dropTimer_ = 0;
     }
 
-    if (censusTimer >= 3) {
+    if (censusTimer_ >= 3) {
         census();
         size_t n = kind0Pieces.size() + kind1Pieces.size() + kind2Pieces.size() + kind3Pieces.size() +
                    kind4Pieces.size();
@@ -323,9 +323,9 @@ void RunController::Update() {
             for (int i = 0; i < k; ++i) sendClearCat();
         }
         // In float steps of 0.1 the interval lands just below 0.3 and stays there.
-        if (speedUpTimer >= 10 && dropInterval > 0.3f) {
-            dropInterval -= 0.1f;
-            speedUpTimer = 0;
+        if (speedUpTimer_ >= 10 && dropInterval_ > 0.3f) {
+            dropInterval_ -= 0.1f;
+            speedUpTimer_ = 0;
         }
         if (escalationClock >= 220) {
             if (kindCount == 3 || kindCount == 4) bonusBarCapacity = 20;
@@ -428,7 +428,7 @@ gp::Routine RunController::endAtLine() {
 void RunController::addScore(int score) {
     GameManager* gm = GameManager::instance();
     if (!gm || settled_) return;
-    int target = gm->score + score * scoreFactor;
+    int target = gm->score + score * scoreFactor_;
     gp::Ref<GameManager> manager(gm);
     gp::Ref<RunController> me(this);
     std::erase_if(countUps_, [](const CountUp& c) { return c.tween->isDone(); });
@@ -468,7 +468,7 @@ int RunController::settleScore() {
     // Chains still running pay in full what they have absorbed so far.
     if (Spawner* g = Spawner::instance(); g && g->spawnArea)
         for (auto& c : g->spawnArea->children())
-            if (auto* piece = c->get<GhostCat>()) gm->score += piece->settleChain() * scoreFactor;
+            if (auto* piece = c->get<GhostCat>()) gm->score += piece->settleChain() * scoreFactor_;
     settled_ = true;
     if (scoreLabel) scoreLabel->SetText(withSeparators(gm->score));
     return gm->score;
@@ -545,14 +545,14 @@ static void floatLabel(RunController& g) {
 }
 
 void RunController::addTime(float t) {
-    timeLeft += timeFactor * t;
+    timeLeft += timeFactor_ * t;
     playOnce(timeGainSound);
     if (secondsLabelText) secondsLabelText->showGain(t);
     floatLabel(*this);
 }
 
 void RunController::subtractTime(float t) {
-    timeLeft -= timeFactor * t;
+    timeLeft -= timeFactor_ * t;
     if (secondsLabelText) secondsLabelText->showLoss(t);
     floatLabel(*this);
 }
