@@ -76,9 +76,6 @@ private:
     uint64_t viewSerial_ = 0;
 };
 
-// Declared by the banner component beside the banner; the game never shows one.
-class InterstitialAd {};
-
 // ---------------- rewarded-video SDK ----------------
 
 enum class ShowResult { Failed, Skipped, Finished };

@@ -6,8 +6,6 @@
 namespace grimpaw {
 
 const gp::Surface<BannerAd> BannerAd::kSurface{
-    gp::method("BannerView", &BannerAd::showBanner),
-    gp::method("AdHide", &BannerAd::removeBanner),
 };
 
 void BannerAd::Awake() {

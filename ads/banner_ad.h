@@ -15,7 +15,6 @@ public:
     static const gp::Surface<BannerAd> kSurface;
 
     std::unique_ptr<ads::BannerView> bannerView;      // the banner created on creation
-    std::shared_ptr<ads::InterstitialAd> interstitial;  // declared; never shown
     std::string adUnitId;                              // the banner unit identifier (configuration)
 
     BannerAd() = default;

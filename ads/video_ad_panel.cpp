@@ -8,7 +8,6 @@ namespace grimpaw {
 
 const gp::Surface<VideoAdPanel> VideoAdPanel::kSurface{
     gp::required("Clear", &VideoAdPanel::resultsPanel),
-    gp::method("ShowRewardedAd", &VideoAdPanel::showRewardedAd),
 };
 
 void VideoAdPanel::Awake() {

@@ -669,7 +669,7 @@ void AutoPlayer::run(Engine& e) {
         Chain c;
         c.serial = p.serial;
         c.levelBefore = c.level = before;
-        c.tappedAt = c.changedAt = now_;
+        c.changedAt = now_;
         c.pos = p.pos;
         c.absorbing = true;
         chains_.push_back(c);
@@ -694,7 +694,7 @@ void AutoPlayer::noteTap(Engine& e, Vec2 p) {
     Chain c;
     c.serial = o->serial();
     c.levelBefore = c.level = before;
-    c.tappedAt = c.changedAt = e.clock.time;
+    c.changedAt = e.clock.time;
     c.pos = o->worldPos();
     c.absorbing = true;
     chains_.push_back(c);

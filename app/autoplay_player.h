@@ -123,7 +123,7 @@ private:
         uint64_t serial;
         int levelBefore;
         int level;
-        double tappedAt, changedAt;
+        double changedAt;
         gp::Vec2 pos;
         bool absorbing = false;  // still watched
         bool counted = false;    // seen to absorb

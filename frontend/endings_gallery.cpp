@@ -8,10 +8,8 @@ namespace grimpaw {
 const gp::Surface<EndingsGallery> EndingsGallery::kSurface{
     gp::requiredCarrying<EndingPicture>("pict", &EndingsGallery::picture),
     gp::required("Botns", &EndingsGallery::endingButtons),
-    gp::optional("Mess", &EndingsGallery::messages),
     gp::field("pict_mode", &EndingsGallery::pictureOpen),
     gp::method("Botn", &EndingsGallery::pressButton),
-    gp::method("Pic", &EndingsGallery::openPicture),
 };
 
 // The gallery's texts are written when it is first shown after the scene loads.
@@ -47,7 +45,6 @@ void EndingsGallery::openPicture(int num) {
 
 const gp::Surface<EndingPicture> EndingPicture::kSurface{
     gp::required("Still", &EndingPicture::pictures),
-    gp::method("Change", &EndingPicture::showEnding),
 };
 
 void EndingPicture::showEnding(int num) {

@@ -15,7 +15,6 @@ public:
     static const gp::Surface<EndingsGallery> kSurface;
     gp::GameObject* picture = nullptr;  // the full-size picture (carries EndingPicture)
     std::vector<gp::GameObject*> endingButtons = std::vector<gp::GameObject*>(4, nullptr);
-    std::vector<gp::GameObject*> messages = std::vector<gp::GameObject*>(4, nullptr);  // kept for the scene, unused
     bool pictureOpen = false;
 
     void Start() override;

@@ -4,7 +4,6 @@ namespace grimpaw {
 
 const gp::Surface<LoadingScreen> LoadingScreen::kSurface{
     gp::required("Slider", &LoadingScreen::progressBar),
-    gp::method("LoadScene", &LoadingScreen::loadMainScene),
 };
 
 void LoadingScreen::Start() {

@@ -38,7 +38,6 @@ const gp::Surface<PauseMenu> PauseMenu::kSurface{
     gp::required("settings", &PauseMenu::settings),
     gp::required("quit", &PauseMenu::quit),
     gp::required("settingsPanel", &PauseMenu::settingsPanel),
-    gp::method("Open", &PauseMenu::open),
     gp::method("Resume", &PauseMenu::resumePlay),
     gp::method("BackToTitle", &PauseMenu::backToTitle),
     gp::method("Settings", &PauseMenu::openSettings),

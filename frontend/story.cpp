@@ -39,18 +39,11 @@ const gp::Surface<StoryPanel> StoryPanel::kSurface{
     countedObjects<StoryPanel, &StoryPanel::marks>("Maru", 5),
     gp::required("BackTr", &StoryPanel::closingCover),
     countedObjects<StoryPanel, &StoryPanel::narrativePictures>("hue", 2),
-    gp::field("mes", &StoryPanel::unusedText),
     gp::required("nice", &StoryPanel::praiseSound),
     gp::optional("next1", &StoryPanel::narrativeNextArrow),
     gp::optional("next2", &StoryPanel::tutorialNextArrow),
     gp::optional("catHint", &StoryPanel::catHint),
     gp::method("Tap", &StoryPanel::tap),
-    gp::method("Stori", &StoryPanel::typeMessage),
-    gp::method("Tap1", &StoryPanel::tutorialStep),
-    gp::method("Sub", &StoryPanel::finishMessage),
-    gp::method("MessageText", &StoryPanel::loadMessages),
-    gp::method("CatPrint", &StoryPanel::showDemoPair),
-    gp::method("Play", &StoryPanel::openRun),
 };
 
 // Set-up, when the story panel is first shown.
@@ -156,6 +149,7 @@ void StoryPanel::tutorialStep() {
                 gm->story = 1;
                 gm->saveStory();
             }
+            // On the tweening library's timer: the run it opens starts in that frame phase.
             gp::callLater(this, 1.5f, &StoryPanel::openRun);
             break;
         }
@@ -163,11 +157,6 @@ void StoryPanel::tutorialStep() {
             break;
     }
     typeMessage(2);
-}
-
-void StoryPanel::finishMessage() {
-    messageShown = true;
-    messageIndex = messageIndex + 1;
 }
 
 void StoryPanel::loadMessages() {
@@ -216,7 +205,6 @@ const gp::Surface<StoryDemoCat> StoryDemoCat::kSurface{
     gp::optional("cue", &StoryDemoCat::cue),
     gp::method("Two", &StoryDemoCat::tapPair),
     gp::method("Cat3", &StoryDemoCat::tapLoneCat),
-    gp::method("Miss", &StoryDemoCat::showMiss),
     gp::method("Obake_Enter", &StoryDemoCat::pointerEnter),
     gp::method("Obake_Out", &StoryDemoCat::pointerLeave),
 };

@@ -36,7 +36,6 @@ public:
     gp::GameObject* closingCover = nullptr;   // transition overlay shown at the end
     std::vector<gp::GameObject*> narrativePictures;   // 2 pictures, shown with narrative messages 2 and 3
     static constexpr int kTypingSpeed = 10;    // typing speed, characters per second
-    std::string unusedText;
     int messageIndex = 0;          // message being typed, or once it is typed, the next one
     bool messageShown = false;   // the current message is fully shown: a tap advances
     bool demoPending = false;     // true until the demo absorption has been done
@@ -58,7 +57,6 @@ public:
     void tap();
     void typeMessage(int labelNumber);
     void tutorialStep();
-    void finishMessage();
     void loadMessages();
     void showDemoPair();
     void openRun();

@@ -39,7 +39,6 @@ const gp::Surface<TitleScreen> TitleScreen::kSurface{
     gp::required("inputField", &TitleScreen::nameField),
     gp::required("text", &TitleScreen::nameLabel),
     gp::method("Game", &TitleScreen::startRun),
-    gp::method("Start_go", &TitleScreen::switchToRun),
     gp::method("Suti", &TitleScreen::openGallery),
     gp::method("Msentaku", &TitleScreen::cycleMode),
     gp::method("Ranking", &TitleScreen::openRanking),

@@ -19,7 +19,6 @@ const gp::Surface<MenuTexts> MenuTexts::kSurface{
     gp::required("create", &MenuTexts::websiteCaption),
     gp::required("setumei", &MenuTexts::contactLine),
     gp::optional("controls", &MenuTexts::controlsCaption),
-    gp::method("TextChange", &MenuTexts::writeTexts),
 };
 
 void MenuTexts::writeTexts() {
@@ -50,7 +49,6 @@ const gp::Surface<CompletionTexts> CompletionTexts::kSurface{
     gp::required("mess", &CompletionTexts::thanks),
     gp::required("creator", &CompletionTexts::credits),
     gp::required("retruns", &CompletionTexts::backHint),
-    gp::method("TextChange", &CompletionTexts::writeTexts),
 };
 
 std::string CompletionTexts::creditsText(int language) {

@@ -395,7 +395,6 @@ std::unique_ptr<GameObject> cloneTree(const GameObject* src, std::unordered_map<
     map[src] = o.get();
     for (auto& c : src->components()) {
         auto cc = c->clone();
-        cc->gameObject = o.get();
         comps.push_back(cc.get());
         // addComponent would register and awake; the copy is not in a scene yet, so it only registers.
         o->addComponent(std::move(cc));
@@ -444,6 +443,7 @@ GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
 }
 
 void Engine::Destroy(GameObject* o, float delay) {
+    GP_ASSERT(delay >= 0 && "Destroy with a negative (or NaN) delay");
     if (!o || o->destroyed_) return;
     if (delay > 0) {
         delayedDestroys_.push_back({clock.time + delay, o->serial_});
@@ -456,6 +456,8 @@ void Engine::Destroy(GameObject* o, float delay) {
 
 void Engine::DestroyComponent(Component* c) {
     if (!c) return;
+    GP_ASSERT(c->gameObject && "DestroyComponent of a component that is on no object");
+    GP_ASSERT(liveComponents_.count(c->serial_) && "DestroyComponent of a component already destroyed");
     c->enabled = false;
     stopRoutines(c);
     unregisterComponent(c);
@@ -570,6 +572,8 @@ void NextFrame::await_suspend(Routine::Handle h) const noexcept {
 }
 
 void Engine::startRoutine(Component* owner, Routine r) {
+    GP_ASSERT(owner && "StartCoroutine without a component to own the routine");
+    GP_ASSERT(liveComponents_.count(owner->serial_) && "StartCoroutine on a component that was destroyed or never added to an object");
     auto e = std::make_unique<RoutineEntry>();
     e->owner = owner;
     e->ownerSerial = owner->serial_;
@@ -623,6 +627,9 @@ void Engine::resumeRoutines(bool endOfFrame) {
 }
 
 void Engine::invoke(Component* owner, std::function<void(Component&)> fn, float seconds) {
+    GP_ASSERT(owner && fn && "Invoke without a component or without a call");
+    GP_ASSERT(liveComponents_.count(owner->serial_) && "Invoke on a component that was destroyed or never added to an object");
+    GP_ASSERT(seconds >= 0 && "Invoke with a negative (or NaN) delay");
     invokes_.push_back({owner->serial_, std::move(fn), clock.time + seconds, ++invokeOrder_});
 }
 
@@ -709,7 +716,10 @@ Scene* Engine::activateLoaded(std::shared_ptr<LoadedScene> loaded) {
     return s;
 }
 
-void Engine::loadScene(const std::string& name) { pendingScene_ = name; }
+void Engine::loadScene(const std::string& name) {
+    GP_ASSERT(!name.empty() && "loadScene of no scene name");
+    pendingScene_ = name;
+}
 
 std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(const std::string& name) {
     auto a = std::make_shared<AsyncLoad>();

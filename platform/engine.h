@@ -155,7 +155,7 @@ public:
     // Loads a scene from assets/scenes/NAME.json now, replacing every loaded scene (all objects of
     // the old load are destroyed first). Throws SceneError on broken data.
     Scene* loadSceneNow(const std::string& name);
-    // Replaces the loaded scenes at the end of this frame.
+    // Replaces the loaded scenes at the end of this frame (`name` is not empty).
     void loadScene(const std::string& name);
     std::shared_ptr<AsyncLoad> loadSceneAsync(const std::string& name);
     void clearAll() { persistent_.clear(); clearScenes(); }

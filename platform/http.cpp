@@ -1,4 +1,5 @@
 #include "http.h"
+#include "contract.h"
 #include "utf8.h"
 
 #ifndef __EMSCRIPTEN__  // in a browser the transfers go through fetch (platform/web/http_fetch.cpp)
@@ -93,6 +94,8 @@ Http::~Http() {
 }
 
 void Http::send(HttpRequest req, std::function<void(const HttpReply&)> done) {
+    GP_ASSERT((req.method == "GET" || req.method == "POST") && "HttpRequest::method is GET or POST");
+    GP_ASSERT(done && "Http::send without a callback for the reply");
     if (!impl_->multi) {
         globalInit();
         impl_->multi = curl_multi_init();

@@ -18,7 +18,7 @@ constexpr size_t kHttpMaxHeaderBytes = 32 * 1024;
 constexpr size_t kHttpLogExcerptBytes = 400;
 
 struct HttpRequest {
-    std::string method = "GET";        // "GET" or "POST"
+    std::string method = "GET";        // "GET" or "POST" (another is a programming error)
     std::string url;
     std::vector<std::string> headers;  // "Name: value"
     std::string body;

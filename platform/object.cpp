@@ -124,6 +124,9 @@ std::string GameObject::path() const {
 }
 
 Component* GameObject::addComponent(std::unique_ptr<Component> c) {
+    GP_ASSERT(c && "addComponent of no component");
+    GP_ASSERT(!c->gameObject && "addComponent of a component already on an object (a component belongs to one object)");
+    GP_ASSERT(!destroyed_ && "addComponent on a destroyed object");
     c->gameObject = this;
     Component* p = c.get();
     components_.push_back(std::move(c));
@@ -189,6 +192,9 @@ Vec2 GameObject::worldScale() const {
 }
 
 GameObject* GameObject::addChild(std::unique_ptr<GameObject> child) {
+    GP_ASSERT(child && "addChild of no object");
+    GP_ASSERT(!child->parent_ && "addChild of an object that has a parent (detachChild it first)");
+    GP_ASSERT(child.get() != this && "addChild of an object to itself");
     GameObject* c = child.get();
     c->parent_ = this;
     children_.push_back(std::move(child));

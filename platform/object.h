@@ -8,7 +8,6 @@
 // Update), Update (once a frame), contact begin/end (from the physics step) and taps (through
 // bindings). See Engine::frame for the one frame order.
 #pragma once
-#include <cassert>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "contract.h"
 #include "math.h"
 #include "routine.h"
 
@@ -109,15 +109,17 @@ public:
     virtual void bind(Binder&) {}
     virtual bool call(std::string_view method, const Arg& arg);
 
-    // Step routines owned by this component.
+    // Step routines owned by this component. The component must be on an object (added, not
+    // destroyed); on a hidden object the routine is dropped without running, as hiding ends them.
     void StartCoroutine(Routine r);
     void StopAllCoroutines();
     // Calls one of this component's own methods after `seconds` of game time (in the frame's
     // delayed-call phase, see Engine::frame), unless the component is gone by then:
-    // Invoke(&Door::close, 2.5f). C is the component's class or one of its bases.
+    // Invoke(&Door::close, 2.5f). C is the component's class or one of its bases; the component
+    // must be on an object and `seconds` not negative.
     template <class C> void Invoke(void (C::*fn)(), float seconds) {
         static_assert(std::is_base_of_v<Component, C>);
-        assert(dynamic_cast<C*>(this) && "Invoke names a method of another class");
+        GP_ASSERT(dynamic_cast<C*>(this) && "Invoke names a method of another class than the component's own");
         invokeLater([fn](Component& c) { (static_cast<C&>(c).*fn)(); }, seconds);
     }
 
@@ -212,6 +214,7 @@ public:
         addComponent(std::move(c));
         return p;
     }
+    // Takes a new component that is on no object yet (a component belongs to one object, once).
     Component* addComponent(std::unique_ptr<Component> c);
     Component* getByName(std::string_view typeName) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -224,6 +227,7 @@ public:
     // Whole-number visual scale in world space (x and y axis lengths).
     Vec2 worldScale() const;
 
+    // Takes an object that has no parent yet (detachChild first to move one).
     GameObject* addChild(std::unique_ptr<GameObject> child);
     std::unique_ptr<GameObject> detachChild(GameObject* child);
 

@@ -16,7 +16,11 @@ template <class T> class Ref {
 
 public:
     Ref() = default;
-    Ref(T* c) : serial_(c ? c->serial() : 0), engine_(c ? E().generation() : 0) {}  // implicit, like the pointer
+    // Made from a live component (on an object, not destroyed) or from null; implicit, like
+    // the pointer.
+    Ref(T* c) : serial_(c ? c->serial() : 0), engine_(c ? E().generation() : 0) {
+        GP_ASSERT((!c || E().liveComponent(serial_) == c) && "a Ref made from a component that was destroyed or never added to an object");
+    }
 
     // The component while it lives, else null; also null in another engine than the one it was
     // made in (serials are per engine: a test's next engine gives the same numbers to others).

@@ -587,11 +587,14 @@ std::string Store::GetString(const std::string& key, const std::string& def) con
 bool Store::HasKey(const std::string& key) const { return values_.count(key) != 0; }
 
 void Store::SetInt(const std::string& key, int v) {
+    GP_ASSERT(!key.empty() && "Store::SetInt with an empty key");
     values_[key] = v;
     pending_[key] = v;
 }
 
 void Store::SetString(const std::string& key, const std::string& v) {
+    GP_ASSERT(!key.empty() && "Store::SetString with an empty key");
+    GP_ASSERT(v.size() <= kMaxValueBytes && "Store::SetString of a value longer than the store reads back (kMaxValueBytes)");
     values_[key] = v;
     pending_[key] = v;
 }

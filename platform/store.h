@@ -70,6 +70,8 @@ public:
     // An integer value reads as its decimal text.
     std::string GetString(const std::string& key, const std::string& def = "") const;
     bool HasKey(const std::string& key) const;
+    // Keys are the game's own, never empty; a value is at most kMaxValueBytes (a longer one
+    // would be skipped when the save is read back).
     void SetInt(const std::string& key, int v);
     void SetString(const std::string& key, const std::string& v);
     // Commits every pending write in one transaction. Returns false (and keeps the writes

@@ -268,6 +268,15 @@ template <class B, class R, class... A> MethodDecl<B, R, A...> method(const char
 // A field whose reading is more than one value (`fn(C&, Binder&)` reads it through the binder):
 // kept for shorthands the scene data already uses, such as an image's "border" for all four sides.
 template <class F> CustomDecl<F> custom(const char* name, F fn) { return {name, std::move(fn)}; }
+// An object reference the scene data gives that the class does not use: checked as optional()
+// checks one, kept nowhere (the loader refuses a name the table lacks, and the data stays as
+// players' files have it).
+inline auto unusedReference(const char* name) {
+    return custom(name, [name](auto&, Binder& b) {
+        GameObject* none = nullptr;
+        b.ref(name, none, false);
+    });
+}
 // The entries of another class's table, for a class that extends it.
 template <class B> IncludeDecl<B> including(const Surface<B>& other) { return {&other}; }
 
@@ -306,20 +315,33 @@ public:
     const std::vector<SurfaceEntry<C>>& methods() const { return methods_; }
 
 private:
+    // Each name once among the fields and once among the methods: a second entry of a name
+    // would never be reached (the first one read or called wins).
     void add(SurfaceEntry<C> e) {
         if (!e.included.empty() || (!e.bind && !e.call)) {
             for (auto& x : e.included) add(std::move(x));
         } else if (e.bind) {
+            GP_ASSERT(!named(fields_, e.name) && "a surface table names the same field twice");
             fields_.push_back(std::move(e));
         } else {
+            GP_ASSERT(!named(methods_, e.name) && "a surface table names the same method twice");
             methods_.push_back(std::move(e));
         }
+    }
+    static bool named(const std::vector<SurfaceEntry<C>>& list, const char* name) {
+        for (auto& x : list)
+            if (std::string_view(x.name) == name) return true;
+        return false;
     }
     std::vector<SurfaceEntry<C>> fields_, methods_;
 };
 
 template <class B> template <class C> SurfaceEntry<C> IncludeDecl<B>::entry() const {
     static_assert(std::is_base_of_v<B, C>, "including() takes the table of a base class");
+    // A table defined later in the file (or in another file) is still empty here: static tables
+    // in different files start in no fixed order.
+    GP_ASSERT((!other->fields().empty() || !other->methods().empty()) &&
+              "including() a table that is not built yet (define it earlier in the same file)");
     SurfaceEntry<C> out;
     for (auto& f : other->fields()) out.included.push_back({f.name, [g = f.bind](C& c, Binder& b) { g(c, b); }, {}, {}});
     for (auto& m : other->methods()) out.included.push_back({m.name, {}, [g = m.call](C& c, const Arg& a) { g(c, a); }, {}});

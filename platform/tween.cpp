@@ -99,6 +99,7 @@ public:
     GameObject* obj;
     Vec3 from, to;
     VecTween(GameObject* o, Field f, Vec3 target, uint8_t ax) : field(f), axes(ax), obj(o), to(target) {
+        GP_ASSERT(o && "a move, scale or turn tween of no object");
         targetSerial = o->serial();
     }
     Vec3& ref() { return field == Pos ? obj->t.pos : field == Scale ? obj->t.scale : obj->t.rot; }
@@ -195,6 +196,7 @@ void Sequence::advanceItems(float t) {
 }
 
 TweenPtr Tweens::add(TweenPtr t) {
+    GP_ASSERT(t->duration >= 0 && "a tween or a delayed call with a negative (or NaN) duration");
     added_.push_back(t);
     return t;
 }
@@ -231,6 +233,7 @@ TweenPtr Tweens::toInt(std::function<int()> get, std::function<void(int)> set, i
     return add(t);
 }
 TweenPtr Tweens::delayedCall(float seconds, std::function<void()> f) {
+    GP_ASSERT(f && "delayedCall without a call");
     auto t = std::make_shared<CallTween>(std::move(f));
     t->duration = seconds;
     return add(t);

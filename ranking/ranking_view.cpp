@@ -27,9 +27,9 @@ void RankingPanel::pressButton(int num) {
     if (num == 0) {
         if (showingList) {
             if (texts) texts->writeRankingHeading();
-            if (modeButtons) modeButtons->SetActive(true);
-            if (auto* list = listContent ? listContent->get<ScoreList>() : nullptr) list->clearRows();
-            if (scrollView) scrollView->SetActive(false);
+            modeButtons->SetActive(true);
+            if (auto* list = listContent->get<ScoreList>()) list->clearRows();
+            scrollView->SetActive(false);
             showingList = false;
         } else {
             gameObject->SetActive(false);
@@ -43,8 +43,8 @@ void RankingPanel::pressButton(int num) {
 void RankingPanel::showList() {
     ++listsOpened_;
     showingList = true;
-    if (modeButtons) modeButtons->SetActive(false);
-    if (scrollView) scrollView->SetActive(true);
+    modeButtons->SetActive(false);
+    scrollView->SetActive(true);
 }
 
 namespace {
@@ -69,7 +69,7 @@ void RankingPanel::showOnlineList(int num) {
     queryHighScores("HighScore" + std::to_string(num), kScoreListRows, [self, asked, num](bool ok, const std::vector<ScoreRow>& rows) {
         RankingPanel* me = self.get();
         if (!me) return;  // the view went with a scene reload
-        auto* list = me->listContent ? me->listContent->get<ScoreList>() : nullptr;
+        auto* list = me->listContent->get<ScoreList>();
         if (!ok) {
             gp::E().log.error("ログ取得失敗");
             // Said on the board only while the list that asked is still the one shown.
@@ -102,7 +102,7 @@ void RankingPanel::appendOfflineRuns(int num, int asked) {
         "HighScore" + std::to_string(num), kScoreListRows,
         [self, asked, num](bool ok, const std::vector<ScoreRow>& rows) {
             RankingPanel* me = self.get();
-            auto* list = me && me->listContent ? me->listContent->get<ScoreList>() : nullptr;
+            auto* list = me ? me->listContent->get<ScoreList>() : nullptr;
             // Under the list that asked only: a late reply leaves a later list alone.
             if (!ok || rows.empty() || !list || me->listsOpened_ != asked) return;
             GameManager* gm = GameManager::instance();
@@ -145,7 +145,7 @@ const char* RankingPanel::listUnavailableText(int language) {
 
 void RankingPanel::showOwnBests() {
     showList();
-    if (auto* list = listContent ? listContent->get<ScoreList>() : nullptr) list->addOwnBests();
+    if (auto* list = listContent->get<ScoreList>()) list->addOwnBests();
     if (SharedTexts* texts = SharedTexts::instance()) texts->writeRankingCaption(5, 1);
 }
 

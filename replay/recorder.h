@@ -35,7 +35,6 @@ public:
     // The newest finished run's replay and its file bytes (the results file it with a best).
     const std::optional<Replay>& lastRun() const { return last_; }
     const std::string& lastRunBytes() const { return lastBytes_; }
-    void forgetLastRun() { last_.reset(); lastBytes_.clear(); }
     // While a replay is being played, runs are not recorded and the run takes its seed.
     void setPlaying(const Replay* r) { playing_ = r; }
     const Replay* playing() const { return playing_; }

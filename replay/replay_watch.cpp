@@ -137,8 +137,6 @@ void leaveReplay() {
     if (gWatching) gWatching->leaving = true;
 }
 
-int replaySpeed() { return gWatching ? gWatching->speed : 1; }
-
 bool watchReplay(gp::Engine& e, const Replay& r, WatchReturn back) {
     std::string error;
     if (gWatching || !madeByThisBuild(r, error)) {

@@ -34,8 +34,6 @@ bool watchingReplay();
 // Ends the playback being watched at the next frame and goes back (the results' return, the
 // pause overlay's Leave).
 void leaveReplay();
-// The playback's speed: 1, 2 or 4 recorded frames to each shown one.
-int replaySpeed();
 
 // The pause overlay a playback opens when the player pauses it: whether the scene has one, and
 // opening it over the playback with Resume calling `onResume` and Leave `onLeave`. Set at

@@ -97,7 +97,6 @@ gp::Label* labelOf(gp::GameObject* o) { return o ? o->get<gp::Label>() : nullptr
 
 const gp::Surface<EndingStill> EndingStill::kSurface{
     gp::required("sutill", &EndingStill::stills),
-    gp::method("Change", &EndingStill::showEnding),
 };
 
 void EndingStill::showEnding(int n) {
@@ -108,7 +107,7 @@ void EndingStill::showEnding(int n) {
 // ---------------- ResultsScreen ----------------
 
 const gp::Surface<ResultsScreen> ResultsScreen::kSurface{
-    gp::optional("Game_mode_", &ResultsScreen::runPanel),
+    gp::unusedReference("Game_mode_"),
     gp::required("GoogleAD", &ResultsScreen::bannerObject),
     gp::required("ModeBar", &ResultsScreen::modeBar),
     gp::required("ModeText", &ResultsScreen::modeText),
@@ -123,15 +122,13 @@ const gp::Surface<ResultsScreen> ResultsScreen::kSurface{
     gp::required("Come", &ResultsScreen::rankComment),
     gp::required("timeText", &ResultsScreen::timeText),
     gp::required("btn", &ResultsScreen::buttons),
-    gp::optional("ThisOB", &ResultsScreen::ownObject),
+    gp::unusedReference("ThisOB"),
     gp::required("Ranking", &ResultsScreen::rankingPanel),
     gp::required("Share", &ResultsScreen::shareHint),
     gp::required("Ads", &ResultsScreen::videoAdPanel),
     gp::required("BestTextTitle", &ResultsScreen::newBestTitle),
     gp::required("SystemBtn", &ResultsScreen::buttonLabels),
     gp::optional("BoardStatus", &ResultsScreen::boardStatus),
-    gp::method("Table", &ResultsScreen::showPlaceBadge),
-    gp::method("HukidashiGo", &ResultsScreen::showSpeechBubble),
     gp::method("OnMaus", &ResultsScreen::hoverButton),
     gp::method("OutMaus", &ResultsScreen::unhoverButton),
     gp::method("Click", &ResultsScreen::pressButton),
@@ -167,7 +164,7 @@ void ResultsScreen::Start() {
     auto& tw = *gp::E().tweens;
 
     // 1. The banner of this scene load.
-    banner = bannerObject ? bannerObject->get<BannerAd>() : nullptr;
+    banner = bannerObject->get<BannerAd>();
 
     // 2, 3. Labels, fonts and the mode name.
     writeLabels(language);
@@ -201,10 +198,10 @@ void ResultsScreen::Start() {
     place = filing ? gm->insertBestScore(gm->score) : 0;
     if (place >= 1 && place <= 3) {
         if (validLanguage(language) && texts) putText(placeText, kPlace[(size_t)place - 1][(size_t)language], texts->font(language));
-        auto* badge = placeBadge ? placeBadge->get<gp::Image>() : nullptr;
+        auto* badge = placeBadge->get<gp::Image>();
         if (badge && place == 1) badge->color = kFirstTint;
         if (badge && place == 2) badge->color = kSecondTint;
-        gp::callLater(this, 1.f, &ResultsScreen::showPlaceBadge);
+        Invoke(&ResultsScreen::showPlaceBadge, 1.f);
         if (place == 1) {
             // The run itself is kept with its best score (the save below commits both), and
             // goes to the score board with it.
@@ -218,25 +215,24 @@ void ResultsScreen::Start() {
 
     // 8. The curse mode's dark dressing takes white texts.
     if (gm->mode == 3) {
-        if (rankComment) rankComment->color = gp::Color{1, 1, 1, 1};
-        if (timeText) timeText->color = gp::Color{1, 1, 1, 1};
+        rankComment->color = gp::Color{1, 1, 1, 1};
+        timeText->color = gp::Color{1, 1, 1, 1};
     }
 
     // 9. Rank, ending unlock and its still.
     still = static_cast<int>(rankFor(gm->score));
     if (filing) gm->saveEnding(still);
-    if (stillImage)
-        if (auto* picture = stillImage->get<EndingStill>()) picture->showEnding(still);
+    if (auto* picture = stillImage->get<EndingStill>()) picture->showEnding(still);
 
     // 10. Rank title and comment.
     if (validLanguage(language)) {
-        if (rankTitle) rankTitle->SetText(kRankTitle[(size_t)still][(size_t)language]);
-        if (rankComment) rankComment->SetText(kRankComment[(size_t)still][(size_t)language]);
+        rankTitle->SetText(kRankTitle[(size_t)still][(size_t)language]);
+        rankComment->SetText(kRankComment[(size_t)still][(size_t)language]);
     }
 
-    // 11. The speech bubble comes a second later. The timers are never cancelled: one that
+    // 11. The speech bubble comes a second later. The calls are never cancelled: one that
     // outlives the screen (a return to the title before it fires) does nothing.
-    gp::callLater(this, 1.f, &ResultsScreen::showSpeechBubble);
+    Invoke(&ResultsScreen::showSpeechBubble, 1.f);
 }
 
 std::string ResultsScreen::boardStatusText(int state, bool offline, const std::string& reason, int language) {
@@ -266,7 +262,7 @@ void ResultsScreen::showPlaceBadge() {
 }
 
 void ResultsScreen::showSpeechBubble() {
-    if (speechBubble) speechBubble->SetActive(true);
+    speechBubble->SetActive(true);
 }
 
 void ResultsScreen::hoverButton(int n) {
@@ -301,7 +297,7 @@ void ResultsScreen::pressButton(int n) {
             if (gm->returnsSinceAd <= 10 && gp::E().random.range(0, 10) != 0) {
                 returnToTitle();
             } else {
-                if (videoAdPanel) videoAdPanel->SetActive(true);
+                videoAdPanel->SetActive(true);
                 gm->returnsSinceAd = 0;
                 gm->saveReturnsSinceAd();
             }
@@ -309,7 +305,7 @@ void ResultsScreen::pressButton(int n) {
         }
         case 1: {
             if (banner) banner->showBanner();
-            if (rankingPanel) rankingPanel->SetActive(true);
+            rankingPanel->SetActive(true);
             if (SharedTexts* texts = SharedTexts::instance()) {
                 texts->writeRankingHeading();
                 texts->writeRankingCaption(1, 2);

@@ -34,7 +34,6 @@ public:
     static constexpr const char* kTypeName = "Clear";
     static const gp::Surface<ResultsScreen> kSurface;
 
-    gp::GameObject* runPanel = nullptr;  // the run panel (not used here)
     gp::GameObject* bannerObject = nullptr;    // carries the banner (BannerAd)
     BannerAd* banner = nullptr;
     gp::GameObject* modeBar = nullptr;
@@ -50,7 +49,6 @@ public:
     gp::Label* rankComment = nullptr;
     gp::Label* timeText = nullptr;
     std::vector<gp::GameObject*> buttons = std::vector<gp::GameObject*>(3, nullptr);
-    gp::GameObject* ownObject = nullptr;      // not used
     gp::GameObject* rankingPanel = nullptr;     // the ranking view panel
     gp::Label* shareHint = nullptr;            // hint beside the share button
     gp::GameObject* videoAdPanel = nullptr;         // the video-ad panel

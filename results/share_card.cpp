@@ -27,9 +27,6 @@ const gp::Surface<ShareCard> ShareCard::kSurface{
     gp::required("score_TEXT", &ShareCard::scoreText),
     gp::required("Omikuzi", &ShareCard::fortuneLabel),
     gp::required("saved", &ShareCard::savedLabel),
-    gp::method("Down", &ShareCard::dropGrimpaws),
-    gp::method("OmikuziP", &ShareCard::drawFortune),
-    gp::method("CreateObake", &ShareCard::dropGrimpaw),
     gp::method("Close", &ShareCard::close),
 };
 
@@ -48,11 +45,11 @@ void ShareCard::write() {
     if (mode >= 0 && mode <= 3)
         if (std::string name = SharedTexts::categoryCaption(language, mode + 1); !name.empty()) modeName = name;
     if (texts) {
-        if (modeText) modeText->font = texts->font(language);
-        if (fortuneLabel) fortuneLabel->font = texts->font(language);
+        modeText->font = texts->font(language);
+        fortuneLabel->font = texts->font(language);
     }
-    if (modeText) modeText->SetText(modeName);
-    if (auto* l = scoreText ? scoreText->get<gp::Label>() : nullptr)
+    modeText->SetText(modeName);
+    if (auto* l = scoreText->get<gp::Label>())
         l->SetText("<color=#FEFFD7>Score…" + withSeparators(gm->score) + "</color>\n<size=40>Play time…" +
                    ResultsScreen::formatPlayTime(gm->playTime) + "sec</size>");
     drawFortune();
@@ -66,7 +63,7 @@ void ShareCard::drawFortune() {
         fortune = fortuneHeading(language);
         fortune += list[(size_t)gp::E().random.range(0, (int)list.size())];
     }
-    if (fortuneLabel) fortuneLabel->SetText(fortune);
+    fortuneLabel->SetText(fortune);
 }
 
 void ShareCard::dropGrimpaws() {
@@ -81,7 +78,6 @@ void ShareCard::dropGrimpaws() {
 }
 
 void ShareCard::dropGrimpaw(int kindCount) {
-    if (!grimpawTemplate || !grimpawParent) return;
     auto& e = gp::E();
     gp::GameObject* cat = e.Instantiate(grimpawTemplate, grimpawParent);
     float x = e.random.range(-175.f, 175.f), y = e.random.range(50.f, 400.f);
@@ -103,7 +99,7 @@ void ShareCard::holdForPicture() {
     closeAsked_ = false;
     staysOpen_ = false;
     // The picture is of the whole screen: the last share's message is not in it.
-    if (savedLabel) savedLabel->gameObject->SetActive(false);
+    savedLabel->gameObject->SetActive(false);
 }
 
 std::string ShareCard::savedText(int language, const std::string& shownPath) {
@@ -117,7 +113,6 @@ std::string ShareCard::savedText(int language, const std::string& shownPath) {
 
 void ShareCard::pictureSaved(const std::string& shownPath) {
     staysOpen_ = true;
-    if (!savedLabel) return;
     GameManager* gm = GameManager::instance();
     int language = gm ? gm->language : 1;
     if (SharedTexts* texts = SharedTexts::instance(); texts && validLanguage(language)) savedLabel->font = texts->font(language);

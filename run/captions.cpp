@@ -35,16 +35,8 @@ void SecondsLabel::showLoss(float seconds) {
 
 const gp::Surface<RankBubble> RankBubble::kSurface{
     gp::required("rank_hukidasi", &RankBubble::bubble),
-    gp::method("Hukidasi", &RankBubble::showRank),
 };
 
-void RankBubble::Start() { bubbleLabel = bubble ? bubble->get<gp::Label>() : nullptr; }
-
-void RankBubble::showRank() {
-    GameManager* gm = GameManager::instance();
-    if (!bubbleLabel || !gm) return;
-    bubbleLabel->SetText(std::string("ランク") + rankLetter(gm->score));
-}
 
 // ---- RunCaption ----
 

@@ -21,15 +21,12 @@ public:
     static std::string number(float seconds);
 };
 
-// The speech bubble's rank in Japanese, for a control or animation that asks for it.
+// The speech bubble beside the run's rank: scene data names it; the run controller writes its label.
 class RankBubble : public gp::ComponentT<RankBubble> {
 public:
     static constexpr const char* kTypeName = "GameHukidasi";
     gp::GameObject* bubble = nullptr;
-    gp::Label* bubbleLabel = nullptr;
     static const gp::Surface<RankBubble> kSurface;
-    void Start() override;
-    void showRank();
 };
 
 // A caption of one of the run's displays, written in the player's language (with its font) each

@@ -27,7 +27,6 @@ void ModePicture::choose(gp::GameObject* o, const std::vector<gp::SpriteRef>& li
 
 const gp::Surface<ModeBackground> ModeBackground::kSurface{
     gp::required("BG", &ModeBackground::pictures),
-    gp::method("WaraCrea", &ModeBackground::showCleared),
 };
 void ModeBackground::OnEnable() { choose(gameObject, pictures, chosen_); }
 void ModeBackground::showCleared() {
@@ -46,8 +45,6 @@ void ModeTextFace::OnEnable() { choose(gameObject, pictures, chosen_); }
 
 const gp::Surface<JarFace> JarFace::kSurface{
     gp::required("hue", &JarFace::pictures),
-    gp::method("Al", &JarFace::setOpacity),
-    gp::method("Face", &JarFace::showCleared),
 };
 void JarFace::OnEnable() { choose(gameObject, pictures, chosen_); }
 void JarFace::setOpacity(int alpha) {

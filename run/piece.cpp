@@ -26,10 +26,6 @@ const gp::Surface<GhostCat> GhostCat::kSurface{
     gp::method("TouchObake", &GhostCat::tap),
     gp::method("Obake_Enter", &GhostCat::pointerEnter),
     gp::method("Obake_Out", &GhostCat::pointerLeave),
-    gp::method("SetKind", &GhostCat::setKind),
-    gp::method("Loop", &GhostCat::runChain),
-    gp::method("Cat_Clear", &GhostCat::startFullLevelClear),
-    gp::method("Cat_Clear_", &GhostCat::fullLevelClear),
 };
 
 gp::Image* GhostCat::image() const {
@@ -83,7 +79,7 @@ void GhostCat::setKind(int kind) {
 // neighbours is asked of the world when read (run/neighbours.h); the only contact this piece hears
 // of is the line's, whose trigger meets its solid circle.
 void GhostCat::OnContactBegin(const gp::Contact& c) {
-    if (ignoreContacts) return;
+    if (ignoreContacts_) return;
     if (c.tag() == "Aut" && runController) runController->lineTouched(canFullLevelClear ? 1 : 2);
 }
 
@@ -120,8 +116,8 @@ void GhostCat::OnDisable() {
 // ---- the tap and the chain ----
 
 void GhostCat::tap() {
-    if (ignoreContacts) return;
-    // One payout per chain: while its chain runs, while it clears itself and while a special cat
+    if (ignoreContacts_) return;
+    // One payout_ per chain: while its chain runs, while it clears itself and while a special cat
     // removes it, a Grimpaw takes no tap; once the run has ended none does. One that a neighbour
     // is absorbing still takes its tap: its chain absorbs that neighbour in turn (which keeps
     // its own chain, at level 0), and it is removed as the neighbour's chain goes on.
@@ -129,8 +125,8 @@ void GhostCat::tap() {
     if (runController && runController->runEnded()) return;
     timeGain = 0;
     combo = 0;
-    payout = 0;
-    lastAbsorbedLevel = 0;
+    payout_ = 0;
+    lastAbsorbedLevel_ = 0;
     if (!neighbours.empty()) {
         StartCoroutine(runChain());
     } else if (RunAlerts* g = RunAlerts::instance()) {
@@ -152,25 +148,25 @@ gp::Routine GhostCat::runChain() {
     inChain_ = true;
     for (;;) {
         absorbWave();
-        if (neighbours.empty() || chainDone) break;
+        if (neighbours.empty() || chainDone_) break;
         co_await gp::Wait(0.45f);
         if (!inChain_) co_return;  // settled by the hand-over meanwhile: it has been paid
     }
     inChain_ = false;
     payChain();
-    chainDone = false;
+    chainDone_ = false;
 }
 
 void GhostCat::absorbWave() {
-    ignoreContacts = true;
+    ignoreContacts_ = true;
     if (!neighbours.empty()) {
         if (GameManager* gm = GameManager::instance()) gm->playVanishSound();
         std::vector<gp::GameObject*> list = neighbours;
         for (gp::GameObject* obj : list) StartCoroutine(absorb(obj));
     } else {
-        chainDone = true;
+        chainDone_ = true;
     }
-    ignoreContacts = false;
+    ignoreContacts_ = false;
 }
 
 gp::Routine GhostCat::absorb(gp::GameObject* obj) {
@@ -179,7 +175,7 @@ gp::Routine GhostCat::absorb(gp::GameObject* obj) {
     fireTrigger(obj, "Mini");
     if (auto* g = obj->get<GhostCat>()) {
         int absorbedLevel = g->level;
-        lastAbsorbedLevel = absorbedLevel;
+        lastAbsorbedLevel_ = absorbedLevel;
         level += absorbedLevel;
         g->level = 0;
     }
@@ -187,7 +183,7 @@ gp::Routine GhostCat::absorb(gp::GameObject* obj) {
     float sc = std::min(1.05f + 0.05f * (float)level, 2.5f);
     gameObject->t.scale = {sc, sc, 1};
     ++combo;
-    ++payout;
+    ++payout_;
     timeGain += 0.3f;
     absorbing_.add(obj);
     co_await gp::Wait(0.2f);
@@ -205,21 +201,21 @@ void GhostCat::payChain() {
         if (gp::E().settings->vibration) gp::E().device->chainBuzz(combo);
     }
     int score = chainScore();
-    payout = score;
+    payout_ = score;
     runController->addScore(score);
-    ignoreContacts = true;
+    ignoreContacts_ = true;
     if (level >= 10 && canFullLevelClear) startFullLevelClear();
-    ignoreContacts = false;
+    ignoreContacts_ = false;
 }
 
-int GhostCat::chainScore() const { return payout + (runController ? runController->comboBonus : 0) * combo; }
+int GhostCat::chainScore() const { return payout_ + (runController ? runController->comboBonus : 0) * combo; }
 
 int GhostCat::settleChain() {
     if (!chainOwed()) return 0;
     inChain_ = false;
     chainCut_ = false;
-    payout = chainScore();
-    return payout;
+    payout_ = chainScore();
+    return payout_;
 }
 
 // ---- the level-10 clear ----

@@ -30,21 +30,12 @@ public:
     // (`cues`, one per kind), shown while the player's setting asks for it.
     gp::GameObject* cue = nullptr;
     std::vector<gp::SpriteRef> cues;
-    int lastAbsorbedLevel = 0;
     int pieceKind = 0;
-    int unusedKind = 0;
     NeighbourList neighbours;  // touching Grimpaws of the same kind, asked of the world when read
-    gp::Contact unusedContact;
     int mode = 0;
-    int unusedKindCount = 0;
-    float unusedTimeFactor = 0;
-    int unusedScoreFactor = 0;
     int combo = 0;
-    int payout = 0;
     float timeGain = 0;
-    bool ignoreContacts = false;
     bool canFullLevelClear = true;
-    bool chainDone = false;
     RunController* runController = nullptr;
 
     static const gp::Surface<GhostCat> kSurface;
@@ -80,6 +71,10 @@ public:
     int settleChain();
 
 private:
+    int lastAbsorbedLevel_ = 0;
+    int payout_ = 0;
+    bool ignoreContacts_ = false;
+    bool chainDone_ = false;
     PendingRemovals absorbing_;  // neighbours absorbed whose removal step has not come yet
     bool inChain_ = false;       // a chain of this Grimpaw is running (it takes no tap meanwhile)
     bool chainCut_ = false;      // a chain was cut short by hiding: it pays out when shown again

@@ -31,8 +31,8 @@ namespace {
 
 struct ModeParams {
     int kindCount;
-    float timeFactor;
-    float dropInterval;
+    float timeFactor_;
+    float dropInterval_;
     int bonusBarCapacity;
     int comboBonus;
     int clearCatLimit;
@@ -140,36 +140,6 @@ const gp::Surface<RunController> RunController::kSurface{
     gp::required("cout_down", &RunController::countdownSound),
     gp::required("game_start", &RunController::startSound),
     gp::required("se_kodoku_", &RunController::clearCatsSound),
-    gp::method("Count3", &RunController::countdownTwo),
-    gp::method("Count2", &RunController::countdownOne),
-    gp::method("Count1", &RunController::startPlay),
-    gp::method("Count0", &RunController::tagLine),
-    gp::method("CreateNewObake", &RunController::dropStartingPieces),
-    gp::method("Over", &RunController::lineTouched),
-    gp::method("Count_0", &RunController::endByTimeUp),
-    gp::method("Count_0_", &RunController::endAtLine),
-    gp::method("Kodoku_taim", &RunController::pauseLine),
-    gp::method("Endarart0", &RunController::alarmThree),
-    gp::method("Endarart1", &RunController::alarmTwo),
-    gp::method("Endarart2", &RunController::alarmOne),
-    gp::method("C_kodoku", &RunController::sendClearCat),
-    gp::method("C1", &RunController::sendFirstClearCats),
-    gp::method("Sitakesi", &RunController::sendRefillClearCats),
-    gp::method("Flag", &RunController::endAllClear),
-    gp::method("Atari_hante", &RunController::armLine),
-    gp::method("Score_UP", &RunController::addScore),
-    gp::method("Addtime", &RunController::addTime),
-    gp::method("Subtime", &RunController::subtractTime),
-    gp::method("MaxKodokuBar", &RunController::fillBonusBar),
-    gp::method("MaxKodokuBar_", &RunController::shrinkBonusBar),
-    gp::method("Al", &RunController::placeAllClearCat),
-    gp::method("Se_all", &RunController::startAllClear),
-    gp::method("Se_kodoku", &RunController::playClearCatTapSound),
-    gp::method("WaraningyouGamen", &RunController::hideJarForStrawDoll),
-    gp::method("WaraningyouGamen2", &RunController::playStrawDollMusic),
-    gp::method("WaraningyouGamen3", &RunController::showJarAfterStrawDoll),
-    gp::method("WaraningyouGamen4", &RunController::resumeAfterStrawDoll),
-    gp::method("DokunokiriEnd", &RunController::clearPoisonFog),
 };
 
 void RunController::tintJar(gp::Color c) {
@@ -209,9 +179,9 @@ void RunController::startUp() {
 
     audioSource = gameObject->get<gp::AudioPlayer>();
     scoreLabel = labelOf(scoreObject);
-    lineTrigger = line ? line->get<gp::Collider>() : nullptr;
+    lineTrigger = line->get<gp::Collider>();
     clockLabel = labelOf(clockObject);
-    secondsLabelText = secondsLabelTemplate ? secondsLabelTemplate->get<SecondsLabel>() : nullptr;
+    secondsLabelText = secondsLabelTemplate->get<SecondsLabel>();
     rankLabel = labelOf(rankBubble);
 
     if (sub >= 0 && sub < (int)lineCaptions.size()) show(lineCaptions[(size_t)sub], true);
@@ -225,9 +195,9 @@ void RunController::startUp() {
     mode = gm ? gm->mode : 0;
     const ModeParams& p = kModes[std::clamp(mode, 0, kModeCount - 1)];
     kindCount = p.kindCount;
-    timeFactor = p.timeFactor;
-    scoreFactor = 10;
-    dropInterval = p.dropInterval;
+    timeFactor_ = p.timeFactor_;
+    scoreFactor_ = 10;
+    dropInterval_ = p.dropInterval_;
     bonusBarCapacity = p.bonusBarCapacity;
     comboBonus = p.comboBonus;
     clearCatLimit = p.clearCatLimit;
@@ -235,7 +205,7 @@ void RunController::startUp() {
     if (mode == 3) {
         gp::Color red = gp::Color::rgba8(217, 42, 42, 255);
         tintJar(red);
-        if (auto* img = bonusBar ? bonusBar->get<gp::Image>() : nullptr) img->color = red;
+        if (auto* img = bonusBar->get<gp::Image>()) img->color = red;
         show(poisonFog, true);
     }
 
@@ -247,9 +217,10 @@ void RunController::startUp() {
     fillBonusBar(0);
     show(countdownNumeral3, true);
     playOnce(countdownSound);
-    if (jarFace) gp::E().tweens->move(jarFace, {167, -72, jarFace->t.pos.z}, 0.4f)->setEase(gp::Ease::OutCubic);
+    gp::E().tweens->move(jarFace, {167, -72, jarFace->t.pos.z}, 0.4f)->setEase(gp::Ease::OutCubic);
 
-    // The countdown runs on the tweening library's one-shot callbacks.
+    // The countdown runs on the tweening library's one-shot timer, in the tween phase of the
+    // frame: runs, replays and the autoplay lines rely on those frames (see docs/architecture.md).
     gp::callLater(this, 0.8f, &RunController::countdownTwo);
     gp::callLater(this, 1.8f, &RunController::countdownOne);
     gp::callLater(this, 2.8f, &RunController::startPlay);
@@ -261,20 +232,16 @@ void RunController::countdownTwo() {
     show(countdownNumeral3, false);
     show(countdownNumeral2, true);
     jarRect = jar;
-    if (jar) {
-        gp::E().tweens->move(jar, {0, -76, jar->t.pos.z}, 0.5f);
-        gp::E().tweens->scale(jar, gp::Vec3{1, 1.1f, jar->t.scale.z}, 1.f);
-    }
+    gp::E().tweens->move(jar, {0, -76, jar->t.pos.z}, 0.5f);
+    gp::E().tweens->scale(jar, gp::Vec3{1, 1.1f, jar->t.scale.z}, 1.f);
 }
 
 void RunController::countdownOne() {
     playOnce(countdownSound);
     show(countdownNumeral2, false);
     show(countdownNumeral1, true);
-    if (line) {
-        gp::E().tweens->scale(line, gp::Vec3{1, 1, line->t.scale.z}, 0.8f);
-        gp::E().tweens->rotate(line, {0, 0, 0}, 0.8f);
-    }
+    gp::E().tweens->scale(line, gp::Vec3{1, 1, line->t.scale.z}, 0.8f);
+    gp::E().tweens->rotate(line, {0, 0, 0}, 0.8f);
 }
 
 void RunController::startPlay() {
@@ -295,7 +262,7 @@ void RunController::startPlay() {
 }
 
 void RunController::tagLine() {
-    if (line) line->setTag("Aut");
+    line->setTag("Aut");
 }
 
 void RunController::dropStartingPieces() {
@@ -338,16 +305,16 @@ void RunController::Update() {
         std::string_view shown(buf, ec == std::errc() ? size_t(end - buf) : 0);
         if (clockLabel->text != shown) clockLabel->SetText(std::string(shown));
     }
-    dropTimer += dt;
-    censusTimer += dt;
-    speedUpTimer += dt;
+    dropTimer_ += dt;
+    censusTimer_ += dt;
+    speedUpTimer_ += dt;
 
-    if (dropTimer >= dropInterval) {
+    if (dropTimer_ >= dropInterval_) {
         if (Spawner* g = Spawner::instance()) g->dropPiece(kindCount);
-        dropTimer = 0;
+        dropTimer_ = 0;
     }
 
-    if (censusTimer >= 3) {
+    if (censusTimer_ >= 3) {
         census();
         size_t n = kind0Pieces.size() + kind1Pieces.size() + kind2Pieces.size() + kind3Pieces.size() +
                    kind4Pieces.size();
@@ -366,9 +333,9 @@ void RunController::Update() {
             for (int i = 0; i < k; ++i) sendClearCat();
         }
         // In float steps of 0.1 the interval lands just below 0.3 and stays there.
-        if (speedUpTimer >= 10 && dropInterval > 0.3f) {
-            dropInterval -= 0.1f;
-            speedUpTimer = 0;
+        if (speedUpTimer_ >= 10 && dropInterval_ > 0.3f) {
+            dropInterval_ -= 0.1f;
+            speedUpTimer_ = 0;
         }
         if (escalationClock >= 220) {
             if (kindCount == 3 || kindCount == 4) bonusBarCapacity = 20;
@@ -471,7 +438,7 @@ gp::Routine RunController::endAtLine() {
 void RunController::addScore(int score) {
     GameManager* gm = GameManager::instance();
     if (!gm || settled_) return;
-    int target = gm->score + score * scoreFactor;
+    int target = gm->score + score * scoreFactor_;
     gp::Ref<GameManager> manager(gm);
     gp::Ref<RunController> me(this);
     std::erase_if(countUps_, [](const CountUp& c) { return c.tween->isDone(); });
@@ -511,14 +478,13 @@ int RunController::settleScore() {
     // Chains still running pay in full what they have absorbed so far.
     if (Spawner* g = Spawner::instance(); g && g->spawnArea)
         for (auto& c : g->spawnArea->children())
-            if (auto* piece = c->get<GhostCat>()) gm->score += piece->settleChain() * scoreFactor;
+            if (auto* piece = c->get<GhostCat>()) gm->score += piece->settleChain() * scoreFactor_;
     settled_ = true;
     if (scoreLabel) scoreLabel->SetText(withSeparators(gm->score));
     return gm->score;
 }
 
 void RunController::flyScorePieces(int score) {
-    if (!scorePieceTemplate || !scorePieceParent) return;
     int h = score / 2;
     auto& e = gp::E();
     for (int i = 0; i < h - 1; ++i) {
@@ -589,27 +555,26 @@ static void floatLabel(RunController& g) {
 }
 
 void RunController::addTime(float t) {
-    timeLeft += timeFactor * t;
+    timeLeft += timeFactor_ * t;
     playOnce(timeGainSound);
     if (secondsLabelText) secondsLabelText->showGain(t);
     floatLabel(*this);
 }
 
 void RunController::subtractTime(float t) {
-    timeLeft -= timeFactor * t;
+    timeLeft -= timeFactor_ * t;
     if (secondsLabelText) secondsLabelText->showLoss(t);
     floatLabel(*this);
 }
 
 void RunController::fillBonusBar(int add) {
     bonusBarFill += add;
-    if (!bonusBar) return;
     float f = std::min((float)bonusBarFill / (float)bonusBarCapacity, 1.f);
     gp::E().tweens->scaleX(bonusBar, f, 1.f);
 }
 
 void RunController::shrinkBonusBar() {
-    if (bonusBar) gp::E().tweens->scaleX(bonusBar, 0, 2.f);
+    gp::E().tweens->scaleX(bonusBar, 0, 2.f);
 }
 
 void RunController::fullLevelReached(int level, gp::GameObject* piece) {
@@ -652,11 +617,9 @@ void RunController::playClearCatTapSound() { playOnce(clearCatTapSound); }
 void RunController::enterStrawDoll() {
     inStrawDoll = true;
     if (audioSource) audioSource->Stop();
-    if (strawDollPanel) {
-        strawDollPanel->SetActive(true);
-        // The stage starts by itself the first time it is shown; later entries restart it.
-        if (strawDollSeen && restartStrawDoll) restartStrawDoll(*strawDollPanel);
-    }
+    strawDollPanel->SetActive(true);
+    // The stage starts by itself the first time it is shown; later entries restart it.
+    if (strawDollSeen && restartStrawDoll) restartStrawDoll(*strawDollPanel);
     bonusBarFill = 0;
     Invoke(&RunController::shrinkBonusBar, 1.f);
 }
@@ -664,7 +627,7 @@ void RunController::enterStrawDoll() {
 void RunController::hideJarForStrawDoll() {
     show(jar, false);
     show(line, false);
-    if (auto* s = jarFace ? jarFace->get<JarFace>() : nullptr) s->setOpacity(200);
+    if (auto* s = jarFace->get<JarFace>()) s->setOpacity(200);
 }
 
 void RunController::playStrawDollMusic() {
@@ -677,13 +640,13 @@ void RunController::showJarAfterStrawDoll() {
     if (audioSource) audioSource->Stop();
     playOnce(startSound);
     show(jar, true);
-    if (auto* s = jarFace ? jarFace->get<JarFace>() : nullptr) s->setOpacity(100);
+    if (auto* s = jarFace->get<JarFace>()) s->setOpacity(100);
 }
 
 void RunController::clearPoisonFog() {
     show(poisonFog, false);
-    if (auto* s = jarFace ? jarFace->get<JarFace>() : nullptr) s->showCleared();
-    if (auto* b = background ? background->get<ModeBackground>() : nullptr) b->showCleared();
+    if (auto* s = jarFace->get<JarFace>()) s->showCleared();
+    if (auto* b = background->get<ModeBackground>()) b->showCleared();
     tintJar(gp::Color{1, 1, 1, 1});
 }
 

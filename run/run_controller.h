@@ -63,15 +63,9 @@ public:
 
     // ---- run state, written only by the controller (never scene data) ----
     float timeLeft = 25;
-    float dropTimer = 0;
-    float censusTimer = 0;
-    float speedUpTimer = 0;
     bool playing = false;
     int lastAlarm = 0;
     int kindCount = 3;
-    float timeFactor = 0.8f;
-    int scoreFactor = 10;
-    float dropInterval = 1.5f;
     int bonusBarCapacity = 240;
     int clearCatLimit = 2;
     bool canEndAtLine = true;
@@ -155,6 +149,13 @@ public:
     static std::string rankText(int score, int sub);
 
 private:
+    // The run's clocks and its pace, which only the controller reads.
+    float dropTimer_ = 0;
+    float censusTimer_ = 0;
+    float speedUpTimer_ = 0;
+    float timeFactor_ = 0.8f;
+    int scoreFactor_ = 10;
+    float dropInterval_ = 1.5f;
     struct CountUp {
         gp::TweenPtr tween;
         int target;  // the Score it ends on

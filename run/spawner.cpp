@@ -14,7 +14,6 @@ const gp::Surface<Spawner> Spawner::kSurface{
     gp::required("obakeTemplate", &Spawner::pieceTemplate),
     gp::required("obakeTemplate_clear", &Spawner::chainClearCatTemplate),
     gp::required("obakeTemplate_all", &Spawner::allClearCatTemplate),
-    gp::field("mode_kind", &Spawner::unusedKindCount),
 };
 
 void Spawner::Awake() {

@@ -27,7 +27,6 @@ public:
     gp::GameObject* pieceTemplate = nullptr;
     gp::GameObject* chainClearCatTemplate = nullptr;
     gp::GameObject* allClearCatTemplate = nullptr;
-    int unusedKindCount = 0;
     gp::GameObject* parent = nullptr;
     RunController* runController = nullptr;
 

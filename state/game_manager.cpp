@@ -38,15 +38,6 @@ const gp::Surface<GameManager> GameManager::kSurface{
     gp::required("bon", &GameManager::boomSound),
     gp::required("usinokokuEnd1", &GameManager::strawDollClearedSound),
     gp::required("usinokokuEnd2", &GameManager::strawDollEndingSound),
-    gp::method("Se_start", &GameManager::playStartSound),
-    gp::method("Se", &GameManager::playVanishSound),
-    gp::method("Se_no", &GameManager::playMissSound),
-    gp::method("Se_kati", &GameManager::playClackSound),
-    gp::method("Se_bon", &GameManager::playBoomSound),
-    gp::method("Se_usinokoku1", &GameManager::playStrawDollClearedSound),
-    gp::method("Se_usinokoku2", &GameManager::playStrawDollEndingSound),
-    gp::method("Ranking", &GameManager::handOverToResults),
-    gp::method("RC", &GameManager::handOver),
 };
 
 void GameManager::Start() {
@@ -83,8 +74,8 @@ void GameManager::Start() {
         texts->applyLanguage(language);
         texts->writeGameTitles();
     }
-    if (endings[0] == 1 && endings[1] == 1 && endings[2] == 1 && endings[3] == 1 && bonusButton) bonusButton->SetActive(true);
-    if (mode == 3 && modeButton) {
+    if (endings[0] == 1 && endings[1] == 1 && endings[2] == 1 && endings[3] == 1) bonusButton->SetActive(true);
+    if (mode == 3) {
         if (auto* img = modeButton->get<gp::Image>()) img->color = gp::Color::rgba8(130, 30, 100, 255);
     }
     // A save folder that cannot be written (or is held by another copy) is told at once.
@@ -188,9 +179,9 @@ gp::Routine GameManager::handOver() {
     playOnce(hitSound);
     // The run's payouts still owed are settled into the final score before the results open;
     // the results, the best three, the rank, the online record and the share card all read it.
-    if (runPanel && settleRun) settleRun(*this);
-    if (resultsPanel) resultsPanel->SetActive(true);
-    if (runPanel) runPanel->SetActive(false);
+    if (settleRun) settleRun(*this);
+    resultsPanel->SetActive(true);
+    runPanel->SetActive(false);
     co_await gp::Wait(1.f);
 }
 

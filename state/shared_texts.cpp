@@ -119,13 +119,6 @@ const gp::Surface<SharedTexts> SharedTexts::kSurface{
     gp::required("ch_font", &SharedTexts::traditionalChineseFont),
     gp::required("ko_font", &SharedTexts::koreanFont),
     gp::required("ch_font2", &SharedTexts::simplifiedChineseFont),
-    gp::method("Sub_henkan", &SharedTexts::applyLanguage),
-    gp::method("Text", &SharedTexts::writeTitleTexts),
-    gp::method("GrimpawTitleText", &SharedTexts::writeGameTitles),
-    gp::method("Mode_henkan", &SharedTexts::writeModeText),
-    gp::method("Scine2", &SharedTexts::writeGalleryTexts),
-    gp::method("Scine2_comment", &SharedTexts::writeEndingComment),
-    gp::method("RankingTitlle_top", &SharedTexts::writeRankingHeading),
 };
 
 const gp::FontRef& SharedTexts::font(int sub) const {
@@ -179,7 +172,6 @@ void SharedTexts::writeModeText(int /*mode*/) {
     // The callers pass the manager's mode; the manager's value is the one in force.
     int sub = manager().language, mode = manager().mode;
     if (!validLanguage(sub)) return;
-    if (!modeText) return;
     if (validMode(mode)) modeText->SetText(kModes[mode][sub]);
     modeText->font = font(sub);
 }

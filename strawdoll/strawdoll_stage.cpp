@@ -104,12 +104,7 @@ const gp::Surface<StrawDollStage> StrawDollStage::kSurface{
     gp::optional("canvas", &StrawDollStage::canvas),
     gp::field("time", &StrawDollStage::timeLeft),
     gp::field("kugi", &StrawDollStage::nailCount),
-    gp::method("Start_", &StrawDollStage::startAttempt),
     gp::method("WaraTap", &StrawDollStage::tapDoll),
-    gp::method("Text", &StrawDollStage::throwCurseWord),
-    gp::method("Color", &StrawDollStage::restoreDollColour),
-    gp::method("End", &StrawDollStage::failAttempt),
-    gp::method("EndUshinokoku", &StrawDollStage::clearStage),
 };
 
 void StrawDollStage::after(float seconds, void (StrawDollStage::*step)()) {
@@ -138,9 +133,9 @@ void StrawDollStage::popTo(gp::GameObject* o, float s, float seconds) {
 // ---------------- the first show ----------------
 
 void StrawDollStage::Start() {
-    runController = runPanel ? runPanel->get<RunController>() : nullptr;
+    runController = runPanel->get<RunController>();
     dollRect = doll;
-    dollImage = doll ? doll->get<gp::Image>() : nullptr;
+    dollImage = doll->get<gp::Image>();
     GameManager* gm = GameManager::instance();
     writeTexts(gm ? gm->language : 0);
     startAttempt();
@@ -150,14 +145,10 @@ void StrawDollStage::writeTexts(int language) {
     SharedTexts* texts = SharedTexts::instance();
     if (validLanguage(language)) {
         gp::FontRef font = texts ? texts->font(language) : gp::FontRef{"jp_font"};
-        if (nailCaptionText) {
-            nailCaptionText->SetText(nailCaption(language));
-            nailCaptionText->font = font;
-        }
-        if (timeCaptionText) {
-            timeCaptionText->SetText(timeCaption(language));
-            timeCaptionText->font = font;
-        }
+        nailCaptionText->SetText(nailCaption(language));
+        nailCaptionText->font = font;
+        timeCaptionText->SetText(timeCaption(language));
+        timeCaptionText->font = font;
     }
     // Each title card is in its own language, whatever the current one.
     for (int slot = 0; slot < (int)titleCards.size(); ++slot) {
@@ -180,7 +171,7 @@ void StrawDollStage::startAttempt() {
     // The last attempt's nails, if its closing never came to pull them.
     pullNails();
     // The box flips in before play starts: let it show this attempt's time, not the last "END".
-    if (timeText) timeText->SetText(wholeSeconds(timeLeft));
+    timeText->SetText(wholeSeconds(timeLeft));
     playOnRun(stageSound);
     if (gp::GameObject* jar = runController ? runController->jarRect : nullptr) {
         gp::E().tweens->move(jar, {-800, 0, 0}, 1.5f);
@@ -275,10 +266,10 @@ void StrawDollStage::Update() {
     if (!cursing) return;
     timeLeft -= gp::E().clock.dt;
     if (!(timeLeft < 0)) {
-        if (timeText) timeText->SetText(wholeSeconds(timeLeft));
+        timeText->SetText(wholeSeconds(timeLeft));
         return;
     }
-    if (timeText) timeText->SetText("END");
+    timeText->SetText("END");
     failAttempt();
     cursing = false;
 }
@@ -316,12 +307,11 @@ void StrawDollStage::tapDoll() {
 
     redFade = (uint8_t)(redFade - 1);
     nailCount += 1;
-    if (nailCountText) nailCountText->SetText(std::to_string(nailCount));
+    nailCountText->SetText(std::to_string(nailCount));
     if (nailCount == kNailsToClear) clearStage();
 }
 
 void StrawDollStage::throwCurseWord() {
-    if (!curseWordTemplate || !curseWordParent) return;
     auto& e = gp::E();
     gp::GameObject* word = e.Instantiate(curseWordTemplate, curseWordParent);
     float x = e.random.range(-288.f, 288.f);
@@ -377,7 +367,7 @@ void StrawDollStage::hideFailureCardsAndDoll() {
 // ---------------- the success ending ----------------
 
 void StrawDollStage::clearStage() {
-    if (timeText) timeText->SetText("END");
+    timeText->SetText("END");
     cursing = false;
     nailCount = 0;
     GameManager* gm = GameManager::instance();
