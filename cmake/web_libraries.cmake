@@ -25,10 +25,14 @@ grimpaw_web_library(pugixml::pugixml ${_lib}/libpugixml.a)
 grimpaw_web_library(nlohmann_json::nlohmann_json)
 grimpaw_web_library(CLI11::CLI11)
 grimpaw_web_library(OpenSSL::Crypto)
+# The versions of the libraries a run's outcome goes through, for the sources' identity
+# (cmake/sources_identity.cmake), read as the desktop build reads its own.
+include(${_lib}/cmake/box2d/box2dConfigVersion.cmake)
+set(GRIMPAW_BOX2D_VERSION ${PACKAGE_VERSION})
+file(STRINGS ${_lib}/pkgconfig/SDL2_image.pc _version REGEX "^Version:")
+string(REGEX REPLACE "^Version: *" "" GRIMPAW_SDL2_IMAGE_VERSION "${_version}")
 # The standard library's missing C++20 pieces (platform/web/compat) come before its own headers.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/platform/web/compat)
-# The same arithmetic as the desktop's: no fused multiply-add contraction.
-add_compile_options(-ffp-contract=off)
 # The game's library is linked whole (see CMakeLists.txt); wasm-ld takes GNU ld's options for it.
 set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
 set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
