@@ -27,10 +27,13 @@ grimpaw_web_library(CLI11::CLI11)
 grimpaw_web_library(OpenSSL::Crypto)
 # The versions of the libraries a run's outcome goes through, for the sources' identity
 # (cmake/sources_identity.cmake), read as the desktop build reads its own.
-include(${_lib}/cmake/box2d/box2dConfigVersion.cmake)
-set(GRIMPAW_BOX2D_VERSION ${PACKAGE_VERSION})
-file(STRINGS ${_lib}/pkgconfig/SDL2_image.pc _version REGEX "^Version:")
-string(REGEX REPLACE "^Version: *" "" GRIMPAW_SDL2_IMAGE_VERSION "${_version}")
+function(grimpaw_web_version out package)
+  file(STRINGS ${_lib}/cmake/${package}/${package}ConfigVersion.cmake v REGEX "^set\\(PACKAGE_VERSION \"")
+  string(REGEX REPLACE "^set\\(PACKAGE_VERSION \"([^\"]*)\".*" "\\1" v "${v}")
+  set(${out} "${v}" PARENT_SCOPE)
+endfunction()
+grimpaw_web_version(GRIMPAW_BOX2D_VERSION box2d)
+grimpaw_web_version(GRIMPAW_SDL2_IMAGE_VERSION SDL2_image)
 # The standard library's missing C++20 pieces (platform/web/compat) come before its own headers.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/platform/web/compat)
 # The game's library is linked whole (see CMakeLists.txt); wasm-ld takes GNU ld's options for it.
