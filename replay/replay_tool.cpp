@@ -48,7 +48,7 @@ std::string playDigest(const Replay& r) {
 
 std::string replayInfoJson(const Replay& r) { return lineOf(r, r.mode, r.score, r.playTime) + "}"; }
 
-int replayTool(gp::AppOptions o) {
+int replayTool(gp::AppOptions o) GRIMPAW_APP_NOEXCEPT {
     std::string error;
     auto replay = readReplayFile(o.replayFile, error);
     if (replay && !madeByThisBuild(*replay, error)) replay.reset();

@@ -239,12 +239,14 @@ test("a replay recorded in the browser plays on the desktop, and a desktop one i
     const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "grimpaw-web-replays-"));
     const env = { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" };
     const onDesktop = (args) => execFileSync(desktop, args, { encoding: "utf8", env, stdio: ["ignore", "pipe", "pipe"] }).trim();
+    // The page's line, or the game's complaint (a refused replay ends the program at once).
     const lineOf = async (page, log) => {
-        await page.waitForFunction(() => window.grimpawOutput.some((l) => l.startsWith("{")) || window.grimpawEnded,
-            null, { timeout: 300000, polling: 500 });
-        const line = (await page.evaluate(() => window.grimpawOutput)).find((l) => l.startsWith("{"));
-        assert.ok(line, "no line:\n" + log.slice(-20).join("\n"));
-        return line;
+        for (const until = Date.now() + 300000; Date.now() < until && !log.some((l) => l.startsWith("grimpaw: "));) {
+            const line = (await page.evaluate(() => window.grimpawOutput)).find((l) => l.startsWith("{"));
+            if (line) return line;
+            await page.waitForTimeout(500);
+        }
+        assert.fail("no line:\n" + log.slice(-20).join("\n"));
     };
     const { browser, close } = await launch();
     try {
