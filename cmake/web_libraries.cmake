@@ -36,6 +36,7 @@ grimpaw_web_version(GRIMPAW_BOX2D_VERSION box2d)
 grimpaw_web_version(GRIMPAW_SDL2_IMAGE_VERSION SDL2_image)
 # The standard library's missing C++20 pieces (platform/web/compat) come before its own headers.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/platform/web/compat)
-# The game's library is linked whole (see CMakeLists.txt); wasm-ld takes GNU ld's options for it.
+# The game's libraries are linked whole (see cmake/game_libraries.cmake); wasm-ld takes GNU ld's
+# options for it.
 set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
 set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)

@@ -22,8 +22,8 @@
 #include "replay/best_runs.h"
 #include "replay/replay_watch.h"
 #include "results/results_screen.h"
-#include "run/number_format.h"
 #include "state/game_manager.h"
+#include "state/number_format.h"
 
 using namespace gp;
 using namespace gp::test;
