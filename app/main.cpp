@@ -6,6 +6,7 @@
 #include "app/replay_tool.h"
 #include "app/tool_hooks.h"
 #include "platform/app.h"
+#include "platform/build_id.h"
 #include "ranking/score_board.h"
 #include "replay/recorder.h"
 
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (opts->version) {
-        std::printf("grimpaw %s\n", gp::kVersion);
+        // The sources' identity (what replays carry) and this binary's own, for diagnostics.
+        std::printf("grimpaw %s\nsources %s\nbuild %s\n", gp::kVersion, gp::sourcesIdentity(), gp::buildIdentity().c_str());
         return 0;
     }
     if (!opts->replayFile.empty()) return grimpaw::replayTool(*opts);

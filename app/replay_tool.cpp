@@ -48,7 +48,7 @@ std::string playDigest(const Replay& r) {
 
 std::string replayInfoJson(const Replay& r) { return lineOf(r, r.mode, r.score, r.playTime) + "}"; }
 
-int replayTool(gp::AppOptions o) {
+int replayTool(gp::AppOptions o) GRIMPAW_APP_NOEXCEPT {
     std::string error;
     auto replay = readReplayFile(o.replayFile, error);
     if (replay && !madeByThisBuild(*replay, error)) replay.reset();
@@ -124,6 +124,15 @@ int replayTool(gp::AppOptions o) {
         if (finishedAt < 0) finishedAt = e.clock.time;
         if (!go) {
             if (player->exitCode() != 0) rc = kReplayChanged;
+            // Printed here, in the last frame: in a browser the frame loop never returns.
+            if (rc == 0 && !player->records().empty()) {
+                const RunRecord& run = player->records()[0];
+                char watched[160];
+                std::snprintf(watched, sizeof watched, ",\"rank\":\"%s\",\"chains\":%d,\"misses\":%d,\"largest_chain\":%d}",
+                              run.rank.c_str(), run.chains, run.misses, run.largestChain);
+                std::printf("%s%s\n", lineOf(driver->replay(), run.mode, run.score, run.playTime).c_str(), watched);
+                std::fflush(stdout);
+            }
             return false;
         }
         if (e.clock.time - finishedAt > kResultsWithin) {
@@ -135,16 +144,7 @@ int replayTool(gp::AppOptions o) {
     }};
     int appRc = gp::runApp(o, hooks);
     std::filesystem::remove_all(scratch, ec);
-    if (appRc != 0) return appRc;
-    if (rc == 0 && !player->records().empty()) {
-        const RunRecord& run = player->records()[0];
-        char watched[160];
-        std::snprintf(watched, sizeof watched, ",\"rank\":\"%s\",\"chains\":%d,\"misses\":%d,\"largest_chain\":%d}",
-                      run.rank.c_str(), run.chains, run.misses, run.largestChain);
-        std::printf("%s%s\n", lineOf(driver->replay(), run.mode, run.score, run.playTime).c_str(), watched);
-        std::fflush(stdout);
-    }
-    return rc;
+    return appRc != 0 ? appRc : rc;
 }
 
 }  // namespace grimpaw

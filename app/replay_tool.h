@@ -23,7 +23,8 @@ std::string playDigest(const Replay& r);
 
 // Re-simulates o.replayFile (headless unless --windowed or --fullscreen was given) and prints
 // its line, with what the watch counted added ("rank","chains","misses","largestChain"); with
-// o.replayInfo only decodes it and prints its line.
-int replayTool(gp::AppOptions o);
+// o.replayInfo only decodes it and prints its line. Never throws in a browser, as runApp (the
+// frame loop goes on on this call's stack frame: platform/app.h).
+int replayTool(gp::AppOptions o) GRIMPAW_APP_NOEXCEPT;
 
 }  // namespace grimpaw

@@ -82,7 +82,7 @@ std::string craftedReplay(int64_t ticks, uint64_t repeats) {
     };
     grimpaw::Replay r;
     r.gameVersion = gp::kVersion;
-    r.build = gp::buildIdentity();
+    r.sources = gp::sourcesIdentity();
     std::string b = grimpaw::encodeReplay(r);
     b.resize(b.size() - 8 - 1);  // the checksum and the count of no frames
     varint(b, 1 + repeats);

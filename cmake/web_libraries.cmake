@@ -25,10 +25,17 @@ grimpaw_web_library(pugixml::pugixml ${_lib}/libpugixml.a)
 grimpaw_web_library(nlohmann_json::nlohmann_json)
 grimpaw_web_library(CLI11::CLI11)
 grimpaw_web_library(OpenSSL::Crypto)
+# The versions of the libraries a run's outcome goes through, for the sources' identity
+# (cmake/sources_identity.cmake), read as the desktop build reads its own.
+function(grimpaw_web_version out package)
+  file(STRINGS ${_lib}/cmake/${package}/${package}ConfigVersion.cmake v REGEX "^set\\(PACKAGE_VERSION \"")
+  string(REGEX REPLACE "^set\\(PACKAGE_VERSION \"([^\"]*)\".*" "\\1" v "${v}")
+  set(${out} "${v}" PARENT_SCOPE)
+endfunction()
+grimpaw_web_version(GRIMPAW_BOX2D_VERSION box2d)
+grimpaw_web_version(GRIMPAW_SDL2_IMAGE_VERSION SDL2_image)
 # The standard library's missing C++20 pieces (platform/web/compat) come before its own headers.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/platform/web/compat)
-# The same arithmetic as the desktop's: no fused multiply-add contraction.
-add_compile_options(-ffp-contract=off)
 # The game's libraries are linked whole (see cmake/game_libraries.cmake); wasm-ld takes GNU ld's
 # options for it.
 set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")

@@ -46,7 +46,7 @@ void Replays::runStarting(gp::Engine& e, int mode, int language) {
     stop(e);
     current_ = Replay{};
     current_.gameVersion = gp::kVersion;
-    current_.build = gp::buildIdentity();
+    current_.sources = gp::sourcesIdentity();
     current_.mode = mode;
     current_.language = language;
     current_.seed = nextSeed ? *nextSeed : e.random.gen()();

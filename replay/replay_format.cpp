@@ -281,7 +281,7 @@ std::string encodeReplay(const Replay& r) {
     w.out.append(kMagic, 4);
     w.varint(Replay::kFormat);
     w.str(r.gameVersion);
-    w.str(r.build);
+    w.str(r.sources);
     w.varint((uint64_t)r.mode);
     w.varint((uint64_t)r.language);
     w.u64(r.seed);
@@ -384,7 +384,7 @@ std::optional<Replay> decodeReplay(std::string_view bytes, std::string& error) {
         return refuse("it is damaged or truncated (its checksum does not match)");
     Replay r;
     r.gameVersion = in.str();
-    r.build = in.str();
+    r.sources = in.str();
     uint64_t mode = in.varint(), language = in.varint();
     r.mode = mode > 1000 ? -1 : (int)mode;
     r.language = language > 1000 ? -1 : (int)language;
@@ -567,10 +567,11 @@ bool madeByThisBuild(const Replay& r, std::string& error) {
                 ", which cannot re-simulate it";
         return false;
     }
-    if (r.build != gp::buildIdentity()) {
-        error = "this replay was recorded by another build of Grimpaw " + r.gameVersion + " (build " +
-                r.build.substr(0, 16) + ", this is " + gp::buildIdentity().substr(0, 16) +
-                "); only the build that recorded a replay re-simulates it exactly";
+    if (r.sources != gp::sourcesIdentity()) {
+        error = "this replay was recorded by another build of Grimpaw " + r.gameVersion +
+                ", made from other sources (sources " + r.sources.substr(0, 16) + ", this build's " +
+                std::string(gp::sourcesIdentity()).substr(0, 16) +
+                "); only a build of the same sources re-simulates it exactly";
         return false;
     }
     return true;

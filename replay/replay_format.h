@@ -13,8 +13,9 @@
 // the frames, and a recorded frame time costs about a byte (times are whole ticks of 0.1 ms, and
 // repeats are counted, not stored).
 //
-// File: "GPRP", the format's version, the game's version and the build identity (a replay of
-// another build or version is refused: it could step differently), the run's start, who played
+// File: "GPRP", the format's version, the game's version and the sources' identity (a replay of
+// other sources or another version is refused: it could step differently; the desktop and the
+// browser builds of the same sources re-simulate each other's replays), the run's start, who played
 // it (the player's name, the board's seed ticket, the autoplay flag), what it came to (mode,
 // score, play time), the pauses, the frames, and a checksum over all of it.
 #pragma once
@@ -42,7 +43,7 @@ struct Replay {
     static constexpr size_t kMaxTicket = 64;                // bytes of the board's seed ticket
 
     std::string gameVersion;   // gp::kVersion of the recording build
-    std::string build;         // gp::buildIdentity() of the recording build
+    std::string sources;       // gp::sourcesIdentity() of the recording build
     int mode = 0;              // 0..3
     int language = 0;               // the language (texts only; kept so the playback reads the same)
     uint64_t seed = 0;         // the random generator's seed for the run
@@ -139,7 +140,8 @@ std::string encodeReplay(const Replay& r);
 // Reads a replay. On failure returns nullopt and says why in `error` ("truncated", "not a
 // replay", "damaged", a newer format...), never throws.
 std::optional<Replay> decodeReplay(std::string_view bytes, std::string& error);
-// Whether this build may re-simulate the replay; if not, `error` says which build made it.
+// Whether this build may re-simulate the replay (one of its version and sources); if not,
+// `error` says which made it.
 bool madeByThisBuild(const Replay& r, std::string& error);
 // The digest of the run panel `run` as Replay::endState takes it: every shown piece below it
 // (Grimpaws and chain-clear cats; the panel itself shown or not), by kind, place and scale.

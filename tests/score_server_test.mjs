@@ -109,12 +109,12 @@ function mend(bytes) {
     return bytes.toString('base64');
 }
 const recorded = Buffer.from(tableRuns[0].replay, 'base64');
-// Another build: one letter of the build identity changed (after the magic, the format, the version).
-const otherBuild = Buffer.from(recorded);
-const buildAt = 6 + otherBuild[5] + 1;
-otherBuild[buildAt] = otherBuild[buildAt] === 0x61 ? 0x62 : 0x61;
+// Other sources: one letter of the sources' identity changed (after the magic, the format, the version).
+const otherSources = Buffer.from(recorded);
+const sourcesAt = 6 + otherSources[5] + 1;
+otherSources[sourcesAt] = otherSources[sourcesAt] === 0x61 ? 0x62 : 0x61;
 // A frame time changed: the first frame of the run one tick longer (its time comes right after
-// the header: magic, format, version, build, mode, language, seed, start time, carried time,
+// the header: magic, format, version, sources, mode, language, seed, start time, carried time,
 // start phase and frame time, panels, name, ticket, who played, score, play time, end digest,
 // pauses, frames; as a change of whole ticks, zigzag, or as its float).
 function changeFirstFrameTime(b) {
@@ -178,7 +178,7 @@ const refused = [
     ['random bytes', 'POST', classUrl, { body: rec('Random', 5, Buffer.from(Array.from({ length: 300 }, (_, i) => (i * 97 + 13) & 255)).toString('base64')) }, 400, 'not a Grimpaw replay'],
     ['a truncated replay', 'POST', classUrl, { body: rec('Mio', mio.score, recorded.subarray(0, recorded.length - 40).toString('base64')) }, 400, 'cannot be re-simulated'],
     ['a byte of the replay changed', 'POST', classUrl, { body: rec('Mio', mio.score, flipped.toString('base64')) }, 400, 'checksum'],
-    ['a replay of another build', 'POST', classUrl, { body: rec('Mio', mio.score, mend(otherBuild)) }, 400, 'another build'],
+    ['a replay of other sources', 'POST', classUrl, { body: rec('Mio', mio.score, mend(otherSources)) }, 400, 'made from other sources'],
     ['an ACL', 'POST', classUrl, { body: { Name: 'Acl', Score: 3, ACL: { '*': { read: true } } } }, 400, 'ACL'],
     ['an object id of its own', 'POST', classUrl, { body: { Name: 'Id', Score: 3, objectId: 'abcdefghij' } }, 400, 'unknown field "objectId"'],
     ['a query sent as a create', 'POST', classUrl, { body: { _method: 'GET', where: { Name: { $regex: '.' } } } }, 400, 'plain value'],
@@ -220,7 +220,7 @@ const refused = [
 ];
 
 // The replay with another player's name, ticket or autoplay mark (checksum mended): the same
-// play. Its header: magic, format, version, build, mode, language, seed, start time, carried
+// play. Its header: magic, format, version, sources, mode, language, seed, start time, carried
 // time, start phase and frame time, panels, then name, ticket and who played it.
 function withIdentity(replay, { name, ticket, autoplay }) {
     const b = Buffer.from(replay, 'base64');

@@ -20,6 +20,7 @@
 #include "ranking/score_board.h"
 #include "ranking/score_list.h"
 #include "replay/best_runs.h"
+#include "replay/replay_watch.h"
 #include "results/results_screen.h"
 #include "state/game_manager.h"
 #include "state/number_format.h"
@@ -246,8 +247,8 @@ TEST(ScoreBoardLive, DISABLED_NewBestsAreListedHighestFirstFromTheServer) {
         EXPECT_EQ(plainText(t[(size_t)(1 + 2 * i)]),
                   "No." + std::to_string(i + 1) + "　" + name + "\n" + grimpaw::withSeparators(sorted[(size_t)i].first));
     EXPECT_FALSE(v.h->logged("ログ取得失敗"));
-    // Each listed record offers its run; Watch fetches it from the board, and this build (the
-    // tests', not the game's that recorded it) declines to play another build's run.
+    // Each listed record offers its run; Watch fetches it from the board and plays it here (the
+    // tests' build is of the same sources as the game that recorded it).
     std::vector<GameObject*> watches;
     for (auto& row : v.h->find("Ranking/Board/List/Box")->children())
         if (GameObject* w = row->find("WatchRun")) watches.push_back(w);
@@ -259,6 +260,9 @@ TEST(ScoreBoardLive, DISABLED_NewBestsAreListedHighestFirstFromTheServer) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     v.h->frames(1);
-    EXPECT_TRUE(v.h->logged("recorded by another build of Grimpaw")) << "the run came from the board";
+    EXPECT_TRUE(grimpaw::watchingReplay()) << "the run came from the board and plays";
+    EXPECT_FALSE(v.h->logged("made from other sources"));
     EXPECT_FALSE(v.h->logged("the run of a listed record cannot be had"));
+    grimpaw::leaveReplay();
+    v.h->frames(10);
 }

@@ -171,7 +171,7 @@ struct Crafted {
     std::string bytes() const {
         Replay r;
         r.gameVersion = kVersion;
-        r.build = buildIdentity();
+        r.sources = sourcesIdentity();
         r.score = score;
         r.playTime = playTime;
         std::string b = grimpaw::encodeReplay(r);
@@ -296,8 +296,8 @@ TEST(Replay, AChangedDamagedOrForeignReplayIsRefusedWithItsReasonAndExitCode) {
          grimpaw::kReplayChanged, "the run pauses differently from the replay"},
         {"another version", changed([](Replay& r) { r.gameVersion = "0.0.0"; }), grimpaw::kReplayUnreadable,
          "recorded by Grimpaw 0.0.0"},
-        {"another build", changed([](Replay& r) { r.build = "0123456789abcdef"; }), grimpaw::kReplayUnreadable,
-         "another build of Grimpaw"},
+        {"other sources (a digit of their identity changed)", changed([](Replay& r) { r.sources[7] ^= 1; }),
+         grimpaw::kReplayUnreadable, "made from other sources"},
         {"truncated", bytes.substr(0, bytes.size() / 2), grimpaw::kReplayUnreadable, "checksum does not match"},
         {"a byte changed", [&] { std::string b = bytes; b[b.size() / 2] ^= 0x10; return b; }(), grimpaw::kReplayUnreadable,
          "checksum does not match"},

@@ -4,8 +4,8 @@
 //                     ticket, seed, autoplay, play digest), without re-simulating: cheap, done
 //                     while the record is filed, so a replay the game refuses outright costs no check;
 //   resimulate(bytes) grimpaw --replay FILE: the run played again, done by the workers.
-// The game refuses a replay of another build or version, a damaged or truncated one, one that
-// costs more than a real run can, and one that does not re-simulate to what it records.
+// The game refuses a replay of another version or of other sources, a damaged or truncated one,
+// one that costs more than a real run can, and one that does not re-simulate to what it records.
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');

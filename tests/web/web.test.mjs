@@ -233,6 +233,71 @@ test("screens at phone size in the five languages: title, run, results, ranking"
             assert.ok(fs.statSync(path.join(shots, `${name}_${s}.png`)).size > 10000);
 });
 
+// The desktop and the browser builds of one tree share the sources' identity: a replay recorded
+// in either re-simulates in the other to the same line, so the board proves a browser's best as
+// it proves a desktop's.
+test("a replay recorded in the browser plays on the desktop, and a desktop one in the browser, to the same line", { timeout: 600000 }, async () => {
+    assert.ok(desktop && fs.existsSync(desktop), "GRIMPAW_DESKTOP is not the desktop program");
+    const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "grimpaw-web-replays-"));
+    const env = { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" };
+    const onDesktop = (args) => execFileSync(desktop, args, { encoding: "utf8", env, stdio: ["ignore", "pipe", "pipe"] }).trim();
+    // The page's line, or the game's complaint (a refused replay ends the program at once).
+    const lineOf = async (page, log) => {
+        for (const until = Date.now() + 300000; Date.now() < until && !log.some((l) => l.startsWith("grimpaw: "));) {
+            const line = (await page.evaluate(() => window.grimpawOutput)).find((l) => l.startsWith("{"));
+            if (line) return line;
+            await page.waitForTimeout(500);
+        }
+        assert.fail("no line:\n" + log.slice(-20).join("\n"));
+    };
+    const { browser, close } = await launch();
+    try {
+        // The browser re-simulates the replay at a URL of its own origin (served here by the test).
+        const inBrowser = async (bytes) => {
+            const ctx = await browser.newContext();
+            await ctx.route(base + "run.replay", (route) => route.fulfill({ body: bytes, contentType: "application/octet-stream" }));
+            const page = await ctx.newPage();
+            const log = [];
+            page.on("console", (m) => log.push(m.text()));
+            await page.goto(base + "?replay=run.replay");
+            try {
+                return await lineOf(page, log);
+            } finally {
+                await ctx.close();
+            }
+        };
+
+        // Desktop to browser.
+        const dir = path.join(tmp, "desktop");
+        onDesktop(["--headless", "--autoplay", "--seed", "3", "--mode", "1", "--data-dir", path.join(tmp, "save"), "--replays", dir]);
+        const recorded = path.join(dir, fs.readdirSync(dir)[0]);
+        const desktopLine = onDesktop(["--replay", recorded]);
+        assert.equal(await inBrowser(fs.readFileSync(recorded)), desktopLine);
+
+        // Browser to desktop: the run's replay, taken from the page's memory.
+        const ctx = await browser.newContext();
+        const page = await ctx.newPage();
+        const log = [];
+        page.on("console", (m) => log.push(m.text()));
+        await page.goto(base + "?seed=5&mode=2&autoplay&headless&replays");
+        const played = JSON.parse(await lineOf(page, log));
+        const files = await page.evaluate(() => Module.FS.readdir("/replays").filter((f) => f.endsWith(".replay"))
+            .map((f) => btoa(String.fromCharCode(...Module.FS.readFile("/replays/" + f)))));
+        await ctx.close();
+        assert.equal(files.length, 1);
+        const fromBrowser = Buffer.from(files[0], "base64");
+        fs.writeFileSync(path.join(tmp, "browser.replay"), fromBrowser);
+        const line = onDesktop(["--replay", path.join(tmp, "browser.replay")]);
+        const run = JSON.parse(line);
+        const counted = (r, playTime) => [r.mode, r.score, playTime.toFixed(2), r.rank, r.chains, r.misses, r.largest_chain];
+        assert.deepEqual(counted(run, run.playTime), counted(played, played.play_time), line);
+        assert.equal(await inBrowser(fromBrowser), line, "the browser re-simulates its own replay to the desktop's line");
+    } finally {
+        await close();
+        fs.rmSync(tmp, { recursive: true, force: true });
+    }
+});
+
 // The fonts come in two steps (tools/web/pre.js): the small face of the language before the
 // title, the whole collection after it. `hold` answers the collection's request (it is given
 // the route and whether the title's start button was drawn when it came).

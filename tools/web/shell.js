@@ -4,13 +4,20 @@
 (function () {
     "use strict";
     var q = new URLSearchParams(location.search);
-    var args = ["--data-dir", "/save"];
+    // ?replay=URL re-simulates the replay at URL (of this page's origin only) as `grimpaw --replay`
+    // does, on a scratch save of its own, and prints its line.
+    var replay = q.has("replay") ? new URL(q.get("replay"), location.href) : null;
+    if (replay && replay.origin !== location.origin) {
+        console.warn("grimpaw: a replay is taken from this page's own origin only");
+        replay = null;
+    }
+    var args = replay ? ["--replay", "/replay/run.replay"] : ["--data-dir", "/save"];
     if (q.has("seed")) args.push("--seed", q.get("seed"));
     if (q.has("mode")) args.push("--mode", q.get("mode"));
     if (q.has("runs")) args.push("--runs", q.get("runs"));
     if (q.has("autoplay")) args.push("--autoplay");
     if (q.has("headless")) args.push("--headless");
-    if (q.has("replay")) args.push("--replay", q.get("replay"));
+    if (q.has("replays")) args.push("--replays", "/replays");  // each run's replay, in the page's memory
     if (q.has("dumpsave")) args.push("--dump-save");
     var canvas = document.getElementById("canvas");
     var status = document.getElementById("status");
@@ -35,6 +42,18 @@
         grimpawEnded: function () { window.grimpawEnded = true; },
         grimpawFrameTimes: q.has("frametimes") ? [] : undefined,
         onRuntimeInitialized: function () { window.grimpawStarted = performance.now(); },
+        preRun: replay ? [function () {
+            Module.addRunDependency("grimpaw-replay");
+            fetch(replay).then(function (r) {
+                if (!r.ok) throw new Error("HTTP " + r.status);
+                return r.arrayBuffer();
+            }).then(function (b) {
+                Module.FS.mkdir("/replay");
+                Module.FS.writeFile("/replay/run.replay", new Uint8Array(b));
+            }).catch(function (e) {
+                console.warn("grimpaw: the replay could not be fetched: " + e.message);
+            }).then(function () { Module.removeRunDependency("grimpaw-replay"); });
+        }] : [],
     };
     // The page never scrolls, zooms or selects: every touch goes to the game.
     ["touchstart", "touchmove", "touchend", "gesturestart", "dblclick"].forEach(function (t) {
