@@ -16,6 +16,7 @@
 #include "ads/banner_ad.h"
 #include "frontend/desktop_keys.h"
 #include "harness.h"
+#include "replay_watcher.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/render.h"
@@ -29,17 +30,10 @@
 #include "state/game_manager.h"
 
 using namespace gp;
-using gp::test::Harness;
+using namespace gp::test;
 using grimpaw::GameManager;
 
 namespace {
-
-void escape(Harness& h) {
-    h.e().input->keyEscape();
-    h.frames(2);
-}
-
-bool shown(Harness& h, const std::string& path) { return h.find(path)->activeInHierarchy(); }
 
 // Which roots of the main scene show, by name.
 std::map<std::string, bool> rootsShown(Harness& h) {
@@ -315,46 +309,6 @@ TEST(Pause, TheOverlayReachesTheSettingsAndQuit) {
 // ---------------------------------------------------------------- watching a replay
 
 namespace {
-
-// A player's save with mode 0's best run in it (played by the autoplay player for a few
-// seconds), on the title.
-struct Watcher {
-    Harness h{test::savedDir({{"STORY", 1}, {"STARTSUB", 1}, {"SUB", 1}, {"MODE", 0}}), 5};
-    int score = -1;
-    std::map<std::string, Store::Value> saved;
-    Watcher() {
-        h.load("Game");
-        grimpaw::AutoPlayer::Settings s;
-        s.out = nullptr;
-        s.playSeconds = 6;
-        grimpaw::AutoPlayer player(s);
-        for (int i = 0; i < 60 * 600 && player.frame(h.e()); ++i) h.e().frame(1.f / 60.f);
-        score = player.records().at(0).score;
-        saved = h.e().store->committed();
-    }
-    // Opens the own records and presses Watch on the mode's best.
-    void watch() {
-        h.tap(h.find("Title/Buttons/Ranking"));
-        h.frames(1);
-        h.tap(h.find("Ranking/Tabs/Btn5"));
-        h.frames(2);
-        for (auto& row : h.find("Ranking/Board/List/Box")->children())
-            if (GameObject* w = row->find("WatchRun")) h.tap(w);
-        h.frames(1);
-        ASSERT_TRUE(h.e().frameSource);
-    }
-    // One shown frame of the playback, as the frame loop runs it.
-    void frame() { h.e().frame(std::function<float(Engine&)>(h.e().frameSource)(h.e())); }
-    void framesUntil(const std::function<bool()>& done, int most = 60 * 600) {
-        for (int i = 0; i < most && h.e().frameSource && !done(); ++i) frame();
-    }
-    bool playing() { return shown(h, "Run") && shown(h, "Pause/Replay") && !h.e().paused(); }
-    double clockOver(int frames) {
-        double t0 = h.e().clock.time;
-        for (int i = 0; i < frames; ++i) frame();
-        return h.e().clock.time - t0;
-    }
-};
 
 }  // namespace
 
@@ -643,49 +597,4 @@ TEST(Terminal, TheLogsInformationLinesReachItOnlyWithVerbose) {
     ASSERT_EQ(verbose.status, 0) << verbose.err;
     EXPECT_NE(verbose.err.find("Get_ModeTextSTR: Results/ModeText"), std::string::npos) << verbose.err;
     EXPECT_EQ(verbose.out, quiet.out);
-}
-
-// Pictures of the pause overlay over a run and over a replay, and of the replay's badge and
-// speed control, in the five languages (GRIMPAW_SHOTS_DIR=DIR, --gtest_also_run_disabled_tests).
-TEST(ReplayWatch, DISABLED_Screenshots) {
-    const char* out = std::getenv("GRIMPAW_SHOTS_DIR");
-    ASSERT_NE(out, nullptr);
-    std::string dir = out;
-    for (int language = 0; language < 5; ++language) {
-        Harness h(test::savedDir({{"STARTSUB", 1}, {"SUB", language}, {"STORY", 1}}), 7, true);
-        h.launchGame(language);
-        h.startRun();
-        h.run(6);
-        escape(h);
-        EXPECT_TRUE(h.e().renderer->savePNG(dir + "/pause_" + std::to_string(language) + ".png"));
-    }
-    Watcher w;
-    for (int language = 0; language < 5; ++language) {
-        std::string lang = std::to_string(language);
-        // The replay keeps the language it was played in: watched here in each of the five.
-        w.h.e().renderer = makeSdlRenderer(w.h.e(), nullptr, 750, 1334);
-        w.h.e().setDrawEnabled(true);
-        w.watch();
-        w.framesUntil([&] { return w.playing() && w.h.e().clock.time > 0; });
-        GameManager::instance()->language = language;
-        w.h.find("Pause/Replay")->get<grimpaw::ReplayControls>()->showSpeed(language == 4 ? 4 : 2);
-        for (int i = 0; i < 90; ++i) w.frame();
-        EXPECT_TRUE(w.h.e().renderer->savePNG(dir + "/replay_" + lang + ".png"));
-        w.h.e().input->keyEscape();
-        w.frame();
-        w.frame();
-        EXPECT_TRUE(w.h.e().renderer->savePNG(dir + "/replay_pause_" + lang + ".png"));
-        if (language == 1) {
-            w.h.e().input->keyEscape();
-            w.framesUntil([&] { return shown(w.h, "Results/Buttons"); });
-            for (int i = 0; i < 150; ++i) w.frame();
-            EXPECT_TRUE(w.h.e().renderer->savePNG(dir + "/replay_results_" + lang + ".png"));
-            w.h.e().input->tap(w.h.find("Results/Buttons/Return"));
-        } else {
-            w.h.e().input->tap(w.h.find("Pause/Overlay/Back"));
-        }
-        w.framesUntil([] { return false; }, 10);
-        w.h.frames(2);
-        w.h.find("Ranking")->SetActive(false);
-    }
 }

@@ -12,6 +12,7 @@
 #include "ads/ad_sdk.h"
 #include "ads/banner_ad.h"
 #include "harness.h"
+#include "results_after.h"
 #include "loopback_server.h"
 #include "platform/config.h"
 #include "platform/render.h"
@@ -30,40 +31,6 @@ using grimpaw::ResultsScreen;
 using grimpaw::GameManager;
 
 namespace {
-
-using Saved = std::map<std::string, int>;
-
-// A run that has just ended: the manager holds its score and play time.
-struct RunEnd {
-    int score = 0;
-    float playTime = 30.f;
-    int mode = 0;
-    int language = 1;
-};
-
-// Saves `saved` (plus the language and a seen story) into a fresh save directory.
-std::string saveDir(const Saved& saved, int language) {
-    std::map<std::string, int> keys{{"SUB", language}, {"STARTSUB", 1}, {"STORY", 1}};
-    for (auto& [k, v] : saved) keys[k] = v;
-    return savedDir(keys);
-}
-
-// Boots the main scene on that save, plays the part of the run (its start removes the banner,
-// its end leaves score and play time in the manager) and shows the results panel.
-std::unique_ptr<Harness> resultsAfter(const RunEnd& r, const Saved& saved = {}, uint64_t seed = 7, bool draw = false) {
-    auto h = std::make_unique<Harness>(saveDir(saved, r.language), seed, draw);
-    h->load("Game");
-    h->frames(1);
-    GameManager* gm = GameManager::instance();
-    gm->mode = r.mode;
-    gm->score = r.score;
-    gm->playTime = r.playTime;
-    h->find("Ads")->get<grimpaw::BannerAd>()->removeBanner();
-    h->find("Title")->SetActive(false);
-    h->find("Results")->SetActive(true);
-    h->frames(1);
-    return h;
-}
 
 ResultsScreen& screen(Harness& h) { return *h.find("Results")->get<ResultsScreen>(); }
 std::string text(Harness& h, const std::string& path) { return h.find(path)->get<Label>()->text; }
@@ -87,7 +54,6 @@ void nextDrawOfTen(Harness& h, bool zero) {
 bool reloaded(Harness& h, GameManager* before) {
     return GameManager::instance() != before && !h.find("Results")->activeSelf();
 }
-
 
 // A seed whose next draws from 0..9 are zero or not, as `zeros` lists them.
 uint64_t seedDrawingZeros(std::initializer_list<bool> zeros) {
@@ -546,50 +512,5 @@ TEST(ShareCard, ThePictureUploadedIsAlwaysTheCard) {
         EXPECT_GE(shownLast, c.closesFrom);
         EXPECT_LE(shownLast, c.closesBy);
         EXPECT_TRUE(h.find("Results")->activeSelf());
-    }
-}
-
-// Screens of the results in every language and rank, and the ad panels, as PNG files:
-//   GRIMPAW_SHOTS_DIR=DIR grimpaw_tests --gtest_also_run_disabled_tests --gtest_filter='Results.DISABLED_*'
-TEST(Results, DISABLED_Screenshots) {
-    const char* out = std::getenv("GRIMPAW_SHOTS_DIR");
-    ASSERT_NE(out, nullptr);
-    std::string dir = out;
-    const int scores[4] = {3210, 7777, 15000, 25000};
-    for (int language = 0; language < 5; ++language)
-        for (int still = 0; still < 4; ++still) {
-            auto h = resultsAfter({.score = scores[still], .playTime = 74.3f, .mode = still == 3 ? 3 : still, .language = language},
-                                  {{"HIS11", 2000}, {"HIS21", 9000}, {"HIS31", 14000}}, 7, true);
-            h->run(2.f);
-            std::string name = dir + "/results_" + std::to_string(language) + "_" + std::to_string(still);
-            EXPECT_TRUE(h->e().renderer->savePNG(name + ".png"));
-            if (still == 0) {
-                h->tap(h->find("Results/Buttons/Ranking"));
-                h->frames(2);
-                EXPECT_TRUE(h->e().renderer->savePNG(dir + "/ranking_" + std::to_string(language) + ".png"));
-                h->find("Ranking")->SetActive(false);
-                h->tap(h->find("Results/Buttons/Share"));
-                h->frames(2);
-                EXPECT_TRUE(h->e().renderer->savePNG(dir + "/share_" + std::to_string(language) + ".png"));
-            }
-        }
-    {
-        auto h = resultsAfter({.score = 800}, {{"ADS", 10}}, 7, true);
-        h->tap(h->find("Results/Buttons/Return"));
-        h->run(2.f);
-        EXPECT_TRUE(h->e().renderer->savePNG(dir + "/ad_video.png"));
-    }
-    {
-        auto h = resultsAfter({.score = 800}, {{"ADS", 10}}, 7, true);
-        h->e().config->adVideoGameId.clear();
-        h->tap(h->find("Results/Buttons/Return"));
-        h->run(1.f);
-        EXPECT_TRUE(h->e().renderer->savePNG(dir + "/ad_panel.png"));
-    }
-    {
-        Harness h(saveDir({}, 0), 7, true);
-        h.load("Game");
-        h.frames(2);
-        EXPECT_TRUE(h.e().renderer->savePNG(dir + "/title_banner.png"));
     }
 }
