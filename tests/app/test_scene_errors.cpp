@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -29,7 +28,8 @@ namespace {
 
 // Each case once crashed the game (an empty `size` read past its list, a missing singleton
 // dereferenced null, nesting thousands deep overflowed the stack) or stopped it with the JSON
-// library's own message and no file. Now each names the file, the object path and the field.
+// library's own message and no file (found by `grimpaw_test_tools scene-mutations`). Now each
+// names the file, the object path and the field.
 TEST(SceneErrors, BrokenSceneDataNamesTheFileTheObjectAndTheField) {
     Harness h;
     const std::string dir = tempDir("scene-errors");

@@ -2,8 +2,6 @@
 // panel, tap the demo cats, let time pass, look at the labels, the cats and the save data.
 #include <array>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 
 #include "frontend/story.h"
 #include "harness.h"
