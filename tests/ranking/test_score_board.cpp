@@ -37,7 +37,7 @@
 #include "platform/ui.h"
 #include "ranking/score_board.h"
 #include "ranking/score_list.h"
-#include "run/number_format.h"
+#include "state/number_format.h"
 #include "state/game_manager.h"
 
 using namespace gp;

@@ -22,8 +22,8 @@
 #include "results/results_screen.h"
 #include "results/share_card.h"
 #include "results/upload_and_post.h"
-#include "run/number_format.h"
 #include "state/game_manager.h"
+#include "state/number_format.h"
 
 using namespace gp;
 using namespace gp::test;
