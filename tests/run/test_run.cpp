@@ -8,6 +8,7 @@
 #include <set>
 
 #include "harness.h"
+#include "run_play.h"
 #include "app/autoplay_player.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
@@ -29,65 +30,6 @@ using namespace gp::test;
 using namespace grimpaw;
 
 namespace {
-
-// A run started from the title's start button, on a save prepared beforehand.
-struct RunPlay {
-    Harness h;
-    GameManager* gm = nullptr;
-    RunController* run = nullptr;
-    double t0 = 0;  // when the run panel was shown
-
-    explicit RunPlay(int mode, int language = 0, bool draw = false, uint64_t seed = 7) : h(std::string{}, seed, draw) {
-        if (draw) h.e().setDrawEnabled(false);  // drawn only for screenshots
-        h.launchGame(language, mode);
-        gm = GameManager::instance();
-        GameObject* panel = h.startRun();
-        t0 = h.e().clock.time;
-        run = panel->get<RunController>();
-    }
-    // Steps frames until `s` seconds after the run panel was shown.
-    void until(double s) {
-        while (h.e().clock.time < t0 + s - 1e-6) h.frames(1);
-    }
-    int shots(const std::string& clip) { return h.e().audio->shots(clip); }
-    GameObject* find(const std::string& p) {
-        GameObject* o = h.find(p);
-        EXPECT_NE(o, nullptr) << p;
-        return o;
-    }
-    std::string text(const std::string& p) { return find(p)->get<Label>()->text; }
-    GameObject* spawnArea() { return h.find("Run/Bin/CatPlice"); }
-    size_t census() {
-        size_t n = 0;
-        for (int k = 0; k < 5; ++k) n += h.e().FindGameObjectsWithTag("Obake_" + std::to_string(k)).size();
-        return n;
-    }
-    // Stops the per-frame step (as the straw-doll stage does), for a jar laid out by hand.
-    void freeze() { run->inStrawDoll = true; }
-    void clearJar() {
-        for (auto& c : spawnArea()->children()) h.e().Destroy(c.get());
-        h.frames(1);
-    }
-    // A Grimpaw of `kind` and `level` at (x, y) of the jar.
-    GhostCat* piece(int kind, int level, float x, float y) {
-        Spawner::instance()->dropPiece(kind + 1);
-        GameObject* o = spawnArea()->children().back().get();
-        GhostCat* g = o->get<GhostCat>();
-        g->setKind(kind);
-        g->level = level;
-        g->showLevel();
-        o->t.pos = {x, y, 0};
-        return g;
-    }
-    void shot(const std::string& name) {
-        h.e().setDrawEnabled(true);
-        h.frames(1);
-        h.e().renderer->savePNG("/tmp/runshots/" + name + ".png");
-        h.e().setDrawEnabled(false);
-    }
-};
-
-constexpr float kFloor = -335.f + 27.f;  // centre of a first-size Grimpaw resting on the jar's floor
 
 bool alive(Harness& h, uint64_t serial) { return h.e().liveObject(serial) != nullptr; }
 
@@ -1057,64 +999,5 @@ TEST(RunLook, EveryRunTextHasItsGlyphsInEveryLanguage) {
             for (auto& c : o->children()) stack.push_back(c.get());
         }
         EXPECT_GT(labels, 10);
-    }
-}
-
-// Screens of runs for a person to look at: build/grimpaw_tests --gtest_also_run_disabled_tests
-// --gtest_filter='RunLook.DISABLED_*' writes them to /tmp/runshots.
-TEST(RunLook, DISABLED_Screens) {
-    std::filesystem::create_directories("/tmp/runshots");
-    for (int mode = 0; mode < 4; ++mode) {
-        RunPlay r(mode, 0, true);
-        std::string m = "m" + std::to_string(mode);
-        r.until(0.3);
-        r.shot(m + "_countdown");
-        r.until(2.8 + 5);
-        r.shot(m + "_5s");
-        r.until(2.8 + 20);
-        r.shot(m + "_20s");
-        r.until(2.8 + 25.2);
-        r.shot(m + "_timeup");
-    }
-    for (int language = 0; language < 5; ++language) {
-        RunPlay r(language % 4, language, true);
-        std::string s = "lang" + std::to_string(language);
-        r.until(1.0);
-        r.shot(s + "_countdown");
-        r.until(6.5);
-        // A chain at its end: the combo alert and the floating seconds.
-        r.clearJar();
-        GhostCat* g = r.piece(0, 2, 0, kFloor);
-        r.piece(0, 4, -54, kFloor);
-        r.piece(0, 3, 54, kFloor);
-        r.piece(0, 3, 0, kFloor + 54);
-        r.h.frames(3);
-        r.h.tap(g->gameObject);
-        r.h.run(0.5f);
-        r.shot(s + "_chain");
-        r.run->startAllClear();
-        r.h.run(0.4f);
-        r.shot(s + "_allclear");
-        r.run->timeLeft = 0.01f;
-        r.h.run(0.2f);
-        r.shot(s + "_timeup");
-    }
-    {
-        RunPlay r(1, 1, true);
-        r.until(6.0);
-        r.piece(2, 2, 0, 330);
-        r.h.frames(3);
-        r.h.run(0.3f);
-        r.shot("lineend");
-    }
-    {
-        RunPlay r(0, 0, true);
-        r.freeze();
-        for (int i = 0; i < 100; ++i) {
-            Spawner::instance()->dropPiece(3);
-            r.h.frames(3);
-        }
-        r.h.run(3.f);
-        r.shot("hundred");
     }
 }

@@ -1,8 +1,8 @@
 // Replies from hostile servers: one that accepts and never answers, one that drips a byte at a
 // time, one that announces or sends a huge or endless body, lists nested 200,000 deep, broken
 // JSON, and hosts that echo the request back. Each request ends within its timeout or at its
-// size cap while the frame loop runs on; the ranking view says on the board that the list
-// cannot be had; no key and no delete hash reaches the log.
+// size cap while the frame loop runs on; no key and no delete hash reaches the log. The
+// helpers these tests share with the ranking view's live in hostile_servers.h.
 #include <fcntl.h>
 #include <poll.h>
 
@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "harness.h"
+#include "hostile_servers.h"
 #include "loopback_server.h"
 #include "platform/config.h"
 #include "platform/device.h"
@@ -30,49 +31,8 @@
 
 using namespace gp;
 using namespace gp::test;
-using WallClock = std::chrono::steady_clock;
 
 namespace {
-
-// Small timeouts keep each case near a second; the game's defaults are 5 s and 15 s.
-constexpr double kConnectTimeout = 0.5;
-constexpr double kTotalTimeout = 1.0;
-// What the test allows past a timeout before it calls the request stuck.
-constexpr double kSlackSeconds = 1.5;
-// A frame that waited on the network would take a whole timeout; half of one leaves room for a
-// loaded machine (a sanitizer build beside other tests) without hiding a blocking call.
-constexpr double kLongestFrameSeconds = kTotalTimeout / 2;
-
-const char* const kAppId = "app-id-S3CRET";
-const char* const kRestKey = "rest-key-S3CRET";
-const char* const kClientId = "client-id-S3CRET";
-const char* const kDeleteHash = "DeLeTeHaSh42";
-
-void useTestLimits(Config& c) {
-    c.httpConnectTimeout = kConnectTimeout;
-    c.httpTotalTimeout = kTotalTimeout;
-}
-
-// Steps frames in real time until the network is idle or `limit` seconds have passed; returns
-// the seconds it took, and the longest frame and the number of frames meanwhile.
-struct Waited {
-    double seconds = 0, longestFrame = 0;
-    int frames = 0;
-};
-template <class Done>
-Waited stepUntil(Harness& h, double limit, Done done) {
-    Waited w;
-    auto start = WallClock::now();
-    while (!done() && std::chrono::duration<double>(WallClock::now() - start).count() < limit) {
-        auto f = WallClock::now();
-        h.frames(1);
-        w.longestFrame = std::max(w.longestFrame, std::chrono::duration<double>(WallClock::now() - f).count());
-        ++w.frames;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    w.seconds = std::chrono::duration<double>(WallClock::now() - start).count();
-    return w;
-}
 
 bool loggedAnySecret(const Harness& h) {
     for (const char* s : {kAppId, kRestKey, kClientId, kDeleteHash})
@@ -84,13 +44,6 @@ bool loggedAnySecret(const Harness& h) {
 
 std::string head(const std::string& lengthLine, const char* type = "application/json") {
     return std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + type + "\r\nConnection: close\r\n" + lengthLine + "\r\n";
-}
-
-// Waits, saying nothing, until the client hangs up.
-void stall(LoopbackServer& s, int c, const std::string&) {
-    char b[256];
-    while (!s.stopping && recv(c, b, sizeof b, 0) > 0) {
-    }
 }
 
 // The header, then one byte every 50 ms of a body it never finishes.
@@ -151,45 +104,6 @@ struct NeverAccepts {
     ~NeverAccepts() {
         for (int f : fillers) close(f);
         close(listener);
-    }
-};
-
-// ---- The ranking view against a server ---------------------------------------------------------
-
-struct Board {
-    Harness h;
-    explicit Board(int language = 1) : h(savedDir({{"SUB", language}, {"STARTSUB", 1}, {"STORY", 1}}), 7, false) { open(); }
-    Board(int language, bool draw) : h(savedDir({{"SUB", language}, {"STARTSUB", 1}, {"STORY", 1}}), 7, draw) { open(); }
-    ~Board() { grimpaw::setSeedTicketsWanted(true); }
-    void open() {
-        h.load("Game");
-        h.frames(1);
-        h.tap(h.find("Title/Buttons/Ranking"));
-        h.frames(1);
-    }
-    // The board at `port` (a server of one request: the view asks no seed tickets of it).
-    void useServer(int port) {
-        grimpaw::setSeedTicketsWanted(false);
-        auto& c = *h.e().config;
-        c.scoreServerUrl = "http://127.0.0.1:" + std::to_string(port) + "/parse";
-        c.scoreAppId = kAppId;
-        c.scoreRestKey = kRestKey;
-        c.imageClientId = kClientId;
-        useTestLimits(c);
-    }
-    void openList(int mode) {
-        h.tap(h.find("Ranking/Tabs/Btn" + std::to_string(mode)));
-        h.frames(1);
-    }
-    std::vector<std::string> texts() {
-        std::vector<std::string> out;
-        for (GameObject* o : h.find("Ranking/Board/List/Box")->get<grimpaw::ScoreList>()->nodes)
-            out.push_back(o->find("Text")->get<Label>()->text);
-        return out;
-    }
-    Label* notice() {
-        auto& list = h.find("Ranking/Board/List/Box")->get<grimpaw::ScoreList>()->nodes;
-        return list.size() == 1 ? list[0]->find("Text")->get<Label>() : nullptr;
     }
 };
 
@@ -497,55 +411,4 @@ TEST(HeaderInjection, AControlCharacterInAKeyIsRefusedByNameAndNoRequestCarriesO
         EXPECT_EQ(got.error.find("Injected"), std::string::npos);
     }
     EXPECT_TRUE(server.request.empty()) << "nothing reached the server";
-}
-
-// ---- What the player sees ----------------------------------------------------------------------
-
-// The board's notice in each language, in that language's font. With GRIMPAW_TEST_SHOTS set to a
-// folder, the board is also saved there as ranking_unavailable_<language>.png to look at.
-TEST(RankingView, AListThatCannotBeHadIsSaidOnTheBoardInThePlayersLanguage) {
-    const char* shots = std::getenv("GRIMPAW_TEST_SHOTS");
-    const char* codes[5] = {"ja", "en", "zh-Hant", "zh-Hans", "ko"};
-    for (int language = 0; language < 5; ++language) {
-        LoopbackServer server("{}", "application/json", "503 Service Unavailable");  // the list cannot be had
-        Board b(language, shots != nullptr);
-        b.useServer(server.port);
-        b.openList(3);
-        stepUntil(b.h, kSlackSeconds, [&] { return b.h.e().http->pending() == 0; });
-        b.h.frames(2);
-        Label* l = b.notice();
-        ASSERT_TRUE(l) << "one row on the board, language " << language;
-        EXPECT_EQ(l->text, grimpaw::RankingPanel::listUnavailableText(language));
-        EXPECT_EQ(l->font, grimpaw::SharedTexts::instance()->font(language));
-        EXPECT_TRUE(b.h.logged("ログ取得失敗"));
-        if (shots) {
-            std::filesystem::create_directories(shots);
-            b.h.e().renderer->drawFrame(b.h.e());
-            EXPECT_TRUE(b.h.e().renderer->savePNG(std::string(shots) + "/ranking_unavailable_" + codes[language] + ".png"));
-        }
-        // Back and into another mode: the notice goes with the list, and comes again.
-        b.h.tap(b.h.find("Ranking/Back"));
-        b.h.frames(1);
-        EXPECT_TRUE(b.texts().empty());
-    }
-    std::set<std::string> distinct;
-    for (int language = 0; language < 5; ++language) distinct.insert(grimpaw::RankingPanel::listUnavailableText(language));
-    EXPECT_EQ(distinct.size(), 5u);
-}
-
-// A failure that arrives after the player went back and opened their own records leaves that
-// list alone.
-TEST(RankingView, AFailureThatComesLateLeavesTheNextListAlone) {
-    LoopbackServer server(stall);
-    Board b;
-    b.useServer(server.port);
-    b.openList(1);
-    b.h.tap(b.h.find("Ranking/Back"));
-    b.h.frames(1);
-    b.openList(5);
-    size_t own = b.texts().size();
-    stepUntil(b.h, kTotalTimeout + kSlackSeconds, [&] { return b.h.e().http->pending() == 0; });
-    b.h.frames(1);
-    EXPECT_TRUE(b.h.logged("ログ取得失敗"));
-    EXPECT_EQ(b.texts().size(), own);
 }

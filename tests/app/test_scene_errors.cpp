@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "harness.h"
+#include "scene_copy.h"
 #include "platform/assets.h"
 #include "platform/config.h"
 #include "platform/store.h"
@@ -26,96 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-// A copy of the real scene files in a scratch folder, where one file at a time is replaced.
-struct SceneCopy {
-    std::string dir;
-    std::vector<std::string> files;  // relative to dir, e.g. "game/title.json"
-    explicit SceneCopy(const std::string& from) : dir(tempDir("scenes")) {
-        fs::copy(from, dir, fs::copy_options::recursive);
-        for (auto& f : fs::recursive_directory_iterator(dir))
-            if (f.path().extension() == ".json") files.push_back(fs::relative(f.path(), dir).string());
-        std::sort(files.begin(), files.end());
-    }
-    ~SceneCopy() { fs::remove_all(dir); }
-    void write(const std::string& rel, const std::string& text) { std::ofstream(dir + "/" + rel, std::ios::binary) << text; }
-};
-
-// Loads scene `name` from the folder `dir` in a later launch's save, shows it, opens the menu
-// and the gallery, presses the title's start and plays a few seconds: what a player does first.
-void loadAndPlay(Harness& h, const std::string& dir, const std::string& name) {
-    Store& st = *h.e().store;
-    st.SetInt("STARTSUB", 1);
-    st.SetInt("STORY", 1);
-    st.Flush();
-    auto loaded = loadSceneText(h.e(), name, slurp(dir + "/" + name + ".json"), dir);
-    h.e().activateForTests(loaded);
-    h.frames(2);
-    for (const char* button : {"Title/Buttons/Menu", "Title/Buttons/Collect", "Title/Buttons/Mode"})
-        if (GameObject* b = h.find(button)) {
-            h.tap(b);
-            h.run(1);
-        }
-    if (GameObject* start = h.find("Title/Buttons/Start")) {
-        h.tap(start);
-        h.run(4);
-    } else {
-        h.run(1);
-    }
-}
-
-enum class Outcome { Loaded, SceneError, OtherError, Crash };
-
-struct Result {
-    Outcome outcome;
-    std::string message;
-};
-
-// Runs loadAndPlay in a child process, so a crash is an outcome, not the end of the test run.
-Result isolated(const std::string& dir, const std::string& name) {
-    int fd[2];
-    if (pipe(fd) != 0) return {Outcome::OtherError, "pipe"};
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fd[0]);
-        int code = 0;
-        std::string msg;
-        try {
-            Harness h;
-            loadAndPlay(h, dir, name);
-        } catch (const SceneError& ex) {
-            code = 3;
-            msg = ex.what();
-        } catch (const std::exception& ex) {
-            code = 4;
-            msg = ex.what();
-        }
-        if (!msg.empty() && write(fd[1], msg.data(), msg.size()) < 0) code = 5;
-        removeOwnTempDirs();
-        _exit(code);
-    }
-    close(fd[1]);
-    std::string msg;
-    char buf[4096];
-    for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;) msg.append(buf, (size_t)n);
-    close(fd[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    if (!WIFEXITED(st)) return {Outcome::Crash, "signal " + std::to_string(WTERMSIG(st))};
-    int code = WEXITSTATUS(st);
-    return {code == 0 ? Outcome::Loaded : code == 3 ? Outcome::SceneError : code == 4 ? Outcome::OtherError : Outcome::Crash,
-            msg};
-}
-
 // Each case once crashed the game (an empty `size` read past its list, a missing singleton
 // dereferenced null, nesting thousands deep overflowed the stack) or stopped it with the JSON
-// library's own message and no file. Now each names the file, the object path and the field.
+// library's own message and no file (found by `grimpaw_test_tools scene-mutations`). Now each
+// names the file, the object path and the field.
 TEST(SceneErrors, BrokenSceneDataNamesTheFileTheObjectAndTheField) {
     Harness h;
     const std::string dir = tempDir("scene-errors");
@@ -330,100 +244,6 @@ TEST(ConfigErrors, AKeyOfTheWrongTypeKeepsItsDefaultAndSaysSo) {
         EXPECT_EQ(cfg.website, defaults.website);
     }
     fs::remove_all(dir);
-}
-
-// One mutation of a JSON tree: a node picked at random is removed, retyped, cut short or buried
-// thousands of levels deep.
-std::string mutate(const std::string& text, std::mt19937& rng, std::string& what) {
-    using nlohmann::ordered_json;
-    ordered_json root = ordered_json::parse(text, nullptr, true, true);
-    std::vector<ordered_json::json_pointer> nodes;
-    std::vector<ordered_json::json_pointer> stack{ordered_json::json_pointer()};
-    while (!stack.empty()) {
-        auto p = stack.back();
-        stack.pop_back();
-        nodes.push_back(p);
-        auto& v = root[p];
-        if (v.is_object())
-            for (auto& [k, _] : v.items()) stack.push_back(p / k);
-        else if (v.is_array())
-            for (size_t i = 0; i < v.size(); ++i) stack.push_back(p / i);
-    }
-    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
-    auto p = nodes[pick(nodes.size())];
-    auto& v = root[p];
-    static const char* kValues[] = {R"("x")", "12345", "-1", "1e30", "3000000000", "true", "null", "[]", "{}", "[1]",
-                                    R"(["a", "b"])", R"({"a": 1})", "[[1, 2]]", R"([{"name": 5}])"};
-    int kind = (int)pick(5);
-    what = p.to_string() + ": ";
-    if (kind == 0 && !p.empty()) {
-        auto parent = p.parent_pointer();
-        if (root[parent].is_object()) root[parent].erase(p.back());
-        else root[parent].erase(std::stoul(p.back()));
-        what += "removed";
-    } else if (kind == 1 && v.is_array() && !v.empty()) {
-        v.erase(v.begin() + (long)pick(v.size()), v.end());
-        what += "cut to " + std::to_string(v.size());
-    } else if (kind == 2) {
-        int depth = 2000 + (int)pick(3000);
-        std::string deep(depth, '[');
-        deep += "1" + std::string(depth, ']');
-        if (p.empty()) return deep;
-        std::string marker = "\"@@DEEP@@\"";
-        v = "@@DEEP@@";
-        std::string out = root.dump(1);
-        out.replace(out.find(marker), marker.size(), deep);
-        what += "nested " + std::to_string(depth);
-        return out;
-    } else if (kind == 3 && v.is_object() && v.contains("name")) {
-        // A chain of children thousands deep.
-        int depth = 2000 + (int)pick(3000);
-        std::string chain;
-        for (int i = 0; i < depth; ++i) chain += R"({"name": "n", "children": [)";
-        chain += R"({"name": "leaf"})";
-        for (int i = 0; i < depth; ++i) chain += "]}";
-        v["children"] = "@@DEEP@@";
-        std::string out = root.dump(1), marker = "\"@@DEEP@@\"";
-        out.replace(out.find(marker), marker.size(), "[" + chain + "]");
-        what += "children chain " + std::to_string(depth);
-        return out;
-    } else {
-        const char* nv = kValues[pick(std::size(kValues))];
-        v = ordered_json::parse(nv);
-        what += std::string("set to ") + nv;
-    }
-    return root.dump(1);
-}
-
-// The fault campaign that found the cases below: a few hundred mutated copies of the real
-// scene files, each loaded and played in its own process. Run it with
-//   grimpaw_tests --gtest_also_run_disabled_tests --gtest_filter='*MutationCampaign*'
-// (GRIMPAW_MUTATIONS=N sets the number of cases, GRIMPAW_MUTATION_SEED the first seed).
-TEST(SceneErrors, DISABLED_MutationCampaign) {
-    const char* n = std::getenv("GRIMPAW_MUTATIONS");
-    const char* s = std::getenv("GRIMPAW_MUTATION_SEED");
-    const int cases = n ? std::atoi(n) : 300;
-    const unsigned firstSeed = s ? (unsigned)std::atoi(s) : 1;
-    Harness probe;
-    SceneCopy copy(probe.e().assetDir + "/scenes");
-    int counts[4] = {};
-    for (int i = 0; i < cases; ++i) {
-        std::mt19937 rng(firstSeed + (unsigned)i);
-        const std::string& file = copy.files[rng() % copy.files.size()];
-        const std::string original = slurp(copy.dir + "/" + file);
-        std::string what;
-        copy.write(file, mutate(original, rng, what));
-        const std::string scene = file == "Boot.json" ? "Boot" : "Game";
-        Result r = isolated(copy.dir, scene);
-        copy.write(file, original);
-        counts[(int)r.outcome]++;
-        const bool bare = r.outcome == Outcome::SceneError &&
-                          (r.message.find("[json.exception") != std::string::npos || r.message.find(".json") == std::string::npos);
-        if (r.outcome == Outcome::Crash || r.outcome == Outcome::OtherError || bare)
-            ADD_FAILURE() << "seed " << firstSeed + i << " " << file << " " << what << " -> "
-                          << (r.outcome == Outcome::Crash ? "CRASH " : bare ? "BARE " : "OTHER ") << r.message;
-    }
-    std::printf("loaded %d, scene errors %d, other errors %d, crashes %d\n", counts[0], counts[1], counts[2], counts[3]);
 }
 
 }  // namespace

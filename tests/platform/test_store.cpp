@@ -1,4 +1,4 @@
-// The save store under faults: damaged and wrong files, failing disks (full, read-only, I/O
+// The save store: keys committed all or none, and under faults: damaged and wrong files, failing disks (full, read-only, I/O
 // errors, power cuts) and two copies of the game on one save folder. Disk faults come from the
 // test disk (platform/test_disk.h), a VFS under SQLite; a read-only folder is a real one, seen
 // by a child process without privileges (root ignores file permissions).
@@ -786,4 +786,57 @@ TEST(PowerLoss, TheStoreReopensToTheLastCommittedStateEveryTime) {
     }
     EXPECT_GT(cutsDuringSaves, 100) << "the cuts fell inside saves often enough to mean something";
     EXPECT_GT(cutsDuringStarts, 20) << "and inside the start";
+}
+
+TEST(StoreTest, FlushCommitsAllKeysOrNone) {
+    std::string dir = tempDir("store");
+    Log log;
+    log.quiet = true;
+    {
+        Store s(dir + "/save.db", log);
+        s.SetInt("HIS11", 500);
+        s.SetInt("HIS12", 300);
+        s.SetString("NAME", "猫 <b>&\"x'");
+        EXPECT_TRUE(s.Flush());
+        s.SetInt("HIS13", 100);  // never flushed
+    }
+    {
+        Store s(dir + "/save.db", log);
+        EXPECT_EQ(s.GetInt("HIS11"), 500);
+        EXPECT_EQ(s.GetInt("HIS12"), 300);
+        EXPECT_EQ(s.GetString("NAME", "No Name"), "猫 <b>&\"x'");
+        EXPECT_EQ(s.GetInt("HIS13", -1), -1);
+        // A commit that fails part-way leaves every key as it was: block writes with a lock.
+        sqlite3* other = nullptr;
+        sqlite3_open((dir + "/save.db").c_str(), &other);
+        sqlite3_busy_timeout(other, 0);
+        sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+        s.SetInt("HIS11", 1);
+        s.SetInt("HIS12", 2);
+        EXPECT_FALSE(s.Flush());
+        sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_EQ(s.committed().at("HIS11"), Store::Value(500));
+        EXPECT_EQ(s.committed().at("HIS12"), Store::Value(300));
+        EXPECT_TRUE(s.Flush()) << "the writes stayed pending and go through later";
+        EXPECT_EQ(s.committed().at("HIS12"), Store::Value(2));
+    }
+}
+
+TEST(StoreTest, DamagedFileIsSetAsideAndDefaultsLoad) {
+    std::string dir = tempDir("damaged");
+    {
+        std::ofstream f(dir + "/save.db", std::ios::binary);
+        f << "SQLite format 3" << std::string(200, '\x7f') << "garbage";
+    }
+    Log log;
+    log.quiet = true;
+    Store s(dir + "/save.db", log);
+    EXPECT_EQ(s.GetInt("STORY", 0), 0);
+    EXPECT_FALSE(s.setAsidePath.empty());
+    EXPECT_TRUE(std::filesystem::exists(s.setAsidePath)) << "the damaged file is kept for support";
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_NE(log.lines.back().find("damaged"), std::string::npos);
+    s.SetInt("STORY", 1);
+    EXPECT_TRUE(s.Flush());
 }

@@ -1,7 +1,9 @@
 // The boot loading, the title screen with its menu, credits and gallery, played as a player
-// would: tap, let time pass, look at the screen and the save data.
+// would: tap, let time pass, look at the screen and the save data. Once start is pressed,
+// nothing else on the title acts.
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "ads/banner_ad.h"
 #include "frontend/endings_gallery.h"
@@ -69,6 +71,26 @@ int savedInt(Title& t, const std::string& key) {
     return it == all.end() ? -1 : std::get<int>(it->second);
 }
 
+
+int savedInt(Harness& h, const std::string& key) {
+    auto all = h.e().store->committed();
+    auto it = all.find(key);
+    return it == all.end() ? -1 : std::get<int>(it->second);
+}
+
+void tapNow(Harness& h, const std::string& path) {
+    GameObject* o = h.find(path);
+    ASSERT_NE(o, nullptr) << path;
+    h.tap(o);
+    h.frames(1);
+}
+
+// A seed whose next start of a run is the fade (`burst` false) or the big-cat burst.
+uint64_t seedStarting(bool burst) {
+    for (uint64_t seed = 1;; ++seed)
+        if ((Random(seed).range(0, 10) == 1) == burst) return seed;
+}
+
 }  // namespace
 
 TEST(Boot, LoadsGameBehindAProgressBarThatFollowsTheLoading) {
@@ -100,6 +122,80 @@ TEST(Boot, LoadsGameBehindAProgressBarThatFollowsTheLoading) {
     h.frames(2);
     EXPECT_TRUE(h.find("Title")->activeInHierarchy());
     EXPECT_TRUE(h.e().pendingSceneError.empty()) << h.e().pendingSceneError;
+}
+
+// Between the press of start and the run (0.7 s) the title is still on screen: none of its other
+// controls opens anything, changes a setting or sounds, and start itself acts once.
+TEST(TitleStart, OncePressedNothingElseOnTheTitleActsAndStartActsOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(Harness&)> press;     // during the 0.7 s
+        std::function<void(Harness&)> unchanged;  // after the run has begun
+    };
+    auto hidden = [](const char* panel) {
+        return [panel](Harness& h) { EXPECT_FALSE(h.find(panel)->activeSelf()) << panel; };
+    };
+    const Case cases[] = {
+        {"mode", [](Harness& h) { tapNow(h, "Title/Buttons/Mode"); },
+         [](Harness& h) {
+             EXPECT_EQ(GameManager::instance()->mode, 0);
+             EXPECT_EQ(savedInt(h, "MODE"), 0);
+         }},
+        {"collection", [](Harness& h) { tapNow(h, "Title/Buttons/Collect"); }, hidden("Gallery")},
+        {"ranking", [](Harness& h) { tapNow(h, "Title/Buttons/Ranking"); }, hidden("Ranking")},
+        {"menu", [](Harness& h) { tapNow(h, "Title/Buttons/Menu"); }, hidden("Menu")},
+        {"credits", [](Harness& h) { tapNow(h, "Title/Tokuten"); }, hidden("Credits")},
+        {"language, from the menu",
+         [](Harness& h) {
+             tapNow(h, "Title/Buttons/Menu");
+             tapNow(h, "Menu/Language");
+         },
+         [](Harness& h) {
+             EXPECT_EQ(GameManager::instance()->language, 1);
+             EXPECT_EQ(savedInt(h, "SUB"), 1);
+         }},
+        {"name, from the menu",
+         [](Harness& h) {
+             tapNow(h, "Title/Buttons/Menu");
+             tapNow(h, "Menu/NameField");
+             h.e().input->textInput("Tama");
+             h.e().input->keyEnter();
+             h.frames(1);
+         },
+         [](Harness& h) {
+             EXPECT_EQ(GameManager::instance()->playerName, GameManager::kDefaultName);
+             EXPECT_EQ(h.e().store->committed().count("NAME"), 0u);
+         }},
+        {"hover",
+         [](Harness& h) {
+             h.e().input->pointerMove(h.find("Title/Buttons/Mode")->worldPos());
+             h.run(0.45f);
+             EXPECT_FLOAT_EQ(h.find("Title/Buttons/Mode")->t.scale.x, 1.f);
+         },
+         [](Harness&) {}},
+        {"start again",
+         [](Harness& h) {
+             h.e().random.reseed(seedStarting(true));  // a second start would bring the big cats
+             tapNow(h, "Title/Buttons/Start");
+         },
+         [](Harness& h) { EXPECT_TRUE(h.find("BigCats")->children().empty()); }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        for (int i = 1; i <= 4; ++i) h.e().store->SetInt("STILL" + std::to_string(i), 1);  // credits on offer
+        h.launchGame(1);
+        h.e().random.reseed(seedStarting(false));
+        tapNow(h, "Title/Buttons/Start");
+        h.run(0.2f);
+        c.press(h);
+        h.run(0.6f);
+        ASSERT_TRUE(h.find("Run")->activeSelf());
+        EXPECT_FALSE(h.find("Title")->activeSelf());
+        EXPECT_EQ(h.e().audio->shots("se_start"), 1) << "the start's sound only";
+        EXPECT_EQ(h.e().audio->shots("kie"), 0);
+        c.unchanged(h);
+    }
 }
 
 TEST(TitleStart, GoesToTheRunOrToTheStoryAfterSevenTenths) {

@@ -1,14 +1,19 @@
 // The results screen and the ads around it, on the real main scene: the count-ups, the best three
 // with their badge, the rank and its ending still, the labels of the five languages, the return
-// to the title (straight, or through the rewarded video with each of its results) and the banner.
+// to the title (straight, or through the rewarded video with each of its results; a double tap
+// returns once) and the banner; the share card, and the picture it uploads, however early it is
+// closed.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
 #include "ads/ad_sdk.h"
 #include "ads/banner_ad.h"
 #include "harness.h"
+#include "results_after.h"
+#include "loopback_server.h"
 #include "platform/config.h"
 #include "platform/render.h"
 #include "platform/store.h"
@@ -16,6 +21,7 @@
 #include "ranking/score_board.h"
 #include "results/results_screen.h"
 #include "results/share_card.h"
+#include "results/upload_and_post.h"
 #include "state/game_manager.h"
 #include "state/number_format.h"
 
@@ -25,40 +31,6 @@ using grimpaw::ResultsScreen;
 using grimpaw::GameManager;
 
 namespace {
-
-using Saved = std::map<std::string, int>;
-
-// A run that has just ended: the manager holds its score and play time.
-struct RunEnd {
-    int score = 0;
-    float playTime = 30.f;
-    int mode = 0;
-    int language = 1;
-};
-
-// Saves `saved` (plus the language and a seen story) into a fresh save directory.
-std::string saveDir(const Saved& saved, int language) {
-    std::map<std::string, int> keys{{"SUB", language}, {"STARTSUB", 1}, {"STORY", 1}};
-    for (auto& [k, v] : saved) keys[k] = v;
-    return savedDir(keys);
-}
-
-// Boots the main scene on that save, plays the part of the run (its start removes the banner,
-// its end leaves score and play time in the manager) and shows the results panel.
-std::unique_ptr<Harness> resultsAfter(const RunEnd& r, const Saved& saved = {}, uint64_t seed = 7, bool draw = false) {
-    auto h = std::make_unique<Harness>(saveDir(saved, r.language), seed, draw);
-    h->load("Game");
-    h->frames(1);
-    GameManager* gm = GameManager::instance();
-    gm->mode = r.mode;
-    gm->score = r.score;
-    gm->playTime = r.playTime;
-    h->find("Ads")->get<grimpaw::BannerAd>()->removeBanner();
-    h->find("Title")->SetActive(false);
-    h->find("Results")->SetActive(true);
-    h->frames(1);
-    return h;
-}
 
 ResultsScreen& screen(Harness& h) { return *h.find("Results")->get<ResultsScreen>(); }
 std::string text(Harness& h, const std::string& path) { return h.find(path)->get<Label>()->text; }
@@ -81,6 +53,16 @@ void nextDrawOfTen(Harness& h, bool zero) {
 // The scene has been loaded again: a new manager and the results panel hidden as the data has it.
 bool reloaded(Harness& h, GameManager* before) {
     return GameManager::instance() != before && !h.find("Results")->activeSelf();
+}
+
+// A seed whose next draws from 0..9 are zero or not, as `zeros` lists them.
+uint64_t seedDrawingZeros(std::initializer_list<bool> zeros) {
+    for (uint64_t seed = 1;; ++seed) {
+        Random probe(seed);
+        bool fits = true;
+        for (bool z : zeros) fits = fits && (probe.range(0, 10) == 0) == z;
+        if (fits) return seed;
+    }
 }
 
 }  // namespace
@@ -397,47 +379,138 @@ TEST(ShareCard, EveryFortuneComesUpAndIsCoveredByItsFont) {
     EXPECT_EQ(grimpaw::ShareCard::fortunes(0).back(), "吉：可もなく、不可もない！");
 }
 
-// Screens of the results in every language and rank, and the ad panels, as PNG files:
-//   GRIMPAW_SHOTS_DIR=DIR grimpaw_tests --gtest_also_run_disabled_tests --gtest_filter='Results.DISABLED_*'
-TEST(Results, DISABLED_Screenshots) {
-    const char* out = std::getenv("GRIMPAW_SHOTS_DIR");
-    ASSERT_NE(out, nullptr);
-    std::string dir = out;
-    const int scores[4] = {3210, 7777, 15000, 25000};
-    for (int language = 0; language < 5; ++language)
-        for (int still = 0; still < 4; ++still) {
-            auto h = resultsAfter({.score = scores[still], .playTime = 74.3f, .mode = still == 3 ? 3 : still, .language = language},
-                                  {{"HIS11", 2000}, {"HIS21", 9000}, {"HIS31", 14000}}, 7, true);
-            h->run(2.f);
-            std::string name = dir + "/results_" + std::to_string(language) + "_" + std::to_string(still);
-            EXPECT_TRUE(h->e().renderer->savePNG(name + ".png"));
-            if (still == 0) {
-                h->tap(h->find("Results/Buttons/Ranking"));
-                h->frames(2);
-                EXPECT_TRUE(h->e().renderer->savePNG(dir + "/ranking_" + std::to_string(language) + ".png"));
-                h->find("Ranking")->SetActive(false);
-                h->tap(h->find("Results/Buttons/Share"));
-                h->frames(2);
-                EXPECT_TRUE(h->e().renderer->savePNG(dir + "/share_" + std::to_string(language) + ".png"));
-            }
-        }
-    {
-        auto h = resultsAfter({.score = 800}, {{"ADS", 10}}, 7, true);
-        h->tap(h->find("Results/Buttons/Return"));
-        h->run(2.f);
-        EXPECT_TRUE(h->e().renderer->savePNG(dir + "/ad_video.png"));
-    }
-    {
-        auto h = resultsAfter({.score = 800}, {{"ADS", 10}}, 7, true);
-        h->e().config->adVideoGameId.clear();
-        h->tap(h->find("Results/Buttons/Return"));
-        h->run(1.f);
-        EXPECT_TRUE(h->e().renderer->savePNG(dir + "/ad_panel.png"));
-    }
-    {
-        Harness h(saveDir({}, 0), 7, true);
+// Two taps on return within one frame: one return is counted for the video's offer, and a video
+// comes only when that one return draws it.
+TEST(ResultsReturn, ADoubleTapReturnsOnce) {
+    const struct {
+        int adsBefore;
+        bool secondDrawZero;  // the draw a second return would make (the first one's is not zero)
+        bool video;
+    } cases[] = {{0, false, false}, {4, true, false}, {10, false, true}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ads " << c.adsBefore << ", second draw zero " << c.secondDrawZero);
+        Harness h(savedDir({{"SUB", 1}, {"STARTSUB", 1}, {"STORY", 1}, {"ADS", c.adsBefore}}));
         h.load("Game");
+        h.frames(1);
+        GameManager* gm = GameManager::instance();
+        gm->score = 800;
+        h.tap(h.find("Title/Buttons/Start"));
+        h.run(4.f);
+        gm->handOverToResults();  // the run ends
+        h.run(1.2f);
+        ASSERT_TRUE(h.find("Results")->activeSelf());
+
+        h.e().random.reseed(seedDrawingZeros({false, c.secondDrawZero}));
+        GameObject* ret = h.find("Results/Buttons/Return");
+        h.tap(ret);
+        h.tap(ret);
         h.frames(2);
-        EXPECT_TRUE(h.e().renderer->savePNG(dir + "/title_banner.png"));
+        const int counted = c.video ? 0 : c.adsBefore + 1;
+        EXPECT_EQ(savedInt(h, "ADS"), counted);
+        // The video plays on over the results, or the title is back.
+        EXPECT_EQ(h.find("Results")->activeSelf(), c.video);
+        EXPECT_EQ(h.find("Title")->activeSelf(), !c.video);
+        if (c.video) {
+            EXPECT_TRUE(h.find("Ads/Video")->activeSelf());
+            h.run(6.f);  // the video ends in the title
+            EXPECT_TRUE(h.find("Title")->activeSelf());
+        }
+        EXPECT_EQ(GameManager::instance()->returnsSinceAd, counted);
+        EXPECT_FALSE(h.find("Ads/Video")->activeSelf());
+    }
+}
+
+namespace {
+
+// Stands in front of the real renderer and notes, for each picture taken for an upload, what the
+// frame it captures shows: the share card, the results, or both.
+class CaptureWitness final : public Renderer {
+public:
+    struct Shot {
+        bool card = false, results = false;
+    };
+    explicit CaptureWitness(std::unique_ptr<Renderer> inner) : inner_(std::move(inner)) { viewport = inner_->viewport; }
+    std::vector<Shot> shots;
+
+    void drawFrame(Engine& e) override {
+        inner_->drawFrame(e);
+        drawn_ = {e.find("Share")->activeInHierarchy(), e.find("Results")->activeInHierarchy()};
+    }
+    std::vector<uint8_t> captureJPEG(int quality) override {
+        shots.push_back(drawn_);
+        return inner_->captureJPEG(quality);
+    }
+    void invalidate() override { inner_->invalidate(); }
+    Image8 capture() override { return inner_->capture(); }
+    bool savePNG(const std::string& path) override { return inner_->savePNG(path); }
+    void preloadSprite(const std::string& name, float w, float h) override { inner_->preloadSprite(name, w, h); }
+    void preloadFont(const std::string& name) override { inner_->preloadFont(name); }
+    bool fontCovers(const std::string& f, const std::string& s, std::string* missing) override {
+        return inner_->fontCovers(f, s, missing);
+    }
+    int spriteAlpha(const std::string& name, float u, float v) override { return inner_->spriteAlpha(name, u, v); }
+    bool spriteSize(const std::string& name, float* w, float* h) override { return inner_->spriteSize(name, w, h); }
+
+private:
+    std::unique_ptr<Renderer> inner_;
+    Shot drawn_;
+};
+
+}  // namespace
+
+// However early the player closes the share card, the picture uploaded is the card; a close that
+// comes before the picture is taken closes the card right after it. A share begun after an early
+// close keeps its card until its own picture is taken, and for its full time.
+TEST(ShareCard, ThePictureUploadedIsAlwaysTheCard) {
+    struct Event {
+        float at;  // seconds after the first press of share
+        const char* tap;
+    };
+    const struct {
+        const char* name;
+        std::vector<Event> events;
+        float closesFrom, closesBy;  // when the (last) card goes
+    } cases[] = {
+        {"left alone", {}, 1.49f, 1.52f},
+        {"closed at once", {{0.1f, "Share/Close"}}, 0.49f, 0.54f},
+        {"closed just before the picture", {{0.45f, "Share/Close"}}, 0.49f, 0.54f},
+        {"closed in the frame of the picture", {{0.5f, "Share/Close"}}, 0.49f, 0.54f},
+        {"closed after the picture", {{0.8f, "Share/Close"}}, 0.79f, 0.82f},
+        {"closed, then shared again", {{0.6f, "Share/Close"}, {1.2f, "Results/Buttons/Share"}}, 2.69f, 2.72f},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h(savedDir({{"SUB", 1}, {"STARTSUB", 1}, {"STORY", 1}}), 7, true);
+        auto owned = std::make_unique<CaptureWitness>(std::move(h.e().renderer));
+        CaptureWitness* witness = owned.get();
+        h.e().renderer = std::move(owned);
+        RefusingPort down;  // the upload fails at once; the card's timing is what is looked at
+        h.load("Game");
+        h.frames(1);
+        h.e().config->imageHostUrl = "http://127.0.0.1:" + std::to_string(down.port);
+        grimpaw::TweetManager::instance()->clientID = "abc123";
+        GameManager::instance()->score = 4321;
+        h.find("Ads")->get<grimpaw::BannerAd>()->removeBanner();  // the banner would sit over the results' buttons
+        h.find("Title")->SetActive(false);
+        h.find("Results")->SetActive(true);
+        h.frames(1);
+
+        h.tap(h.find("Results/Buttons/Share"));
+        float shownLast = 0;
+        size_t next = 0;
+        for (int f = 0; f < 60 * 3; ++f) {
+            while (next < c.events.size() && f == (int)std::lround(c.events[next].at * 60)) h.tap(h.find(c.events[next++].tap));
+            h.frames(1);
+            if (h.find("Share")->activeSelf()) shownLast = (f + 1) / 60.f;
+        }
+        const size_t shares = c.events.size() > 1 ? 2 : 1;
+        ASSERT_EQ(witness->shots.size(), shares);
+        for (auto& s : witness->shots) {
+            EXPECT_TRUE(s.card);
+            EXPECT_FALSE(s.results);
+        }
+        EXPECT_GE(shownLast, c.closesFrom);
+        EXPECT_LE(shownLast, c.closesBy);
+        EXPECT_TRUE(h.find("Results")->activeSelf());
     }
 }

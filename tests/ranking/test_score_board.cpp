@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 
 #include "harness.h"
 #include "loopback_server.h"
+#include "ranking_view_harness.h"
 #include "ranking/board_name.h"
 #include "replay/best_runs.h"
 #include "replay/recorder.h"
@@ -36,6 +38,8 @@
 #include "platform/ui.h"
 #include "ranking/score_board.h"
 #include "ranking/score_list.h"
+#include "replay/replay_watch.h"
+#include "state/number_format.h"
 #include "state/game_manager.h"
 
 using namespace gp;
@@ -856,6 +860,70 @@ TEST(SaveRecords, AnOlderQueueWithoutPayloadsReadsAndGainsTheColumn) {
     EXPECT_EQ(sqlite3_column_int(st, 0), 1);
     sqlite3_finalize(st);
     sqlite3_close(db);
+}
+
+// Against a real Parse Server: run by the ScoreBoard.AgainstARealParseServer test, which starts
+// one and passes its address and keys in the environment.
+TEST(ScoreBoardLive, DISABLED_NewBestsAreListedHighestFirstFromTheServer) {
+    const char* url = std::getenv("GRIMPAW_SCORE_URL");
+    ASSERT_TRUE(url && *url) << "run through tests/live_score_board.sh";
+    // Played under the name they are sent with (the board holds a record to its run's name); on
+    // seeds of their own, so they are offline runs.
+    const std::string name = "ね\"<size=9>";  // markup, and the first of 10 characters
+    auto runs = recordedRuns(3, 13, 0, name);
+    ASSERT_EQ(runs.size(), 3u) << "the runs of GRIMPAW_SCORE_GAME";
+    RankingView v;
+    v.h->e().config->scoreServerUrl = url;  // the keys came from the environment with the configuration
+    ASSERT_FALSE(v.h->e().config->scoreAppId.empty());
+    // Each new best goes with its run, as the results keep it just before.
+    for (int i = 0; i < 3; ++i) {
+        v.h->e().store->SetString(grimpaw::kBestRunKeys[0], runs[(size_t)i].second);
+        grimpaw::registerHighScore(0, name, runs[(size_t)i].first);
+    }
+    // A score its kept run does not come to is sent without a run, and refused.
+    grimpaw::registerHighScore(0, name, runs[0].first + 1);
+    for (int i = 0; i < 3000 && v.h->e().http->pending(); ++i) {
+        v.h->frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    v.settle();
+    EXPECT_TRUE(v.h->logged("the server refused a new best for HighScore1"));
+    // Listed apart once the board has checked them, highest first.
+    std::vector<std::pair<int, std::string>> sorted(runs.begin(), runs.end());
+    std::sort(sorted.rbegin(), sorted.rend());
+    std::vector<std::string> t;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90); std::chrono::steady_clock::now() < until;) {
+        v.button(1);
+        v.settle();
+        t = v.texts();
+        if (t.size() >= 7) break;
+        v.button(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_EQ(t.size(), 7u) << testing::PrintToString(t);
+    EXPECT_EQ(plainText(t[0]), "Offline runs");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(plainText(t[(size_t)(1 + 2 * i)]),
+                  "No." + std::to_string(i + 1) + "　" + name + "\n" + grimpaw::withSeparators(sorted[(size_t)i].first));
+    EXPECT_FALSE(v.h->logged("ログ取得失敗"));
+    // Each listed record offers its run; Watch fetches it from the board and plays it here (the
+    // tests' build is of the same sources as the game that recorded it).
+    std::vector<GameObject*> watches;
+    for (auto& row : v.h->find("Ranking/Board/List/Box")->children())
+        if (GameObject* w = row->find("WatchRun")) watches.push_back(w);
+    ASSERT_EQ(watches.size(), 3u);
+    v.h->tap(watches[0]);
+    v.h->frames(1);
+    for (int i = 0; i < 500 && v.h->e().http->pending(); ++i) {
+        v.h->frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    v.h->frames(1);
+    EXPECT_TRUE(grimpaw::watchingReplay()) << "the run came from the board and plays";
+    EXPECT_FALSE(v.h->logged("made from other sources"));
+    EXPECT_FALSE(v.h->logged("the run of a listed record cannot be had"));
+    grimpaw::leaveReplay();
+    v.h->frames(10);
 }
 
 // Against a real Parse Server (run by ScoreBoard.AgainstARealParseServer through

@@ -1,6 +1,7 @@
 // The ranking view on the real main scene: the player's own best scores under the mode headers,
 // a mode's online list (dense numbering, the colours of the first three, the 60-row limit, a
-// record that cannot be read), a failed query, a late reply, and the way back.
+// record that cannot be read), a failed query, a late reply, the way back, and the board's
+// notice when the server fails (with the hostile servers of hostile_servers.h).
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -11,73 +12,27 @@
 #include <thread>
 
 #include "harness.h"
+#include "hostile_servers.h"
+#include "ranking_view_harness.h"
 #include "loopback_server.h"
 #include "platform/config.h"
 #include "platform/http.h"
+#include "platform/render.h"
 #include "platform/store.h"
 #include "platform/ui.h"
 #include "ranking/ranking_view.h"
 #include "ranking/score_board.h"
 #include "ranking/score_list.h"
 #include "replay/best_runs.h"
-#include "replay/replay_watch.h"
 #include "results/results_screen.h"
 #include "state/game_manager.h"
 #include "state/number_format.h"
+#include "state/shared_texts.h"
 
 using namespace gp;
 using namespace gp::test;
 using grimpaw::ScoreRow;
 using grimpaw::ScoreList;
-
-namespace {
-
-struct RankingView {
-    std::unique_ptr<Harness> h;
-    explicit RankingView(const std::map<std::string, int>& saved = {}, int language = 1) {
-        std::map<std::string, int> keys{{"SUB", language}, {"STARTSUB", 1}, {"STORY", 1}};
-        for (auto& [k, v] : saved) keys[k] = v;
-        h = std::make_unique<Harness>(savedDir(keys));
-        h->load("Game");
-        h->frames(1);
-        press("Title/Buttons/Ranking");
-    }
-    ~RankingView() {
-        grimpaw::setScoreQueryAnswer({});
-        grimpaw::setSeedTicketsWanted(true);
-    }
-    void press(const std::string& path) {
-        h->tap(h->find(path));
-        h->frames(1);
-    }
-    void button(int n) { press(n == 0 ? "Ranking/Back" : "Ranking/Tabs/Btn" + std::to_string(n)); }
-    ScoreList& list() { return *h->find("Ranking/Board/List/Box")->get<ScoreList>(); }
-    // The text of every row and line on the list, in order.
-    std::vector<std::string> texts() {
-        std::vector<std::string> out;
-        for (GameObject* o : list().nodes) out.push_back(o->find("Text")->get<Label>()->text);
-        return out;
-    }
-    std::string heading() { return h->find("Ranking/Heading")->get<Label>()->text; }
-    // Steps frames, in real time, until the network has nothing left to do.
-    void settle() {
-        for (int i = 0; i < 400 && h->e().http->pending(); ++i) {
-            h->frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        h->frames(1);
-    }
-    // The board at `port` (a server of one request: the view asks no seed tickets of it).
-    void useServer(int port) {
-        grimpaw::setSeedTicketsWanted(false);
-        auto& c = *h->e().config;
-        c.scoreServerUrl = "http://127.0.0.1:" + std::to_string(port) + "/parse/";
-        c.scoreAppId = "grimpaw-app";
-        c.scoreRestKey = "rest-key";
-    }
-};
-
-}  // namespace
 
 TEST(RankingView, OwnRecordsListEachModesBestThreeUnderItsHeader) {
     RankingView v({{"HIS11", 12345}, {"HIS12", 500}, {"HIS13", 1}, {"HIS31", 1}, {"HIS41", 2}});
@@ -154,6 +109,57 @@ TEST(RankingView, AFailedQueryLogsAndALateReplyJoinsTheNextList) {
     EXPECT_TRUE(v.list().nodes.empty());
 }
 
+// Against a server that fails: the player is told, and a late failure stays out of the next list.
+
+// The board's notice in each language, in that language's font. With GRIMPAW_TEST_SHOTS set to a
+// folder, the board is also saved there as ranking_unavailable_<language>.png to look at.
+TEST(RankingView, AListThatCannotBeHadIsSaidOnTheBoardInThePlayersLanguage) {
+    const char* shots = std::getenv("GRIMPAW_TEST_SHOTS");
+    const char* codes[5] = {"ja", "en", "zh-Hant", "zh-Hans", "ko"};
+    for (int language = 0; language < 5; ++language) {
+        LoopbackServer server("{}", "application/json", "503 Service Unavailable");  // the list cannot be had
+        Board b(language, shots != nullptr);
+        b.useServer(server.port);
+        b.openList(3);
+        stepUntil(b.h, kSlackSeconds, [&] { return b.h.e().http->pending() == 0; });
+        b.h.frames(2);
+        Label* l = b.notice();
+        ASSERT_TRUE(l) << "one row on the board, language " << language;
+        EXPECT_EQ(l->text, grimpaw::RankingPanel::listUnavailableText(language));
+        EXPECT_EQ(l->font, grimpaw::SharedTexts::instance()->font(language));
+        EXPECT_TRUE(b.h.logged("ログ取得失敗"));
+        if (shots) {
+            std::filesystem::create_directories(shots);
+            b.h.e().renderer->drawFrame(b.h.e());
+            EXPECT_TRUE(b.h.e().renderer->savePNG(std::string(shots) + "/ranking_unavailable_" + codes[language] + ".png"));
+        }
+        // Back and into another mode: the notice goes with the list, and comes again.
+        b.h.tap(b.h.find("Ranking/Back"));
+        b.h.frames(1);
+        EXPECT_TRUE(b.texts().empty());
+    }
+    std::set<std::string> distinct;
+    for (int language = 0; language < 5; ++language) distinct.insert(grimpaw::RankingPanel::listUnavailableText(language));
+    EXPECT_EQ(distinct.size(), 5u);
+}
+
+// A failure that arrives after the player went back and opened their own records leaves that
+// list alone.
+TEST(RankingView, AFailureThatComesLateLeavesTheNextListAlone) {
+    LoopbackServer server(stall);
+    Board b;
+    b.useServer(server.port);
+    b.openList(1);
+    b.h.tap(b.h.find("Ranking/Back"));
+    b.h.frames(1);
+    b.openList(5);
+    size_t own = b.texts().size();
+    stepUntil(b.h, kTotalTimeout + kSlackSeconds, [&] { return b.h.e().http->pending() == 0; });
+    b.h.frames(1);
+    EXPECT_TRUE(b.h.logged("ログ取得失敗"));
+    EXPECT_EQ(b.texts().size(), own);
+}
+
 // The score board as a Parse Server speaks it, answered by a server of the test's own.
 TEST(ScoreBoard, ANewBestIsSavedAsAJsonRecordWithTheNameAsItIs) {
     LoopbackServer server(R"({"objectId":"x1","createdAt":"2026-12-23T00:00:00.000Z"})", "application/json", "201 Created");
@@ -201,68 +207,4 @@ TEST(ScoreBoard, ABrokenOrRefusedReplyIsAFailedQuery) {
         EXPECT_TRUE(v.h->logged("ログ取得失敗")) << body;
         EXPECT_EQ(v.texts(), std::vector<std::string>{"Scores cannot be loaded right now."}) << body;
     }
-}
-
-// Against a real Parse Server: run by the ScoreBoard.AgainstARealParseServer test, which starts
-// one and passes its address and keys in the environment.
-TEST(ScoreBoardLive, DISABLED_NewBestsAreListedHighestFirstFromTheServer) {
-    const char* url = std::getenv("GRIMPAW_SCORE_URL");
-    ASSERT_TRUE(url && *url) << "run through tests/live_score_board.sh";
-    // Played under the name they are sent with (the board holds a record to its run's name); on
-    // seeds of their own, so they are offline runs.
-    const std::string name = "ね\"<size=9>";  // markup, and the first of 10 characters
-    auto runs = recordedRuns(3, 13, 0, name);
-    ASSERT_EQ(runs.size(), 3u) << "the runs of GRIMPAW_SCORE_GAME";
-    RankingView v;
-    v.h->e().config->scoreServerUrl = url;  // the keys came from the environment with the configuration
-    ASSERT_FALSE(v.h->e().config->scoreAppId.empty());
-    // Each new best goes with its run, as the results keep it just before.
-    for (int i = 0; i < 3; ++i) {
-        v.h->e().store->SetString(grimpaw::kBestRunKeys[0], runs[(size_t)i].second);
-        grimpaw::registerHighScore(0, name, runs[(size_t)i].first);
-    }
-    // A score its kept run does not come to is sent without a run, and refused.
-    grimpaw::registerHighScore(0, name, runs[0].first + 1);
-    for (int i = 0; i < 3000 && v.h->e().http->pending(); ++i) {
-        v.h->frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    v.settle();
-    EXPECT_TRUE(v.h->logged("the server refused a new best for HighScore1"));
-    // Listed apart once the board has checked them, highest first.
-    std::vector<std::pair<int, std::string>> sorted(runs.begin(), runs.end());
-    std::sort(sorted.rbegin(), sorted.rend());
-    std::vector<std::string> t;
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90); std::chrono::steady_clock::now() < until;) {
-        v.button(1);
-        v.settle();
-        t = v.texts();
-        if (t.size() >= 7) break;
-        v.button(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    ASSERT_EQ(t.size(), 7u) << testing::PrintToString(t);
-    EXPECT_EQ(plainText(t[0]), "Offline runs");
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(plainText(t[(size_t)(1 + 2 * i)]),
-                  "No." + std::to_string(i + 1) + "　" + name + "\n" + grimpaw::withSeparators(sorted[(size_t)i].first));
-    EXPECT_FALSE(v.h->logged("ログ取得失敗"));
-    // Each listed record offers its run; Watch fetches it from the board and plays it here (the
-    // tests' build is of the same sources as the game that recorded it).
-    std::vector<GameObject*> watches;
-    for (auto& row : v.h->find("Ranking/Board/List/Box")->children())
-        if (GameObject* w = row->find("WatchRun")) watches.push_back(w);
-    ASSERT_EQ(watches.size(), 3u);
-    v.h->tap(watches[0]);
-    v.h->frames(1);
-    for (int i = 0; i < 500 && v.h->e().http->pending(); ++i) {
-        v.h->frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    v.h->frames(1);
-    EXPECT_TRUE(grimpaw::watchingReplay()) << "the run came from the board and plays";
-    EXPECT_FALSE(v.h->logged("made from other sources"));
-    EXPECT_FALSE(v.h->logged("the run of a listed record cannot be had"));
-    grimpaw::leaveReplay();
-    v.h->frames(10);
 }

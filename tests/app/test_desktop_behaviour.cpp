@@ -3,18 +3,12 @@
 // stops the run, the settings stay from one launch to the next, the title plays its music, and
 // a build without ads has none.
 #include <gtest/gtest.h>
-
-#include <SDL2/SDL.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <map>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ads/ad_sdk.h"
@@ -22,6 +16,7 @@
 #include "ads/banner_ad.h"
 #include "frontend/desktop_keys.h"
 #include "harness.h"
+#include "replay_watcher.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/render.h"
@@ -35,17 +30,10 @@
 #include "state/game_manager.h"
 
 using namespace gp;
-using gp::test::Harness;
+using namespace gp::test;
 using grimpaw::GameManager;
 
 namespace {
-
-void escape(Harness& h) {
-    h.e().input->keyEscape();
-    h.frames(2);
-}
-
-bool shown(Harness& h, const std::string& path) { return h.find(path)->activeInHierarchy(); }
 
 // Which roots of the main scene show, by name.
 std::map<std::string, bool> rootsShown(Harness& h) {
@@ -321,46 +309,6 @@ TEST(Pause, TheOverlayReachesTheSettingsAndQuit) {
 // ---------------------------------------------------------------- watching a replay
 
 namespace {
-
-// A player's save with mode 0's best run in it (played by the autoplay player for a few
-// seconds), on the title.
-struct Watcher {
-    Harness h{test::savedDir({{"STORY", 1}, {"STARTSUB", 1}, {"SUB", 1}, {"MODE", 0}}), 5};
-    int score = -1;
-    std::map<std::string, Store::Value> saved;
-    Watcher() {
-        h.load("Game");
-        grimpaw::AutoPlayer::Settings s;
-        s.out = nullptr;
-        s.playSeconds = 6;
-        grimpaw::AutoPlayer player(s);
-        for (int i = 0; i < 60 * 600 && player.frame(h.e()); ++i) h.e().frame(1.f / 60.f);
-        score = player.records().at(0).score;
-        saved = h.e().store->committed();
-    }
-    // Opens the own records and presses Watch on the mode's best.
-    void watch() {
-        h.tap(h.find("Title/Buttons/Ranking"));
-        h.frames(1);
-        h.tap(h.find("Ranking/Tabs/Btn5"));
-        h.frames(2);
-        for (auto& row : h.find("Ranking/Board/List/Box")->children())
-            if (GameObject* w = row->find("WatchRun")) h.tap(w);
-        h.frames(1);
-        ASSERT_TRUE(h.e().frameSource);
-    }
-    // One shown frame of the playback, as the frame loop runs it.
-    void frame() { h.e().frame(std::function<float(Engine&)>(h.e().frameSource)(h.e())); }
-    void framesUntil(const std::function<bool()>& done, int most = 60 * 600) {
-        for (int i = 0; i < most && h.e().frameSource && !done(); ++i) frame();
-    }
-    bool playing() { return shown(h, "Run") && shown(h, "Pause/Replay") && !h.e().paused(); }
-    double clockOver(int frames) {
-        double t0 = h.e().clock.time;
-        for (int i = 0; i < frames; ++i) frame();
-        return h.e().clock.time - t0;
-    }
-};
 
 }  // namespace
 
@@ -638,118 +586,6 @@ TEST(SystemLanguage, FollowsLanguageThenLcAllLcMessagesAndLangAndFallsBackOnlyWh
     gLocaleEnv = {};
 }
 
-// ---------------------------------------------------------------- the window's place
-
-namespace gp {
-void PrintTo(const ScreenRect& r, std::ostream* os) { *os << r.x << "," << r.y << " " << r.w << "x" << r.h; }
-}  // namespace gp
-
-namespace {
-
-// A small window manager (openbox) on the display, stopped when the object goes.
-struct WindowManager {
-    pid_t pid = -1;
-    explicit WindowManager(const std::string& display) {
-        pid = fork();
-        if (pid == 0) {
-            setenv("DISPLAY", display.c_str(), 1);
-            freopen("/dev/null", "w", stderr);
-            execlp("openbox", "openbox", (char*)nullptr);
-            _exit(127);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));  // it takes the display
-    }
-    bool running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
-    ~WindowManager() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
-SDL_Window* theWindow() {
-    for (Uint32 id = 1; id < 1000; ++id)
-        if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
-    return nullptr;
-}
-
-// One launch in a real window: where the window's own area is once it has settled.
-ScreenRect launchAndLook(const AppOptions& o, bool again = true) {
-    ScreenRect seen{-1, -1, -1, -1};
-    auto since = std::chrono::steady_clock::now();
-    bool opened = false;
-    auto hook = [&](Engine&) {
-        opened = true;
-        if (std::chrono::steady_clock::now() - since < std::chrono::milliseconds(1300)) return true;
-        if (SDL_Window* w = theWindow()) {
-            SDL_GetWindowPosition(w, &seen.x, &seen.y);
-            SDL_GetWindowSize(w, &seen.w, &seen.h);
-        }
-        return false;
-    };
-    int rc = runApp(o, {hook});
-    // On a machine under load the X server now and then refuses a connection at once: once more.
-    if (rc != 0 && !opened && again) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return launchAndLook(o, false);
-    }
-    EXPECT_EQ(rc, 0);
-    return seen;
-}
-
-}  // namespace
-
-TEST(DesktopWindow, OpensWhereItWasLeftAcrossLaunchesAndWhollyOnTheScreenWithAndWithoutAWindowManager) {
-    for (bool managed : {false, true}) {
-        SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
-        test::Xvfb x;  // 1280 x 1024
-        ASSERT_TRUE(x.start()) << "Xvfb did not start (tools/setup installs it)";
-        test::EnvVar display("DISPLAY", x.display), video("SDL_VIDEODRIVER", "x11"), audio("SDL_AUDIODRIVER", "dummy");
-        std::optional<WindowManager> wm;
-        if (managed) {
-            wm.emplace(x.display);
-            ASSERT_TRUE(wm->running()) << "openbox did not start (tools/setup test installs it)";
-        }
-        AppOptions o;
-        o.scene = "Game";
-        o.seed = 7;
-        o.seedGiven = true;
-
-        // Where the player left it: three launches open it on the same pixel, and it is saved
-        // as it was read.
-        o.dataDir = test::savedDir({{"STARTSUB", 1}, {"SUB", 1}, {"STORY", 1}, {Settings::kWindowX, 200},
-                                    {Settings::kWindowY, 150}, {Settings::kWindowW, 400}, {Settings::kWindowH, 711}});
-        o.configFile = o.dataDir + "/no-config.json";
-        ScreenRect first = launchAndLook(o);
-        EXPECT_EQ(first.w, 400);
-        EXPECT_EQ(first.h, 711);
-        if (!managed) EXPECT_EQ(first, (ScreenRect{200, 150, 400, 711}));
-        for (int launch = 2; launch <= 3; ++launch) {
-            SCOPED_TRACE(launch);
-            EXPECT_EQ(launchAndLook(o), first);
-            Log log;
-            log.quiet = true;
-            Store saved(o.dataDir + "/save.db", log);
-            EXPECT_EQ(saved.GetInt(Settings::kWindowX), 200);
-            EXPECT_EQ(saved.GetInt(Settings::kWindowY), 150);
-        }
-
-        // Left with its lower part below the screen and past its right edge: it comes up whole.
-        o.dataDir = test::savedDir({{"STARTSUB", 1}, {"SUB", 1}, {"STORY", 1}, {Settings::kWindowX, 1000},
-                                    {Settings::kWindowY, 600}, {Settings::kWindowW, 400}, {Settings::kWindowH, 711}});
-        o.configFile = o.dataDir + "/no-config.json";
-        ScreenRect r = launchAndLook(o);
-        EXPECT_GE(r.x, 0);
-        EXPECT_GE(r.y, 0);
-        EXPECT_LE(r.x + r.w, 1280);
-        EXPECT_LE(r.y + r.h, 1024);
-        EXPECT_EQ(r.w, 400);
-        EXPECT_EQ(r.h, 711);
-        EXPECT_EQ(launchAndLook(o), r) << "and stays there";
-    }
-}
-
 // ---------------------------------------------------------------- the terminal
 
 TEST(Terminal, TheLogsInformationLinesReachItOnlyWithVerbose) {
@@ -761,49 +597,4 @@ TEST(Terminal, TheLogsInformationLinesReachItOnlyWithVerbose) {
     ASSERT_EQ(verbose.status, 0) << verbose.err;
     EXPECT_NE(verbose.err.find("Get_ModeTextSTR: Results/ModeText"), std::string::npos) << verbose.err;
     EXPECT_EQ(verbose.out, quiet.out);
-}
-
-// Pictures of the pause overlay over a run and over a replay, and of the replay's badge and
-// speed control, in the five languages (GRIMPAW_SHOTS_DIR=DIR, --gtest_also_run_disabled_tests).
-TEST(ReplayWatch, DISABLED_Screenshots) {
-    const char* out = std::getenv("GRIMPAW_SHOTS_DIR");
-    ASSERT_NE(out, nullptr);
-    std::string dir = out;
-    for (int language = 0; language < 5; ++language) {
-        Harness h(test::savedDir({{"STARTSUB", 1}, {"SUB", language}, {"STORY", 1}}), 7, true);
-        h.launchGame(language);
-        h.startRun();
-        h.run(6);
-        escape(h);
-        EXPECT_TRUE(h.e().renderer->savePNG(dir + "/pause_" + std::to_string(language) + ".png"));
-    }
-    Watcher w;
-    for (int language = 0; language < 5; ++language) {
-        std::string lang = std::to_string(language);
-        // The replay keeps the language it was played in: watched here in each of the five.
-        w.h.e().renderer = makeSdlRenderer(w.h.e(), nullptr, 750, 1334);
-        w.h.e().setDrawEnabled(true);
-        w.watch();
-        w.framesUntil([&] { return w.playing() && w.h.e().clock.time > 0; });
-        GameManager::instance()->language = language;
-        w.h.find("Pause/Replay")->get<grimpaw::ReplayControls>()->showSpeed(language == 4 ? 4 : 2);
-        for (int i = 0; i < 90; ++i) w.frame();
-        EXPECT_TRUE(w.h.e().renderer->savePNG(dir + "/replay_" + lang + ".png"));
-        w.h.e().input->keyEscape();
-        w.frame();
-        w.frame();
-        EXPECT_TRUE(w.h.e().renderer->savePNG(dir + "/replay_pause_" + lang + ".png"));
-        if (language == 1) {
-            w.h.e().input->keyEscape();
-            w.framesUntil([&] { return shown(w.h, "Results/Buttons"); });
-            for (int i = 0; i < 150; ++i) w.frame();
-            EXPECT_TRUE(w.h.e().renderer->savePNG(dir + "/replay_results_" + lang + ".png"));
-            w.h.e().input->tap(w.h.find("Results/Buttons/Return"));
-        } else {
-            w.h.e().input->tap(w.h.find("Pause/Overlay/Back"));
-        }
-        w.framesUntil([] { return false; }, 10);
-        w.h.frames(2);
-        w.h.find("Ranking")->SetActive(false);
-    }
 }

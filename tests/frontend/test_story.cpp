@@ -2,11 +2,10 @@
 // panel, tap the demo cats, let time pass, look at the labels, the cats and the save data.
 #include <array>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 
 #include "frontend/story.h"
 #include "harness.h"
+#include "story_run.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/render.h"
@@ -21,61 +20,6 @@ using grimpaw::GameManager;
 using grimpaw::StoryPanel;
 
 namespace {
-
-// The main scene on a first launch in language `sub`, with the story opened by the title's start
-// button.
-struct StoryRun {
-    Harness h;
-    StoryPanel* story = nullptr;
-
-    explicit StoryRun(int language = 0, std::string dir = {}, bool draw = false) : h(std::move(dir), 7, draw) {
-        Store& st = *h.e().store;
-        st.SetInt("STARTSUB", 1);
-        st.SetInt("SUB", language);
-        st.Flush();
-        h.load("Game");
-        h.frames(2);
-        h.tap(h.find("Title/Buttons/Start"));
-        h.run(0.75f);
-        EXPECT_TRUE(shown("Story")) << "a first launch starts with the story";
-        EXPECT_FALSE(shown("Run"));
-        story = h.find("Story")->get<StoryPanel>();
-    }
-    GameObject* find(const std::string& p) {
-        GameObject* o = h.find(p);
-        EXPECT_NE(o, nullptr) << p;
-        return o;
-    }
-    bool shown(const std::string& p) {
-        GameObject* o = h.find(p);
-        return o && o->activeInHierarchy();
-    }
-    Label* label(int n) { return find(n == 1 ? "Story/Text1" : "Story/Text2")->get<Label>(); }
-    // A tap on the panel away from the demo cats.
-    void tapPanel() {
-        h.e().input->tapAt({0, 40});
-        h.frames(1);
-    }
-    void tap(const std::string& p) {
-        h.tap(find(p));
-        h.frames(1);
-    }
-    // Taps through the messages until message `n` is fully shown (num is then n + 1).
-    void showThrough(int n) {
-        for (int guard = 0; guard < 200 && !(story->messageShown && story->messageIndex == n + 1); ++guard) {
-            if (story->waitingForCatTap) tap("Story/Cat1");
-            else tapPanel();
-        }
-        ASSERT_TRUE(story->messageShown && story->messageIndex == n + 1) << "stuck at message " << story->messageIndex;
-    }
-    int missMarks(const std::string& cat) {
-        int n = 0;
-        for (auto& c : find(cat)->children())
-            if (c->name == "StoryMiss" && !c->destroyed()) ++n;
-        return n;
-    }
-    int shots(const std::string& clip) { return h.e().audio->shots(clip); }
-};
 
 }  // namespace
 
@@ -341,42 +285,5 @@ TEST(Story, TheTutorialShowsTheRunAsItLooksAndMarksItsPlaces) {
         EXPECT_LT(std::fabs(d.x), ring->t.size.x / 2) << mark << " rings " << place;
         EXPECT_LT(std::fabs(d.y), ring->t.size.y / 2) << mark << " rings " << place;
         EXPECT_GT(ring->t.size.x, target->t.size.x * target->worldMatrix().scaleX() * 0.95f) << mark;
-    }
-}
-
-// Screenshots of every message with its pictures and marks in the five languages, for looking at:
-//   GRIMPAW_STORY_SHOTS=DIR grimpaw_tests --gtest_also_run_disabled_tests --gtest_filter='Story.DISABLED_*'
-TEST(Story, DISABLED_Screenshots) {
-    const char* out = std::getenv("GRIMPAW_STORY_SHOTS");
-    std::string dir = out ? out : "story-shots";
-    std::filesystem::create_directories(dir);
-    for (int language = 0; language < 5; ++language) {
-        StoryRun s(language, {}, true);
-        s.h.e().setDrawEnabled(false);  // drawn only for the pictures
-        auto shot = [&](const std::string& what) {
-            s.h.e().setDrawEnabled(true);
-            s.h.frames(1);
-            EXPECT_TRUE(s.h.e().renderer->savePNG(dir + "/story_" + std::to_string(language) + "_" + what + ".png"));
-            s.h.e().setDrawEnabled(false);
-        };
-        s.h.run(1.0f);  // the fade cover lifts
-        for (int n = 1; n <= 18; ++n) {
-            if (n == 6) {  // the card that waits for a tap on the demo pair, then the pair tapped
-                s.tapPanel();
-                s.h.run(8);
-                shot("6");
-                s.tap("Story/Cat1");
-                continue;
-            }
-            s.showThrough(n);
-            if (n == 7) s.h.run(0.4f);  // the absorbed cat has shrunk away
-            shot(std::to_string(n));
-            if (n == 15) {
-                s.tap("Story/Cat3");
-                shot("miss");
-            }
-        }
-        s.tapPanel();
-        shot("end");
     }
 }

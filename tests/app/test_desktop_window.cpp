@@ -1,6 +1,7 @@
 // The game in a real window on a virtual X display (Xvfb, started here): Escape, the pause
 // overlay and the settings are driven through SDL events as a player's keyboard and mouse give
-// them, and a second launch opens the window as the first one left it.
+// them, and a second launch opens the window as the first one left it, on the screen wholly,
+// with and without a window manager.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -21,6 +23,7 @@
 #include "platform/input.h"
 #include "platform/render.h"
 #include "platform/settings.h"
+#include "platform/store.h"
 #include "state/game_manager.h"
 
 using namespace gp;
@@ -312,4 +315,116 @@ TEST(DesktopWindow, UnderXvfbTheKeyboardAloneGoesEverywhereAndQuits) {
     EXPECT_EQ(runApp(o, {std::ref(s)}), 0);
     EXPECT_EQ(s.failed, "");
     EXPECT_EQ(s.at, s.steps.size());
+}
+
+// ---------------------------------------------------------------- the window's place
+
+namespace gp {
+void PrintTo(const ScreenRect& r, std::ostream* os) { *os << r.x << "," << r.y << " " << r.w << "x" << r.h; }
+}  // namespace gp
+
+namespace {
+
+// A small window manager (openbox) on the display, stopped when the object goes.
+struct WindowManager {
+    pid_t pid = -1;
+    explicit WindowManager(const std::string& display) {
+        pid = fork();
+        if (pid == 0) {
+            setenv("DISPLAY", display.c_str(), 1);
+            freopen("/dev/null", "w", stderr);
+            execlp("openbox", "openbox", (char*)nullptr);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));  // it takes the display
+    }
+    bool running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+    ~WindowManager() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+SDL_Window* theWindow() {
+    for (Uint32 id = 1; id < 1000; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+    return nullptr;
+}
+
+// One launch in a real window: where the window's own area is once it has settled.
+ScreenRect launchAndLook(const AppOptions& o, bool again = true) {
+    ScreenRect seen{-1, -1, -1, -1};
+    auto since = std::chrono::steady_clock::now();
+    bool opened = false;
+    auto hook = [&](Engine&) {
+        opened = true;
+        if (std::chrono::steady_clock::now() - since < std::chrono::milliseconds(1300)) return true;
+        if (SDL_Window* w = theWindow()) {
+            SDL_GetWindowPosition(w, &seen.x, &seen.y);
+            SDL_GetWindowSize(w, &seen.w, &seen.h);
+        }
+        return false;
+    };
+    int rc = runApp(o, {hook});
+    // On a machine under load the X server now and then refuses a connection at once: once more.
+    if (rc != 0 && !opened && again) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return launchAndLook(o, false);
+    }
+    EXPECT_EQ(rc, 0);
+    return seen;
+}
+
+}  // namespace
+
+TEST(DesktopWindow, OpensWhereItWasLeftAcrossLaunchesAndWhollyOnTheScreenWithAndWithoutAWindowManager) {
+    for (bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+        test::Xvfb x;  // 1280 x 1024
+        ASSERT_TRUE(x.start()) << "Xvfb did not start (tools/setup installs it)";
+        test::EnvVar display("DISPLAY", x.display), video("SDL_VIDEODRIVER", "x11"), audio("SDL_AUDIODRIVER", "dummy");
+        std::optional<WindowManager> wm;
+        if (managed) {
+            wm.emplace(x.display);
+            ASSERT_TRUE(wm->running()) << "openbox did not start (tools/setup test installs it)";
+        }
+        AppOptions o;
+        o.scene = "Game";
+        o.seed = 7;
+        o.seedGiven = true;
+
+        // Where the player left it: three launches open it on the same pixel, and it is saved
+        // as it was read.
+        o.dataDir = test::savedDir({{"STARTSUB", 1}, {"SUB", 1}, {"STORY", 1}, {Settings::kWindowX, 200},
+                                    {Settings::kWindowY, 150}, {Settings::kWindowW, 400}, {Settings::kWindowH, 711}});
+        o.configFile = o.dataDir + "/no-config.json";
+        ScreenRect first = launchAndLook(o);
+        EXPECT_EQ(first.w, 400);
+        EXPECT_EQ(first.h, 711);
+        if (!managed) EXPECT_EQ(first, (ScreenRect{200, 150, 400, 711}));
+        for (int launch = 2; launch <= 3; ++launch) {
+            SCOPED_TRACE(launch);
+            EXPECT_EQ(launchAndLook(o), first);
+            Log log;
+            log.quiet = true;
+            Store saved(o.dataDir + "/save.db", log);
+            EXPECT_EQ(saved.GetInt(Settings::kWindowX), 200);
+            EXPECT_EQ(saved.GetInt(Settings::kWindowY), 150);
+        }
+
+        // Left with its lower part below the screen and past its right edge: it comes up whole.
+        o.dataDir = test::savedDir({{"STARTSUB", 1}, {"SUB", 1}, {"STORY", 1}, {Settings::kWindowX, 1000},
+                                    {Settings::kWindowY, 600}, {Settings::kWindowW, 400}, {Settings::kWindowH, 711}});
+        o.configFile = o.dataDir + "/no-config.json";
+        ScreenRect r = launchAndLook(o);
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.x + r.w, 1280);
+        EXPECT_LE(r.y + r.h, 1024);
+        EXPECT_EQ(r.w, 400);
+        EXPECT_EQ(r.h, 711);
+        EXPECT_EQ(launchAndLook(o), r) << "and stays there";
+    }
 }

@@ -1,14 +1,8 @@
-// Engine behaviour the game relies on: lifecycle, contacts, routines, tweens, the save store,
-// scene data checks.
-#include <sqlite3.h>
-
-#include <fstream>
-
+// Engine behaviour the game relies on: lifecycle, contacts, routines, tweens, scene data checks.
 #include "harness.h"
 #include "platform/binder.h"
 #include "platform/physics.h"
 #include "platform/ref.h"
-#include "platform/store.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 
@@ -334,59 +328,6 @@ TEST_F(EngineTest, ReferencesAndTimersToADestroyedComponentReadNullAndDoNothing)
     ASSERT_EQ(fromFirst.serial(), again->serial());
     EXPECT_EQ(fromFirst.get(), nullptr) << "a reference from the first engine is not the second's probe";
     EXPECT_EQ(Ref<Probe>(again).get(), again);
-}
-
-TEST(StoreTest, FlushCommitsAllKeysOrNone) {
-    std::string dir = tempDir("store");
-    Log log;
-    log.quiet = true;
-    {
-        Store s(dir + "/save.db", log);
-        s.SetInt("HIS11", 500);
-        s.SetInt("HIS12", 300);
-        s.SetString("NAME", "猫 <b>&\"x'");
-        EXPECT_TRUE(s.Flush());
-        s.SetInt("HIS13", 100);  // never flushed
-    }
-    {
-        Store s(dir + "/save.db", log);
-        EXPECT_EQ(s.GetInt("HIS11"), 500);
-        EXPECT_EQ(s.GetInt("HIS12"), 300);
-        EXPECT_EQ(s.GetString("NAME", "No Name"), "猫 <b>&\"x'");
-        EXPECT_EQ(s.GetInt("HIS13", -1), -1);
-        // A commit that fails part-way leaves every key as it was: block writes with a lock.
-        sqlite3* other = nullptr;
-        sqlite3_open((dir + "/save.db").c_str(), &other);
-        sqlite3_busy_timeout(other, 0);
-        sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
-        s.SetInt("HIS11", 1);
-        s.SetInt("HIS12", 2);
-        EXPECT_FALSE(s.Flush());
-        sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
-        sqlite3_close(other);
-        EXPECT_EQ(s.committed().at("HIS11"), Store::Value(500));
-        EXPECT_EQ(s.committed().at("HIS12"), Store::Value(300));
-        EXPECT_TRUE(s.Flush()) << "the writes stayed pending and go through later";
-        EXPECT_EQ(s.committed().at("HIS12"), Store::Value(2));
-    }
-}
-
-TEST(StoreTest, DamagedFileIsSetAsideAndDefaultsLoad) {
-    std::string dir = tempDir("damaged");
-    {
-        std::ofstream f(dir + "/save.db", std::ios::binary);
-        f << "SQLite format 3" << std::string(200, '\x7f') << "garbage";
-    }
-    Log log;
-    log.quiet = true;
-    Store s(dir + "/save.db", log);
-    EXPECT_EQ(s.GetInt("STORY", 0), 0);
-    EXPECT_FALSE(s.setAsidePath.empty());
-    EXPECT_TRUE(std::filesystem::exists(s.setAsidePath)) << "the damaged file is kept for support";
-    ASSERT_FALSE(log.lines.empty());
-    EXPECT_NE(log.lines.back().find("damaged"), std::string::npos);
-    s.SetInt("STORY", 1);
-    EXPECT_TRUE(s.Flush());
 }
 
 TEST_F(EngineTest, BrokenSceneDataNamesTheObjectAndTheField) {

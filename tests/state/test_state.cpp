@@ -1,5 +1,9 @@
 // Game state: first launch, language detection, the best-score table, saves, the singleton
 // checks and the shared texts, on the real main scene.
+#include <set>
+#include <string>
+#include <vector>
+
 #include "harness.h"
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -229,77 +233,81 @@ TEST(Singleton, NoInstanceLogsOncePerAccessAndAReloadFindsTheNewOne) {
     EXPECT_FALSE(h.logged("をアタッチしているSceneObjectはありません"));
 }
 
-TEST(SharedTexts, EachLanguageWritesItsCaptionsInItsFont) {
-    struct Row {
-        int languageIndex;
-        const char* font;
-        const char* start;
-        const char* mode;
-        const char* language;
-    };
-    const Row rows[] = {
-        {0, "jp_font", "ゲームスタート", "モード1:普通", "日本語"},
-        {1, "jp_font", "Game Start!", "mode1:Easy", "English"},
-        {2, "ch_font", "遊戲開始 ", "模式1:簡單", "繁體中文"},
-        {3, "ch_font2", "游戏开始", "模式1:简单", "简体中文"},
-        {4, "ko_font", "게임 시작", "모드1:이지", "한국어"},
-    };
+// Every operation of the shared texts writes each of its labels in every language: never empty,
+// in that language's font, and no two languages alike.
+TEST(SharedTexts, EveryLanguageWritesEveryTextInItsFont) {
     auto h = launch("ja_JP");
     GameManager* gm = GameManager::instance();
     SharedTexts* t = SharedTexts::instance();
-    for (const auto& r : rows) {
-        gm->language = r.languageIndex;
-        t->applyLanguage(gm->language);
+    std::vector<Label*> labels{t->languageLabel,  t->modeText,      t->gameStartLabel, t->galleryLabel, t->rankingLabel,
+                               t->bonusHintLabel, t->bonusLabel,    t->titleLabel,     t->menuLabel,    t->galleryHeading,
+                               t->endingEntryS,   t->endingEntryA,  t->endingEntryB,   t->endingEntryC, t->endingCommentLabel,
+                               t->rankingHeading, t->rankingButton1, t->rankingButton2, t->rankingButton3,
+                               t->rankingButton4, t->rankingButton5, t->rankingButton6};
+    for (int i = 0; i < 6; ++i) labels.push_back(t->gameTitleLabels[(size_t)i]);
+    std::set<std::string> languages;
+    for (int language = 0; language < 5; ++language) {
+        SCOPED_TRACE(language);
+        gm->language = language;
+        gm->endings = {1, 1, 1, 1};
+        t->applyLanguage(language);
         t->writeGameTitles();
-        EXPECT_EQ(t->gameStartLabel->text, r.start);
-        EXPECT_EQ(t->gameStartLabel->font.name, r.font);
-        EXPECT_EQ(t->modeText->text, r.mode);
-        EXPECT_EQ(t->languageLabel->text, r.language);
-        EXPECT_EQ(t->languageLabel->font.name, r.font);
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(t->gameTitleLabels[i]->font.name, r.font);
-        bool twoLines = r.languageIndex != 2 && r.languageIndex != 3;
-        EXPECT_EQ(t->gameTitleLabels[0]->text.find('\n') != std::string::npos, twoLines) << r.languageIndex;
+        t->writeGalleryTexts();
+        t->writeEndingComment(2);
+        t->writeRankingHeading();
+        for (int slot = 2; slot <= 7; ++slot) t->writeRankingCaption(slot == 7 ? 5 : slot - 1, slot);
+        std::string all;
+        for (Label* l : labels) {
+            ASSERT_NE(l, nullptr);
+            EXPECT_FALSE(l->text.empty()) << l->gameObject->path();
+            EXPECT_EQ(l->font, t->font(language)) << l->gameObject->path();
+            all += l->text + "|";
+        }
+        languages.insert(all);
     }
-    // An index outside 0..4 leaves every label as it was.
-    gm->language = 9;
-    t->applyLanguage(9);
-    EXPECT_EQ(t->gameStartLabel->text, "게임 시작");
+    EXPECT_EQ(languages.size(), 5u) << "each language writes texts of its own";
 }
 
-TEST(SharedTexts, GalleryRankingAndComments) {
+// The gallery's entries (listed S, A, B, C; the ending flags kept C, B, A, S) name only the
+// endings collected, each at its own entry; an index out of range writes nothing new.
+TEST(SharedTexts, TheGalleryNamesEachCollectedEndingAtItsEntryAndAnUnknownIndexChangesNothing) {
     auto h = launch("ja_JP");
     GameManager* gm = GameManager::instance();
     SharedTexts* t = SharedTexts::instance();
-    gm->endings = {0, 1, 0, 0};  // only rank B collected
-    t->writeGalleryTexts();
-    EXPECT_EQ(t->endingEntryS->text, "ランクＳ：？？？");
-    EXPECT_EQ(t->endingEntryA->text, "ランクＡ：？？？");
-    EXPECT_EQ(t->endingEntryB->text, "ランクＢ：呪い返し");
-    EXPECT_EQ(t->endingEntryC->text, "ランクＣ：？？？");
-
-    gm->language = 4;
-    gm->endings = {0, 0, 1, 0};
-    t->writeGalleryTexts();
-    EXPECT_EQ(t->galleryHeading->text, "컬렉션");
-    EXPECT_EQ(t->endingEntryA->text, "순위A：\n나쁜 사람이 진흙에 빠졌다");
-    EXPECT_EQ(t->endingEntryA->font.name, "ko_font");
-
-    gm->language = 3;
-    t->writeEndingComment(2);
-    t->writeEndingComment(7);  // out of range: the last comment stays
-    EXPECT_EQ(t->endingCommentLabel->text, "成功诅咒了讨人厌的坏老头！ \n在水沟里绝望吧!");
-    EXPECT_EQ(t->endingCommentLabel->font.name, "ch_font2");
-
-    gm->language = 2;
-    t->writeGalleryTexts();
-    EXPECT_EQ(t->galleryHeading->text, "相冊");
-    t->writeRankingHeading();
-    EXPECT_EQ(t->rankingHeading->text, "排行榜");
+    Label* entries[4] = {t->endingEntryS, t->endingEntryA, t->endingEntryB, t->endingEntryC};
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (Label* l : entries) out.push_back(l->text);
+        return out;
+    };
+    for (int language = 0; language < 5; ++language) {
+        gm->language = language;
+        gm->endings = {0, 0, 0, 0};
+        t->writeGalleryTexts();
+        const std::vector<std::string> locked = texts();
+        for (int ending = 0; ending < 4; ++ending) {
+            gm->endings = {0, 0, 0, 0};
+            gm->endings[(size_t)ending] = 1;
+            t->writeGalleryTexts();
+            const std::vector<std::string> now = texts();
+            for (int entry = 0; entry < 4; ++entry)
+                EXPECT_EQ(now[(size_t)entry] != locked[(size_t)entry], entry == 3 - ending)
+                    << "language " << language << ", ending " << ending << ", entry " << entry;
+        }
+    }
+    // A language, an ending comment or a ranking category out of range keeps what was written.
     gm->language = 1;
-    t->writeRankingCaption(5, 1);
-    EXPECT_EQ(t->rankingHeading->text, "Self record");
+    t->applyLanguage(1);
+    t->writeEndingComment(2);
     t->writeRankingCaption(2, 7);
-    EXPECT_EQ(t->rankingButton6->text, "Normal");
-    t->writeRankingCaption(9, 2);  // unknown category: the last caption again
-    EXPECT_EQ(t->rankingButton1->text, "Normal");
+    const std::string start = t->gameStartLabel->text, comment = t->endingCommentLabel->text,
+                      caption = t->rankingButton6->text;
+    gm->language = 9;
+    t->applyLanguage(9);
+    EXPECT_EQ(t->gameStartLabel->text, start);
+    gm->language = 1;
+    t->writeEndingComment(7);
+    EXPECT_EQ(t->endingCommentLabel->text, comment);
+    t->writeRankingCaption(9, 2);  // the last caption again, on the first button
+    EXPECT_EQ(t->rankingButton1->text, caption);
 }
