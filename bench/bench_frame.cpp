@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
-#include "platform/bench_world.h"
+#include "bench/bench_world.h"
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "run/run_controller.h"

@@ -15,7 +15,7 @@
 
 #include "app/autoplay_player.h"
 #include "bench/bench_common.h"
-#include "platform/bench_world.h"
+#include "bench/bench_world.h"
 #include "platform/physics.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "box2d_shapes.h"
-#include "engine.h"
-#include "physics.h"
+#include "platform/box2d_shapes.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
 
 namespace gp {
 
