@@ -1,7 +1,7 @@
 #include "ads/banner_ad.h"
 
-#include "platform/config.h"
-#include "platform/engine.h"
+#include "platform/storage/config.h"
+#include "platform/core/engine.h"
 
 namespace grimpaw {
 

@@ -1,8 +1,8 @@
 #include "ads/video_ad_panel.h"
 
-#include "platform/config.h"
-#include "platform/engine.h"
-#include "platform/ref.h"
+#include "platform/storage/config.h"
+#include "platform/core/engine.h"
+#include "platform/core/ref.h"
 #include "results/results_screen.h"
 
 namespace grimpaw {

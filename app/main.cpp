@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/tool_hooks.h"
-#include "platform/app.h"
+#include "platform/core/app.h"
 #include "ranking/score_board.h"
 #include "replay/recorder.h"
 #include "replay/replay_tool.h"

@@ -16,7 +16,7 @@
 #include "app/autoplay_player.h"
 #include "bench/bench_common.h"
 #include "bench/bench_world.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/box2d_shapes.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/physics/box2d_shapes.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
 
 namespace gp {
 

@@ -4,8 +4,8 @@
 # BOX2D_ALLOWED (paths under ROOT) may include Box2D and the shape helpers, and nothing else of
 # that list.
 #   cmake -DROOT=/src "-DDIRS=state;run" "-DBOX2D_ALLOWED=bench/bench_world.cpp" -P check_layers.cmake
-set(forbidden [[^[ 	]*#[ 	]*include[ 	]*[<"](SDL2?/|SDL[_A-Za-z]*\.h|box2d/|sqlite3|curl/|pugixml|pugiconfig|turbojpeg|jpeglib|openssl/|platform/box2d_shapes\.h)]])
-set(box2d [[^[ 	]*#[ 	]*include[ 	]*[<"](box2d/|platform/box2d_shapes\.h)]])
+set(forbidden [[^[ 	]*#[ 	]*include[ 	]*[<"](SDL2?/|SDL[_A-Za-z]*\.h|box2d/|sqlite3|curl/|pugixml|pugiconfig|turbojpeg|jpeglib|openssl/|platform/physics/box2d_shapes\.h)]])
+set(box2d [[^[ 	]*#[ 	]*include[ 	]*[<"](box2d/|platform/physics/box2d_shapes\.h)]])
 set(files)
 foreach(dir IN LISTS DIRS)
   file(GLOB_RECURSE found ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.hpp ${ROOT}/${dir}/*.cpp ${ROOT}/${dir}/*.cc

@@ -3,8 +3,8 @@
 #include "frontend/controls_page.h"
 
 #include "frontend/panel_common.h"
-#include "platform/config.h"
-#include "platform/engine.h"
+#include "platform/storage/config.h"
+#include "platform/core/engine.h"
 
 namespace grimpaw {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/config.h"
-#include "platform/engine.h"
-#include "platform/files.h"
+#include "platform/storage/config.h"
+#include "platform/core/engine.h"
+#include "platform/storage/files.h"
 
 namespace {
 // One file per fuzzing process, rewritten for every input and removed at exit.

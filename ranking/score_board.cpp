@@ -5,14 +5,14 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "platform/config.h"
-#include "platform/engine.h"
-#include "platform/http.h"
-#include "platform/json_limits.h"
-#include "platform/ref.h"
-#include "platform/store.h"
-#include "platform/tween.h"
-#include "platform/utf8.h"
+#include "platform/storage/config.h"
+#include "platform/core/engine.h"
+#include "platform/net/http.h"
+#include "platform/storage/json_limits.h"
+#include "platform/core/ref.h"
+#include "platform/storage/store.h"
+#include "platform/core/tween.h"
+#include "platform/render/utf8.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/phone_web.h"
 #endif

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/engine.h"
-#include "platform/store.h"
+#include "platform/core/engine.h"
+#include "platform/storage/store.h"
 #include "replay/recorder.h"
 #include "state/modes.h"
 

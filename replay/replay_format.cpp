@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/app.h"
-#include "platform/build_id.h"
-#include "platform/files.h"
+#include "platform/core/app.h"
+#include "platform/core/build_id.h"
+#include "platform/storage/files.h"
 #include "state/language.h"
 #include "state/modes.h"
 

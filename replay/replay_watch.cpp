@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "frontend/pause_menu.h"
-#include "platform/input.h"
-#include "platform/ref.h"
-#include "platform/store.h"
+#include "platform/core/input.h"
+#include "platform/core/ref.h"
+#include "platform/storage/store.h"
 #include "ranking/score_board.h"
 #include "replay/best_runs.h"
 #include "replay/replay_driver.h"

@@ -5,9 +5,9 @@
 
 #include "ads/ad_sdk.h"
 #include "ads/banner_ad.h"
-#include "platform/engine.h"
-#include "platform/ref.h"
-#include "platform/text_layout.h"
+#include "platform/core/engine.h"
+#include "platform/core/ref.h"
+#include "platform/render/text_layout.h"
 #include "ranking/score_board.h"
 #include "replay/best_runs.h"
 #include "replay/recorder.h"

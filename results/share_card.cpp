@@ -1,7 +1,7 @@
 #include "results/share_card.h"
 
-#include "platform/engine.h"
-#include "platform/text_layout.h"
+#include "platform/core/engine.h"
+#include "platform/render/text_layout.h"
 #include "results/results_screen.h"
 #include "run/number_format.h"
 #include "run/piece.h"

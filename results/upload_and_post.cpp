@@ -5,13 +5,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/app.h"
-#include "platform/config.h"
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "platform/http.h"
-#include "platform/ref.h"
-#include "platform/render.h"
+#include "platform/core/app.h"
+#include "platform/storage/config.h"
+#include "platform/core/device.h"
+#include "platform/core/engine.h"
+#include "platform/net/http.h"
+#include "platform/core/ref.h"
+#include "platform/render/render.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/phone_web.h"
 #endif

@@ -1,9 +1,9 @@
 #include "state/game_manager.h"
 
-#include "platform/config.h"
-#include "platform/device.h"
-#include "platform/scene.h"
-#include "platform/store.h"
+#include "platform/storage/config.h"
+#include "platform/core/device.h"
+#include "platform/core/scene.h"
+#include "platform/storage/store.h"
 #include "results/share_card.h"
 #include "results/upload_and_post.h"
 #include "run/run_controller.h"

@@ -1,8 +1,8 @@
 #include "state/save_notice.h"
 
-#include "platform/engine.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/render/render.h"
+#include "platform/core/ui.h"
 #include "state/language.h"
 #include "state/shared_texts.h"
 

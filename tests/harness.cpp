@@ -15,10 +15,10 @@
 #include <random>
 #include <sstream>
 
-#include "platform/assets.h"
-#include "platform/files.h"
-#include "platform/render.h"
-#include "platform/store.h"
+#include "platform/storage/assets.h"
+#include "platform/storage/files.h"
+#include "platform/render/render.h"
+#include "platform/storage/store.h"
 #include "replay/best_runs.h"
 
 namespace gp::test {

@@ -5,12 +5,12 @@
 #include <fstream>
 
 #include "harness.h"
-#include "platform/binder.h"
-#include "platform/physics.h"
-#include "platform/ref.h"
-#include "platform/store.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/core/binder.h"
+#include "platform/physics/physics.h"
+#include "platform/core/ref.h"
+#include "platform/storage/store.h"
+#include "platform/core/tween.h"
+#include "platform/core/ui.h"
 
 using namespace gp;
 using namespace gp::test;

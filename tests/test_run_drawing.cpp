@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/render/render.h"
+#include "platform/core/ui.h"
 #include "run/run_controller.h"
 
 using namespace gp;

@@ -16,9 +16,9 @@
 #include <sstream>
 
 #include "harness.h"
-#include "platform/assets.h"
-#include "platform/config.h"
-#include "platform/store.h"
+#include "platform/storage/assets.h"
+#include "platform/storage/config.h"
+#include "platform/storage/store.h"
 
 using namespace gp;
 using namespace gp::test;

@@ -17,10 +17,10 @@
 #include <sstream>
 
 #include "harness.h"
-#include "platform/render.h"
-#include "platform/store.h"
+#include "platform/render/render.h"
+#include "platform/storage/store.h"
 #include "tests/support/test_disk.h"
-#include "platform/ui.h"
+#include "platform/core/ui.h"
 #include "state/game_manager.h"
 #include "state/save_notice.h"
 

@@ -1,6 +1,6 @@
 // The identity of the browser build: a digest of its WebAssembly module, worked out at build time
 // and handed to the program by the page (there are no program headers to read in a browser).
-#include "platform/build_id.h"
+#include "platform/core/build_id.h"
 
 #include <emscripten.h>
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "platform/render/render.h"
+#include "platform/core/ui.h"
 
 namespace {
 

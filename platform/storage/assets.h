@@ -1,0 +1,40 @@
+// Where assets live and how names map to files: art/NAME.svg, the generated sound/NAME.wav, and
+// the four language fonts (plus the story's font tags) as faces of the Noto Sans CJK collection.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gp {
+
+class Pictures;
+
+struct FontFace {
+    std::string file;
+    int index = 0;  // face in the .ttc collection
+};
+
+class Assets {
+public:
+    Assets(std::string assetDir, std::string soundDir);
+    std::string spritePath(const std::string& name) const;  // assets/art/NAME.svg
+    std::string clipPath(const std::string& name) const;    // generated sound/NAME.wav
+    std::string scenePath(const std::string& name) const;   // assets/scenes/NAME.json
+    bool hasSprite(const std::string& name) const;
+    bool hasClip(const std::string& name) const;
+    // "japaneseFont" (JP face), "traditionalChineseFont" (TC), "simplifiedChineseFont" (SC), "koreanFont" (KR), and the story's
+    // "chine SDF" (TC), "mini-jian-caocuyuan SDF" (SC), "kankoku SDF" (KR).
+    static bool isFontName(const std::string& name);
+    FontFace fontFace(const std::string& name) const;
+    static std::vector<std::string> fontNames();
+    std::string fontFile;  // the Noto Sans CJK collection found on the system
+    std::string assetDir, soundDir;
+    // Pictures read on the CPU (their sizes, their pixels' alpha), for touch areas and the
+    // renderer alike (platform/render/pictures.h). Made on first use.
+    Pictures& pictures();
+
+private:
+    std::shared_ptr<Pictures> pictures_;
+};
+
+}  // namespace gp
