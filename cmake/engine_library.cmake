@@ -11,7 +11,7 @@
 set(GRIMPAW_PLATFORM_SOURCES
   platform/core/app.cpp platform/core/build_id.cpp platform/core/device.cpp platform/core/engine.cpp
   platform/core/input.cpp platform/core/object.cpp platform/core/scene.cpp platform/core/sha256.cpp
-  platform/core/tween.cpp platform/core/ui.cpp
+  platform/core/game_description.cpp platform/core/tween.cpp platform/core/ui.cpp
   platform/physics/physics.cpp
   platform/render/frame_change.cpp platform/render/frame_pacing.cpp platform/render/pictures.cpp
   platform/render/text_layout.cpp

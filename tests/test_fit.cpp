@@ -15,6 +15,7 @@
 #include "ads/banner_ad.h"
 #include "state/game_manager.h"
 #include "strawdoll/strawdoll_parts.h"
+#include "state/canvas.h"
 
 using namespace gp;
 using namespace gp::test;
@@ -52,7 +53,7 @@ Box rectOf(const GameObject* o, float fx0 = 0, float fy0 = 0, float fx1 = 1, flo
     return b;
 }
 
-const Box kCanvas{{-kCanvasW / 2, -kCanvasH / 2}, {kCanvasW / 2, kCanvasH / 2}};
+const Box kCanvas{{-grimpaw::kCanvasW / 2, -grimpaw::kCanvasH / 2}, {grimpaw::kCanvasW / 2, grimpaw::kCanvasH / 2}};
 
 // The seal stamp of the title emblem, in the emblem picture's units (520 × 200, from the top-left):
 // a 52-unit square turned 6° about (452, 138), so 29 units each way.

@@ -18,6 +18,7 @@
 #include "results/share_card.h"
 #include "run/number_format.h"
 #include "state/game_manager.h"
+#include "state/canvas.h"
 
 using namespace gp;
 using namespace gp::test;
@@ -224,7 +225,7 @@ TEST(Results, ReturnReloadsTheSceneWithTheRunResetAndTheSaveKept) {
     EXPECT_TRUE(h->find("Title")->activeSelf());
     auto* banner = h->find("Ads")->get<grimpaw::BannerAd>()->bannerView.get();
     ASSERT_TRUE(banner && banner->isVisible());
-    EXPECT_FLOAT_EQ(banner->view()->t.pos.y, -kCanvasH / 2 + banner->view()->t.size.y / 2);
+    EXPECT_FLOAT_EQ(banner->view()->t.pos.y, -grimpaw::kCanvasH / 2 + banner->view()->t.size.y / 2);
 }
 
 TEST(Results, ReturnOffersTheVideoOneTimeInTenAndAtTheEleventhReturnForCertain) {

@@ -24,6 +24,7 @@
 #include "platform/storage/config.h"
 #include "platform/core/device.h"
 #include "platform/core/engine.h"
+#include "platform/core/game_description.h"
 #include "platform/storage/files.h"
 #include "platform/render/render.h"
 #include "platform/core/scene.h"
@@ -351,7 +352,7 @@ int runApp(const AppOptions& o, const std::vector<FrameHook>& hooks) GRIMPAW_APP
     if (o.headless) {
         // Headless, only screenshots are drawn: without --shots there is no renderer, and no
         // picture is rasterised for drawing (touch areas read theirs on the CPU).
-        if (!o.shotsDir.empty()) e.renderer = makeSdlRenderer(e, nullptr, 750, 1334);
+        if (!o.shotsDir.empty()) e.renderer = makeSdlRenderer(e, nullptr, (int)game().canvas.x, (int)game().canvas.y);
         e.setDrawEnabled(!o.shotsDir.empty());
     } else {
         window = Window::open(e, o.screenModeGiven ? o.fullscreen : e.settings->fullscreen);

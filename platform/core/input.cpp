@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/core/engine.h"
+#include "platform/core/game_description.h"
 #include "platform/render/render.h"
 #include "platform/storage/store.h"
 #include "platform/core/ui.h"
@@ -562,9 +563,10 @@ void Input::showRing() {
         else if (bottom < viewBottom) sv->ScrollBy(toListUnits(sv, viewBottom - bottom));
     }
     ring_ = rectCorners(f, kRingGrow);
-    // A control that fills the screen (the story's tap anywhere) needs no ring.
+    // A control that fills the screen (a tap anywhere) needs no ring.
     Vec2 s = f->worldScale();
-    bool wholeScreen = f->t.size.x * s.x >= kCanvasW * 0.9f && f->t.size.y * s.y >= kCanvasH * 0.9f;
+    const Vec2 canvas = game().canvas;
+    bool wholeScreen = f->t.size.x * s.x >= canvas.x * 0.9f && f->t.size.y * s.y >= canvas.y * 0.9f;
     ringShown_ = !wholeScreen;
 }
 
@@ -598,8 +600,9 @@ void Input::cursorMode(Candidates& c, const std::vector<NavEvent>& evs) {
     if (dir.x != 0 || dir.y != 0) {
         heldFor_ += dt;
         float speed = std::min(kCursorMax, kCursorStart + kCursorAccel * heldFor_) * push;
-        cursor_.x = std::clamp(cursor_.x + dir.x * speed * dt, -kCanvasW / 2, kCanvasW / 2);
-        cursor_.y = std::clamp(cursor_.y + dir.y * speed * dt, -kCanvasH / 2, kCanvasH / 2);
+        const Vec2 canvas = game().canvas;
+        cursor_.x = std::clamp(cursor_.x + dir.x * speed * dt, -canvas.x / 2, canvas.x / 2);
+        cursor_.y = std::clamp(cursor_.y + dir.y * speed * dt, -canvas.y / 2, canvas.y / 2);
         cursorMoving_ = true;
     } else if (cursorMoving_) {
         // Stopped: onto the nearest piece of play within reach, whichever it is, but not back

@@ -60,7 +60,7 @@ struct SpriteRef {
     bool operator==(const SpriteRef&) const = default;
 };
 struct FontRef {
-    std::string name;  // "japaneseFont", "traditionalChineseFont", "simplifiedChineseFont", "koreanFont", or a story font tag name
+    std::string name;  // one of the fonts of the game's description (game_description.h)
     explicit operator bool() const { return !name.empty(); }
     bool operator==(const FontRef&) const = default;
 };

@@ -58,8 +58,8 @@ std::map<std::string, std::vector<std::string>>& requiredClasses() {
     return r;
 }
 
-// Where a message points: the file, the object path in the scene ("Canvas/Run/Bin",
-// "#Grimpaw/level" in a template), and what in the object (a field, "children[2]").
+// Where a message points: the file, the object path in the scene ("Canvas/Board/Bin",
+// "#Piece/level" in a template), and what in the object (a field, "children[2]").
 struct Site {
     std::string file, path;
 };
@@ -264,7 +264,7 @@ public:
     Loader& L;
     Scene& scene;
     const json& j;
-    Site site;  // path "Canvas/Title (Oping)"
+    Site site;  // path "Canvas/Menu (Panel)": the object and its component type
     std::set<std::string> used{"type", "comment"};
     std::string current;  // the field being read, for errors raised below the binder
 
@@ -436,7 +436,7 @@ public:
         if (!p->is_array()) bad(n, "expected a list of calls, " + got(*p));
         v.clear();
         for (auto& x : *p) {
-            // {"target": "Canvas/Title", "component": "Oping", "method": "Game", "arg": 1}
+            // {"target": "Canvas/Menu", "component": "Panel", "method": "Open", "arg": 1}
             Binding b;
             if (!x.is_object() || !x.contains("target") || !x.contains("component") || !x.contains("method"))
                 bad(n, "a call needs target, component and method");

@@ -1,16 +1,16 @@
 // Scene data: JSON files in assets/scenes/. A scene file holds root objects and templates:
 //
-//   {"name": "Game",
-//    "roots": [ {"name": "Canvas", "children": [ {"include": "game/run.json"} ]} ],
-//    "templates": [ {"name": "Grimpaw", "tag": "Obake_0", "components": [...]} ]}
+//   {"name": "Main",
+//    "roots": [ {"name": "Canvas", "children": [ {"include": "main/board.json"} ]} ],
+//    "templates": [ {"name": "Piece", "tag": "Piece_0", "components": [...]} ]}
 //
 // An object: name, tag, active, pos [x,y(,z)], rot (z degrees, or [x,y,z]), scale (number or
 // [x,y(,z)]), size [w,h], pivot [x,y], alpha, components [{"type": "Image", field: value...}],
 // children [...]. {"include": "file.json"} stands for the object (or array of objects) in that
 // file, relative to assets/scenes/. References name objects by path from a root
-// ("Canvas/Run/Bin") or inside a template ("#Grimpaw/level"). Loading checks every field name,
+// ("Canvas/Board/Bin") or inside a template ("#Piece/level"). Loading checks every field name,
 // every reference and every asset, and fails with a SceneError naming the file, the object
-// path and the field ("scene Game: game/title.json: Title/Logo: field 'size': expected [w, h],
+// path and the field ("scene Main: main/menu.json: Menu/Logo: field 'size': expected [w, h],
 // got a list of 1"). No input crashes it: every value is checked for its type and range before it
 // is read, each file is parsed within the limits of json_limits.h (size, nesting), and includes
 // are bounded in depth and number.

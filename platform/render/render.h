@@ -1,5 +1,5 @@
-// Drawing: a reference canvas of 750 x 1334 units, origin at the centre, y up, scaled to the
-// output and letterboxed. The renderer walks the loaded scenes in hierarchy order (later objects
+// Drawing: the game's reference canvas (its size in the game's description, game_description.h),
+// origin at the centre, y up, scaled to the output and letterboxed. The renderer walks the loaded scenes in hierarchy order (later objects
 // on top) and draws every Image and Label of active objects, clipping the children of ScrollViews.
 #pragma once
 #include <cstdint>
@@ -14,12 +14,9 @@ namespace gp {
 class Engine;
 class Label;
 
-inline constexpr float kCanvasW = 750.f;
-inline constexpr float kCanvasH = 1334.f;
-
 // Maps canvas units to output pixels (letterboxed, centred).
 struct Viewport {
-    int outW = 750, outH = 1334;  // output size in pixels
+    int outW = 1, outH = 1;       // output size in pixels (set by fit)
     float scale = 1;              // pixels per canvas unit
     float offX = 0, offY = 0;     // pixel position of the canvas' top-left corner
     void fit(int w, int h);

@@ -1,5 +1,5 @@
 // The SDL renderer: walks the loaded scenes in hierarchy order and draws Images and Labels onto
-// the letterboxed 750 x 1334 canvas.
+// the game's letterboxed canvas.
 //
 // It draws; the jobs around drawing live beside it: the fonts (render_fonts.h), pictures
 // rasterised per drawn size (picture_cache.h), labels rendered to one texture each
@@ -23,6 +23,7 @@
 
 #include "platform/storage/assets.h"
 #include "platform/core/engine.h"
+#include "platform/core/game_description.h"
 #include "platform/sdl/frame_capture.h"
 #include "platform/render/frame_change.h"
 #include "platform/render/frame_pacing.h"
@@ -41,17 +42,20 @@ namespace gp {
 void Viewport::fit(int w, int h) {
     outW = std::max(1, w);
     outH = std::max(1, h);
-    scale = std::min(outW / kCanvasW, outH / kCanvasH);
-    offX = (outW - kCanvasW * scale) * 0.5f;
-    offY = (outH - kCanvasH * scale) * 0.5f;
+    const Vec2 canvas = game().canvas;
+    scale = std::min(outW / canvas.x, outH / canvas.y);
+    offX = (outW - canvas.x * scale) * 0.5f;
+    offY = (outH - canvas.y * scale) * 0.5f;
 }
 
 Vec2 Viewport::toPixels(Vec2 c) const {
-    return {offX + (c.x + kCanvasW / 2) * scale, offY + (kCanvasH / 2 - c.y) * scale};
+    const Vec2 canvas = game().canvas;
+    return {offX + (c.x + canvas.x / 2) * scale, offY + (canvas.y / 2 - c.y) * scale};
 }
 
 Vec2 Viewport::toCanvas(Vec2 p) const {
-    return {(p.x - offX) / scale - kCanvasW / 2, kCanvasH / 2 - (p.y - offY) / scale};
+    const Vec2 canvas = game().canvas;
+    return {(p.x - offX) / scale - canvas.x / 2, canvas.y / 2 - (p.y - offY) / scale};
 }
 
 namespace {
@@ -152,7 +156,7 @@ public:
         SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);  // the letterbox bars
         SDL_RenderClear(r_);
         SDL_Rect canvas{(int)std::floor(viewport.offX), (int)std::floor(viewport.offY),
-                        (int)std::ceil(kCanvasW * viewport.scale), (int)std::ceil(kCanvasH * viewport.scale)};
+                        (int)std::ceil(game().canvas.x * viewport.scale), (int)std::ceil(game().canvas.y * viewport.scale)};
         SDL_SetRenderDrawColor(r_, 11, 12, 34, 255);  // night ink under the canvas
         SDL_RenderFillRect(r_, &canvas);
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
@@ -406,7 +410,7 @@ private:
             if (c.hasText) {
                 textBounds(m, &lo, &hi);
                 if (l.keepWithinSides) {
-                    float side = kCanvasW / 2 - kSideMargin;
+                    float side = game().canvas.x / 2 - kSideMargin;
                     float dx = hi.x - lo.x > 2 * side ? -(lo.x + hi.x) / 2
                                : lo.x < -side         ? -side - lo.x
                                : hi.x > side          ? side - hi.x

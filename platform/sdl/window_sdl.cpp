@@ -13,6 +13,7 @@
 #include "platform/storage/assets.h"
 #include "platform/core/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/game_description.h"
 #include "platform/core/input.h"
 #include "platform/render/render.h"
 #include "platform/storage/settings.h"
@@ -472,8 +473,8 @@ std::unique_ptr<Window> Window::open(Engine& e, bool fullscreen) {
     // desktop comfortably allows, centred.
     int h = 800;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 200) h = std::min(1334, (int)(usable.h * 0.9));
-    int w = (int)std::lround(h * kCanvasW / kCanvasH);
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 200) h = std::min((int)game().canvas.y, (int)(usable.h * 0.9));
+    int w = (int)std::lround(h * game().canvas.x / game().canvas.y);
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (e.settings->window) {
         ScreenRect r = *e.settings->window;

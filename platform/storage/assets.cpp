@@ -1,7 +1,8 @@
-// Asset names to files: pictures, sounds, scene data and the language fonts.
+// Asset names to files: pictures, sounds, scene data and the game's fonts.
 #include "platform/storage/assets.h"
 
-#include <array>
+#include "platform/core/game_description.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,24 +12,6 @@ namespace gp {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Faces of the Noto Sans CJK collection, in the order Debian's fonts-noto-cjk ships them.
-enum Face { JP = 0, KR = 1, SC = 2, TC = 3 };
-
-struct FontName {
-    const char* name;
-    Face face;
-};
-constexpr std::array<FontName, 7> kFonts{{
-    {"jp_font", JP},
-    {"ch_font", TC},
-    {"ch_font2", SC},
-    {"ko_font", KR},
-    // The story's font tags name the fonts of the language they were written in.
-    {"chine SDF", TC},
-    {"mini-jian-caocuyuan SDF", SC},
-    {"kankoku SDF", KR},
-}};
 
 bool isFile(const std::string& p) {
     std::error_code ec;
@@ -90,20 +73,20 @@ bool Assets::hasSprite(const std::string& name) const { return !name.empty() && 
 bool Assets::hasClip(const std::string& name) const { return !name.empty() && isFile(clipPath(name)); }
 
 bool Assets::isFontName(const std::string& name) {
-    for (auto& f : kFonts)
+    for (auto& f : game().fonts)
         if (name == f.name) return true;
     return false;
 }
 
 FontFace Assets::fontFace(const std::string& name) const {
-    for (auto& f : kFonts)
+    for (auto& f : game().fonts)
         if (name == f.name) return {fontFile, f.face};
-    return {fontFile, JP};
+    return {fontFile, 0};
 }
 
 std::vector<std::string> Assets::fontNames() {
     std::vector<std::string> v;
-    for (auto& f : kFonts) v.push_back(f.name);
+    for (auto& f : game().fonts) v.push_back(f.name);
     return v;
 }
 

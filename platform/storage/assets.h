@@ -1,5 +1,6 @@
 // Where assets live and how names map to files: art/NAME.svg, the generated sound/NAME.wav, and
-// the four language fonts (plus the story's font tags) as faces of the Noto Sans CJK collection.
+// the game's fonts (named in its description, game_description.h) as faces of the Noto Sans CJK
+// collection.
 #pragma once
 #include <memory>
 #include <string>
@@ -22,8 +23,7 @@ public:
     std::string scenePath(const std::string& name) const;   // assets/scenes/NAME.json
     bool hasSprite(const std::string& name) const;
     bool hasClip(const std::string& name) const;
-    // "japaneseFont" (JP face), "traditionalChineseFont" (TC), "simplifiedChineseFont" (SC), "koreanFont" (KR), and the story's
-    // "chine SDF" (TC), "mini-jian-caocuyuan SDF" (SC), "kankoku SDF" (KR).
+    // The fonts of the game's description; an unknown name gets the collection's first face.
     static bool isFontName(const std::string& name);
     FontFace fontFace(const std::string& name) const;
     static std::vector<std::string> fontNames();
