@@ -1,6 +1,6 @@
 #include "ads/video_ad_panel.h"
 
-#include "platform/storage/config.h"
+#include "state/game_config.h"
 #include "platform/core/engine.h"
 #include "platform/core/ref.h"
 #include "results/results_screen.h"
@@ -14,7 +14,7 @@ const gp::Surface<VideoAdPanel> VideoAdPanel::kSurface{
 
 void VideoAdPanel::Awake() {
     if (!ads::adsEnabled()) return;  // never shown in a build without ads
-    ads::videos::initialize(gp::E().config->adVideoGameId);
+    ads::videos::initialize(gameConfig().adVideoGameId);
     showRewardedAd();
 }
 

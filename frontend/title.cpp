@@ -3,7 +3,7 @@
 #include "ads/ad_sdk.h"
 #include "ads/banner_ad.h"
 #include "frontend/title_texts.h"
-#include "platform/storage/config.h"
+#include "state/game_config.h"
 #include "platform/core/device.h"
 #include "platform/core/engine.h"
 #include "platform/core/tween.h"
@@ -172,7 +172,7 @@ void TitleScreen::closeMenu() {
 void TitleScreen::openWebsite() {
     if (!takesPresses()) return;
     GameManager::instance()->playVanishSound();
-    E().device->openURL(E().config->website);
+    E().device->openURL(gameConfig().website);
 }
 
 void TitleScreen::showTypedName() { nameLabel->SetText(nameField->text); }

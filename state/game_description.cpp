@@ -1,8 +1,9 @@
-// What the engine is told about Grimpaw before main: its canvas and its fonts (the programs link
+// What the engine is told about Grimpaw before main: its canvas, its fonts and its configuration (the programs link
 // the game whole, so every one of them describes the game the same way).
 #include "platform/core/game_description.h"
 
 #include "state/canvas.h"
+#include "state/game_config.h"
 
 namespace grimpaw {
 
@@ -24,6 +25,7 @@ gp::GameDescription description() {
         {"mini-jian-caocuyuan SDF", SC},
         {"kankoku SDF", KR},
     };
+    d.makeConfig = [] { return std::make_unique<GameConfig>(); };
     return d;
 }
 

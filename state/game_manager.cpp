@@ -1,6 +1,6 @@
 #include "state/game_manager.h"
 
-#include "platform/storage/config.h"
+#include "state/game_config.h"
 #include "platform/core/device.h"
 #include "platform/core/scene.h"
 #include "platform/storage/store.h"
@@ -223,7 +223,7 @@ gp::Routine GameManager::showShareCard() {
                                         "Grimpaw에서"};
     static constexpr LanguageRow suffix{"の毒を生み出した！ ", "!  ", "分!  ", "分!  ", "점을 얻었다!  "};
     if (validLanguage(language)) {
-        std::string text = std::string(prefix[language]) + std::to_string(score) + suffix[language] + gp::E().config->website + " ";
+        std::string text = std::string(prefix[language]) + std::to_string(score) + suffix[language] + gameConfig().website + " ";
         // The upload and post go on after the card is hidden, as a routine of this manager.
         StartCoroutine(TweetManager::postWithScreenshot(text));
     }

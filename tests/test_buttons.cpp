@@ -12,6 +12,7 @@
 #include "platform/core/ui.h"
 #include "results/upload_and_post.h"
 #include "state/game_manager.h"
+#include "state/game_config.h"
 
 using namespace gp;
 using namespace gp::test;
@@ -232,7 +233,7 @@ TEST(ShareCard, ThePictureUploadedIsAlwaysTheCard) {
         RefusingPort down;  // the upload fails at once; the card's timing is what is looked at
         h.load("Game");
         h.frames(1);
-        h.e().config->imageHostUrl = "http://127.0.0.1:" + std::to_string(down.port);
+        grimpaw::gameConfig(h.e()).imageHostUrl = "http://127.0.0.1:" + std::to_string(down.port);
         grimpaw::TweetManager::instance()->clientID = "abc123";
         GameManager::instance()->score = 4321;
         h.find("Ads")->get<grimpaw::BannerAd>()->removeBanner();  // the banner would sit over the results' buttons

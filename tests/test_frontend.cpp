@@ -19,6 +19,7 @@
 #include "platform/core/ui.h"
 #include "state/game_manager.h"
 #include "state/shared_texts.h"
+#include "state/game_config.h"
 
 using namespace gp;
 using namespace gp::test;
@@ -234,11 +235,11 @@ TEST(TitleMenu, LanguageButtonCyclesAllLabelsAtOnceAndSaves) {
                         "Title/Logo/Name", "Title/Buttons/Mode/Label"})
             EXPECT_EQ(t.find(p)->get<Label>()->font.name, want[i].font) << p;
     }
-    EXPECT_NE(t.label("Menu/Contact").find(t.h.e().config->contactMail), std::string::npos);
+    EXPECT_NE(t.label("Menu/Contact").find(grimpaw::gameConfig(t.h.e()).contactMail), std::string::npos);
 
     t.tap("Menu/Website");
     ASSERT_EQ(t.h.e().device->openedURLs.size(), 1u);
-    EXPECT_EQ(t.h.e().device->openedURLs[0], t.h.e().config->website);
+    EXPECT_EQ(t.h.e().device->openedURLs[0], grimpaw::gameConfig(t.h.e()).website);
 
     t.tap("Menu/Close");
     EXPECT_FALSE(t.find("Menu")->activeSelf());

@@ -27,6 +27,7 @@
 #include "state/game_manager.h"
 #include "state/shared_texts.h"
 #include "ads/banner_ad.h"
+#include "state/game_config.h"
 
 using namespace gp;
 using namespace gp::test;
@@ -170,7 +171,7 @@ struct Board {
     // The board at `port` (a server of one request: the view asks no seed tickets of it).
     void useServer(int port) {
         grimpaw::setSeedTicketsWanted(false);
-        auto& c = *h.e().config;
+        auto& c = grimpaw::gameConfig(h.e());
         c.scoreServerUrl = "http://127.0.0.1:" + std::to_string(port) + "/parse";
         c.scoreAppId = kAppId;
         c.scoreRestKey = kRestKey;
@@ -345,7 +346,7 @@ namespace {
 struct Share {
     Harness h{{}, 7, true};
     explicit Share(int port) {
-        auto& c = *h.e().config;
+        auto& c = grimpaw::gameConfig(h.e());
         c.imageHostUrl = "http://127.0.0.1:" + std::to_string(port);
         c.imageClientId = kClientId;
         c.scoreAppId = kAppId;
@@ -439,7 +440,7 @@ TEST(HttpLimits, TheTimeoutsComeFromTheConfigurationAndABadValueKeepsTheDefault)
     };
     for (auto [json, connect, total, complaint] : cases) {
         std::ofstream(path) << json;
-        Config c;
+        grimpaw::GameConfig c;
         h.e().log.lines.clear();
         c.load(path, h.e().log);
         EXPECT_EQ(c.httpConnectTimeout, connect) << json;
@@ -457,12 +458,12 @@ TEST(HeaderInjection, AControlCharacterInAKeyIsRefusedByNameAndNoRequestCarriesO
                            R"( "imageHostUrl": "http://127.0.0.1:9/\u0000x", "hashtags": "Grimpaw"})";
     EnvVar rest("GRIMPAW_SCORE_REST_KEY", "key\nX-Injected: 2");
     EnvVar image("GRIMPAW_IMAGE_CLIENT_ID", "fine-id");
-    Config c;
+    grimpaw::GameConfig c;
     h.e().log.lines.clear();
     c.load(path, h.e().log);
     EXPECT_EQ(c.scoreAppId, "");
     EXPECT_EQ(c.scoreRestKey, "");
-    EXPECT_EQ(c.imageHostUrl, Config{}.imageHostUrl) << "back to its default";
+    EXPECT_EQ(c.imageHostUrl, grimpaw::GameConfig{}.imageHostUrl) << "back to its default";
     EXPECT_EQ(c.scoreServerUrl, "http://127.0.0.1:9/parse");
     EXPECT_EQ(c.imageClientId, "fine-id");
     EXPECT_TRUE(h.logged("config: 'scoreAppId' holds a control character"));

@@ -23,6 +23,7 @@
 #include "results/results_screen.h"
 #include "run/number_format.h"
 #include "state/game_manager.h"
+#include "state/game_config.h"
 
 using namespace gp;
 using namespace gp::test;
@@ -69,7 +70,7 @@ struct RankingView {
     // The board at `port` (a server of one request: the view asks no seed tickets of it).
     void useServer(int port) {
         grimpaw::setSeedTicketsWanted(false);
-        auto& c = *h->e().config;
+        auto& c = grimpaw::gameConfig(h->e());
         c.scoreServerUrl = "http://127.0.0.1:" + std::to_string(port) + "/parse/";
         c.scoreAppId = "grimpaw-app";
         c.scoreRestKey = "rest-key";
@@ -213,8 +214,8 @@ TEST(ScoreBoardLive, DISABLED_NewBestsAreListedHighestFirstFromTheServer) {
     auto runs = recordedRuns(3, 13, 0, name);
     ASSERT_EQ(runs.size(), 3u) << "the runs of GRIMPAW_SCORE_GAME";
     RankingView v;
-    v.h->e().config->scoreServerUrl = url;  // the keys came from the environment with the configuration
-    ASSERT_FALSE(v.h->e().config->scoreAppId.empty());
+    grimpaw::gameConfig(v.h->e()).scoreServerUrl = url;  // the keys came from the environment with the configuration
+    ASSERT_FALSE(grimpaw::gameConfig(v.h->e()).scoreAppId.empty());
     // Each new best goes with its run, as the results keep it just before.
     for (int i = 0; i < 3; ++i) {
         v.h->e().store->SetString(grimpaw::kBestRunKeys[0], runs[(size_t)i].second);

@@ -19,6 +19,7 @@
 #include "run/number_format.h"
 #include "state/game_manager.h"
 #include "state/canvas.h"
+#include "state/game_config.h"
 
 using namespace gp;
 using namespace gp::test;
@@ -315,7 +316,7 @@ TEST(Results, RewardedVideoEndsInTheTitleWhateverItsResult) {
 TEST(Results, WithoutAReadyVideoTheAdPanelLeadsBackByItsButton) {
     // No game identifier in this build's configuration: the video SDK has nothing to show.
     auto h = resultsAfter({.score = 800}, {{"ADS", 10}});
-    h->e().config->adVideoGameId.clear();
+    grimpaw::gameConfig(h->e()).adVideoGameId.clear();
     GameManager* before = GameManager::instance();
     h->tap(h->find("Results/Buttons/Return"));
     h->run(8.f);
@@ -430,7 +431,7 @@ TEST(Results, DISABLED_Screenshots) {
     }
     {
         auto h = resultsAfter({.score = 800}, {{"ADS", 10}}, 7, true);
-        h->e().config->adVideoGameId.clear();
+        grimpaw::gameConfig(h->e()).adVideoGameId.clear();
         h->tap(h->find("Results/Buttons/Return"));
         h->run(1.f);
         EXPECT_TRUE(h->e().renderer->savePNG(dir + "/ad_panel.png"));

@@ -1,5 +1,6 @@
 // The frame loop, object lifecycle, tag index, step routines, delayed calls and destroys.
 #include "platform/core/engine.h"
+#include "platform/core/game_description.h"
 
 #include <algorithm>
 #include <bit>
@@ -38,7 +39,7 @@ Engine::Engine() {
     tweens = std::make_unique<Tweens>();
     input = std::make_unique<Input>(*this);
     device = std::make_unique<Device>();
-    config = std::make_unique<Config>();
+    config = game().makeConfig ? game().makeConfig() : std::make_unique<Config>();
     http = std::make_unique<Http>();
     settings = std::make_unique<Settings>();
     audio = makeNullAudio();

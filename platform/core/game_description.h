@@ -1,15 +1,19 @@
 // What the engine is told about the game it runs, once, at start-up: the size of the canvas its
-// scenes are laid out on and the names of its fonts. The game describes itself before main (from
+// scenes are laid out on, the names of its fonts and its configuration's settings. The game describes itself before main (from
 // a table in its library, which every program links whole, as its component classes register
 // themselves), so the programs, the tests, the benchmarks and the fuzz targets all run the same
 // game; the engine reads the description wherever it draws, fits or names a font.
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/math.h"
 
 namespace gp {
+
+class Config;
 
 struct GameDescription {
     // The reference canvas in canvas units (origin at the centre, y up), scaled to the output
@@ -22,6 +26,9 @@ struct GameDescription {
         int face = 0;
     };
     std::vector<Font> fonts;
+    // Makes the engine's configuration: the game's settings, a Config that declares their keys
+    // (config.h). Unset: a Config of the engine's own values alone.
+    std::function<std::unique_ptr<Config>()> makeConfig;
 };
 
 // Describes the game; called once, before any engine is made. Returns true, for a registration

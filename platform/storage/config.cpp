@@ -9,8 +9,18 @@
 
 namespace gp {
 
+std::vector<std::string> Config::secrets() {
+    std::vector<std::string> s;
+    for (const Text& t : texts())
+        if (t.secret && !t.value->empty()) s.push_back(*t.value);
+    return s;
+}
+
 void Config::load(const std::string& path, Log& log) {
     // Messages name the file and the key, never a value from the file: it holds secrets.
+    const std::vector<Text> keys = texts();
+    std::vector<std::string> defaults;
+    for (const Text& t : keys) defaults.push_back(*t.value);
     std::string text, error;
     nlohmann::json j;
     bool read = false;
@@ -39,18 +49,7 @@ void Config::load(const std::string& path, Log& log) {
                 log.error("config: " + path + ": '" + k + "' should be a string, not " + jsonTypeName(*it) +
                           "; using the default");
         };
-        str("website", website);
-        str("contactMail", contactMail);
-        str("scoreServerUrl", scoreServerUrl);
-        str("scoreAppId", scoreAppId);
-        str("scoreRestKey", scoreRestKey);
-        str("imageHostUrl", imageHostUrl);
-        str("imageClientId", imageClientId);
-        str("hashtags", hashtags);
-        str("webIntentUrl", webIntentUrl);
-        str("adBannerAppId", adBannerAppId);
-        str("adBannerUnitId", adBannerUnitId);
-        str("adVideoGameId", adVideoGameId);
+        for (const Text& t : keys) str(t.key, *t.value);
         // Seconds for the online services' requests: a number in (0, kHttpTimeoutMaxSeconds].
         auto seconds = [&](const char* k, double& v) {
             auto it = j.find(k);
@@ -68,11 +67,9 @@ void Config::load(const std::string& path, Log& log) {
     auto env = [](const char* k, std::string& v) {
         if (const char* s = std::getenv(k); s && *s) v = s;
     };
-    env("GRIMPAW_SCORE_SERVER_URL", scoreServerUrl);
-    env("GRIMPAW_SCORE_APP_ID", scoreAppId);
-    env("GRIMPAW_SCORE_REST_KEY", scoreRestKey);
-    env("GRIMPAW_IMAGE_CLIENT_ID", imageClientId);
-    refuseControlCharacters(log);
+    for (const Text& t : keys)
+        if (t.envName) env(t.envName, *t.value);
+    refuseControlCharacters(log, defaults);
 }
 
 namespace {
@@ -87,38 +84,20 @@ bool holdsControlCharacter(const std::string& v) {
 }
 }  // namespace
 
-void Config::refuseControlCharacters(Log& log) {
+void Config::refuseControlCharacters(Log& log, const std::vector<std::string>& defaults) {
     // Each value goes into a request's address or header lines (or an address the browser
     // opens): a line break there would start a header of its own. Such a value is not used.
     // The message names the key and where it came from, never the value.
-    const Config defaults;
-    struct Checked {
-        const char* key;
-        const char* envName;  // the environment variable that can set it, or null
-        std::string Config::*value;
-    };
-    static const Checked kChecked[] = {
-        {"website", nullptr, &Config::website},
-        {"contactMail", nullptr, &Config::contactMail},
-        {"scoreServerUrl", "GRIMPAW_SCORE_SERVER_URL", &Config::scoreServerUrl},
-        {"scoreAppId", "GRIMPAW_SCORE_APP_ID", &Config::scoreAppId},
-        {"scoreRestKey", "GRIMPAW_SCORE_REST_KEY", &Config::scoreRestKey},
-        {"imageHostUrl", nullptr, &Config::imageHostUrl},
-        {"imageClientId", "GRIMPAW_IMAGE_CLIENT_ID", &Config::imageClientId},
-        {"hashtags", nullptr, &Config::hashtags},
-        {"webIntentUrl", nullptr, &Config::webIntentUrl},
-        {"adBannerAppId", nullptr, &Config::adBannerAppId},
-        {"adBannerUnitId", nullptr, &Config::adBannerUnitId},
-        {"adVideoGameId", nullptr, &Config::adVideoGameId},
-    };
-    for (const Checked& c : kChecked) {
-        std::string& v = this->*c.value;
+    const std::vector<Text> keys = texts();
+    for (size_t i = 0; i < keys.size() && i < defaults.size(); ++i) {
+        const Text& c = keys[i];
+        std::string& v = *c.value;
         if (!holdsControlCharacter(v)) continue;
         const char* fromEnv = c.envName ? std::getenv(c.envName) : nullptr;
         std::string where = fromEnv && *fromEnv ? std::string("the environment's ") + c.envName : "'" + std::string(c.key) + "'";
         log.error("config: " + where + " holds a control character (a line break or the like), which no address or header may "
                   "carry; it is not used");
-        v = defaults.*c.value;
+        v = defaults[i];
     }
 }
 
