@@ -24,7 +24,7 @@ class Input;
 class Device;
 class Http;
 class Window;
-struct Config;
+class Config;
 struct Settings;
 struct LoadedScene;
 
