@@ -3,7 +3,6 @@
 #include "state/game_config.h"
 #include "platform/core/engine.h"
 #include "platform/core/ref.h"
-#include "results/results_screen.h"
 
 namespace grimpaw {
 
@@ -30,19 +29,19 @@ void VideoAdPanel::showRewardedAd() {
 }
 
 void VideoAdPanel::handleShowResult(ads::ShowResult result) {
-    grimpaw::ResultsScreen* screen = resultsPanel ? resultsPanel->get<grimpaw::ResultsScreen>() : nullptr;
+    gp::GameObject* results = resultsPanel && returnThroughResults ? resultsPanel : nullptr;
     switch (result) {
         case ads::ShowResult::Failed:
-            if (screen) screen->returnToTitle();
+            if (results) returnThroughResults(*results);
             gp::E().log.error("The ad failed to be shown.");
             break;
         case ads::ShowResult::Skipped:
-            if (screen) screen->returnToTitle();
+            if (results) returnThroughResults(*results);
             gp::E().log.info("The ad was skipped before reaching the end.");
             break;
         case ads::ShowResult::Finished:
             gp::E().log.info("The ad was successfully shown.");
-            if (screen) screen->returnToTitle();
+            if (results) returnThroughResults(*results);
             break;
     }
 }

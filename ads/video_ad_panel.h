@@ -18,6 +18,12 @@ public:
 
     void showRewardedAd();
     void handleShowResult(ads::ShowResult result);
+
+    // Back to the title through the results screen on `resultsPanel`. Set at start-up by
+    // results/ (results_screen.cpp), which ads/ may not include; constinit, so no static
+    // initialiser runs before it and undoes the setting.
+    using ReturnThroughResults = void (*)(gp::GameObject& resultsPanel);
+    static constinit inline ReturnThroughResults returnThroughResults = nullptr;
 };
 
 }  // namespace grimpaw

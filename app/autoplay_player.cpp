@@ -17,8 +17,8 @@
 #include "platform/core/input.h"
 #include "platform/core/ui.h"
 #include "replay/recorder.h"
-#include "run/rank.h"
 #include "state/game_manager.h"
+#include "state/rank.h"
 
 namespace grimpaw {
 

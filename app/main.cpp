@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "app/replay_tool.h"
 #include "app/tool_hooks.h"
 #include "platform/core/app.h"
 #include "ranking/score_board.h"
 #include "replay/recorder.h"
-#include "replay/replay_tool.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

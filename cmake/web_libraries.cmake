@@ -29,6 +29,7 @@ grimpaw_web_library(OpenSSL::Crypto)
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/platform/web/compat)
 # The same arithmetic as the desktop's: no fused multiply-add contraction.
 add_compile_options(-ffp-contract=off)
-# The game's library is linked whole (see CMakeLists.txt); wasm-ld takes GNU ld's options for it.
+# The game's libraries are linked whole (see cmake/game_libraries.cmake); wasm-ld takes GNU ld's
+# options for it.
 set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
 set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)

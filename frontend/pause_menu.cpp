@@ -4,14 +4,31 @@
 #include "frontend/settings_panel.h"
 #include "platform/core/device.h"
 #include "platform/core/engine.h"
-#include "results/results_screen.h"
+#include "replay/replay_watch.h"
 #include "state/game_manager.h"
 #include "state/language.h"
+#include "state/main_scene.h"
 #include "state/shared_texts.h"
 
 namespace grimpaw {
 
 using gp::E;
+
+namespace {
+PauseMenu* overlay(gp::Engine& e) {
+    gp::GameObject* o = e.find("Pause/Overlay");
+    return o ? o->get<PauseMenu>() : nullptr;
+}
+
+// The overlay a replay being watched opens when the player pauses it (replay/replay_watch.cpp).
+[[maybe_unused]] const bool kPausesPlayback = [] {
+    playbackPause.present = [](gp::Engine& e) { return overlay(e) != nullptr; };
+    playbackPause.open = [](gp::Engine& e, std::function<void()> onResume, std::function<void()> onLeave) {
+        overlay(e)->openForReplay(std::move(onResume), std::move(onLeave));
+    };
+    return true;
+}();
+}  // namespace
 
 const gp::Surface<PauseMenu> PauseMenu::kSurface{
     gp::required("heading", &PauseMenu::heading),
@@ -119,7 +136,7 @@ void PauseMenu::backToTitle() {
     }
     E().setPaused(false);
     E().device->runActive(false);  // the run is given up
-    ResultsScreen::reloadMainScene();
+    reloadMainScene();
 }
 
 void PauseMenu::openSettings() {

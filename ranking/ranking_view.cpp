@@ -8,8 +8,8 @@
 #include "platform/core/ref.h"
 #include "ranking/score_board.h"
 #include "ranking/score_list.h"
-#include "run/number_format.h"
 #include "state/game_manager.h"
+#include "state/number_format.h"
 #include "state/shared_texts.h"
 
 namespace grimpaw {

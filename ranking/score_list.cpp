@@ -5,10 +5,10 @@
 #include "platform/storage/store.h"
 #include "platform/core/ui.h"
 #include "ranking/board_name.h"
+#include "ranking/watch_control.h"
 #include "replay/best_runs.h"
-#include "replay/replay_watch.h"
-#include "run/number_format.h"
 #include "state/game_manager.h"
+#include "state/number_format.h"
 #include "state/shared_texts.h"
 #include "state/modes.h"
 

@@ -7,12 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/pause_menu.h"
 #include "platform/core/input.h"
-#include "platform/core/ref.h"
-#include "platform/storage/store.h"
-#include "ranking/score_board.h"
-#include "replay/best_runs.h"
 #include "replay/replay_driver.h"
 #include "state/game_manager.h"
 #include "state/language.h"
@@ -52,11 +47,6 @@ ReplayControls* controls(gp::Engine& e) {
     return o ? o->get<ReplayControls>() : nullptr;
 }
 
-PauseMenu* pauseMenu(gp::Engine& e) {
-    gp::GameObject* o = e.find("Pause/Overlay");
-    return o ? o->get<PauseMenu>() : nullptr;
-}
-
 void click(gp::Engine& e, const std::string& path) {
     if (gp::GameObject* o = e.find(path))
         if (auto* b = o->get<gp::Button>()) b->Click();
@@ -71,11 +61,10 @@ bool onSpeedControl(gp::Engine& e, gp::Vec2 p) {
 void reanchor(Watching& w) { w.wallStart = -1; }
 
 void pausePlayback(gp::Engine& e, Watching& w) {
-    PauseMenu* pm = pauseMenu(e);
-    if (!pm) return;
+    if (!playbackPause.present || !playbackPause.present(e)) return;
     w.paused = true;
     w.pausedBefore = e.paused();
-    pm->openForReplay(
+    playbackPause.open(e,
         [] {
             if (!gWatching || !gWatching->paused) return;
             gWatching->paused = false;
@@ -227,41 +216,6 @@ bool watchReplay(gp::Engine& e, const Replay& r, WatchReturn back) {
         return playFrames(en, s);
     };
     return true;
-}
-
-const gp::Surface<ReplayWatch> ReplayWatch::kSurface{
-    gp::field("mode", &ReplayWatch::mode),
-    gp::method("Watch", &ReplayWatch::watch),
-};
-
-void ReplayWatch::watch() {
-    auto& e = gp::E();
-    // Back to this list afterwards: the own records (tab 5), or the mode's board list.
-    WatchReturn back{recordId.empty() ? 5 : mode + 1, nullptr};
-    if (recordId.empty()) {
-        if (auto r = bestRun(*e.store, mode)) watchReplay(e, *r, back);
-        return;
-    }
-    // A listed record's run comes from the board; the view may be gone when it arrives.
-    gp::Ref<ReplayWatch> self(this);
-    int m = mode;
-    fetchRun("HighScore" + std::to_string(mode + 1), recordId, [self, m, back](bool ok, const std::string& text) {
-        auto& en = gp::E();
-        if (!ok || !self) return;
-        auto bytes = text.size() <= kReplayTextMaxChars ? fromBase64(text) : std::nullopt;
-        std::string error;
-        auto r = bytes ? decodeReplay(*bytes, error) : std::nullopt;
-        if (!r || r->mode != m) {
-            en.log.error("replay: the board's run cannot be played: " + (error.empty() ? std::string("not a run of this mode") : error));
-            return;
-        }
-        watchReplay(en, *r, back);
-    });
-}
-
-const char* ReplayWatch::caption(int language) {
-    static constexpr LanguageRow kCaption{"再生", "Watch", "觀看", "观看", "보기"};
-    return kCaption[validLanguage(language) ? (size_t)language : 1];  // English for a language out of range
 }
 
 const gp::Surface<ReplayControls> ReplayControls::kSurface{

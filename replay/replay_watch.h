@@ -1,5 +1,5 @@
-// Watching a replay inside the running game, the ranking's control that starts it, and the
-// replay's badge and speed control on screen while it plays.
+// Watching a replay inside the running game, and the replay's badge and speed control on screen
+// while it plays (the ranking's control that starts it: ranking/watch_control.h).
 #pragma once
 #include <functional>
 #include <string>
@@ -37,18 +37,15 @@ void leaveReplay();
 // The playback's speed: 1, 2 or 4 recorded frames to each shown one.
 int replaySpeed();
 
-// The ranking's control on a mode's best: Watch plays the kept best run of `mode` back; on a row
-// of the score board's list (`recordId` set), the run the board keeps for that record.
-class ReplayWatch final : public gp::ComponentT<ReplayWatch> {
-public:
-    static constexpr const char* kTypeName = "ReplayWatch";
-    static const gp::Surface<ReplayWatch> kSurface;
-    int mode = 0;
-    std::string recordId;
-    void watch();
-    // The control's caption in language `sub` (English for one out of range).
-    static const char* caption(int language);
+// The pause overlay a playback opens when the player pauses it: whether the scene has one, and
+// opening it over the playback with Resume calling `onResume` and Leave `onLeave`. Set at
+// start-up by frontend/ (pause_menu.cpp), which replay/ may not include; constinit, so no static
+// initialiser runs before it and undoes the setting.
+struct PlaybackPause {
+    bool (*present)(gp::Engine& e) = nullptr;
+    void (*open)(gp::Engine& e, std::function<void()> onResume, std::function<void()> onLeave) = nullptr;
 };
+constinit inline PlaybackPause playbackPause;
 
 // The badge and the speed control shown while a replay is watched (on the object the watcher
 // shows). Neither takes pointer events, so the replay's own presses reach the run as recorded;

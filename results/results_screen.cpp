@@ -5,6 +5,7 @@
 
 #include "ads/ad_sdk.h"
 #include "ads/banner_ad.h"
+#include "ads/video_ad_panel.h"
 #include "platform/core/engine.h"
 #include "platform/core/ref.h"
 #include "platform/render/text_layout.h"
@@ -12,10 +13,12 @@
 #include "replay/best_runs.h"
 #include "replay/recorder.h"
 #include "replay/replay_watch.h"
-#include "run/number_format.h"
-#include "run/rank.h"
+#include "results/share_card.h"
 #include "state/game_manager.h"
 #include "state/language.h"
+#include "state/main_scene.h"
+#include "state/number_format.h"
+#include "state/rank.h"
 #include "state/shared_texts.h"
 
 namespace grimpaw {
@@ -79,6 +82,14 @@ void setFont(gp::Label* l, const gp::FontRef& f) {
 }
 
 gp::Label* labelOf(gp::GameObject* o) { return o ? o->get<gp::Label>() : nullptr; }
+
+// The ad panel's way back to the title, once its video closes (VideoAdPanel::handleShowResult).
+[[maybe_unused]] const bool kReturnsAfterTheVideo = [] {
+    VideoAdPanel::returnThroughResults = [](gp::GameObject& resultsPanel) {
+        if (auto* screen = resultsPanel.get<ResultsScreen>()) screen->returnToTitle();
+    };
+    return true;
+}();
 
 }  // namespace
 
@@ -310,7 +321,7 @@ void ResultsScreen::pressButton(int n) {
             break;
         }
         case 2:
-            gm->openShareCard();
+            openShareCard(*gm);
             break;
         default:
             break;
@@ -320,13 +331,6 @@ void ResultsScreen::pressButton(int n) {
 void ResultsScreen::returnToTitle() {
     if (banner) banner->showBanner();
     reloadMainScene();
-}
-
-void ResultsScreen::reloadMainScene() {
-    // Reload the main scene from its data: every panel and unsaved field starts afresh and the
-    // title is on show again.
-    gp::Scene* s = gp::E().activeScene();
-    gp::E().loadScene(s && !s->name.empty() ? s->name : std::string("Game"));
 }
 
 }  // namespace grimpaw

@@ -64,7 +64,7 @@ public:
 
     // What the opening decided (read by tests and the autoplay report).
     int place = 0;   // 1..3 in the mode's best three, 0 = not placed
-    int still = -1;  // the ending of the run's rank (run/rank.h): 0 C, 1 B, 2 A, 3 S
+    int still = -1;  // the ending of the run's rank (state/rank.h): 0 C, 1 B, 2 A, 3 S
 
     void Start() override;  // the opening
     void Update() override; // the board label follows the new best's state
@@ -78,13 +78,11 @@ public:
     // tap counts one return for the video's offer. In a build without ads the return goes
     // straight back and counts nothing.
     void pressButton(int n);
+    // Back to the title: the main scene is reloaded (state/main_scene.h).
     void returnToTitle();
-    // The return to the title: the main scene is reloaded from its data, so every panel and
-    // unsaved field starts afresh (also the pause overlay's "Back to title").
-    static void reloadMainScene();
 
     // A play time in seconds with one decimal ("12.3"). Scores are shown with withSeparators
-    // (run/number_format.h).
+    // (state/number_format.h).
     static std::string formatPlayTime(float v);
     // The board label's text for a best in `state` (BestOnBoard::State as a number), in language
     // `sub` (0..4); `reason` follows a refusal as the board wrote it. Empty for no state.

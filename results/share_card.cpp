@@ -1,15 +1,24 @@
 #include "results/share_card.h"
 
+#include <cstdint>
+
 #include "platform/core/engine.h"
+#include "state/game_config.h"
+#include "platform/core/ref.h"
 #include "platform/render/text_layout.h"
 #include "results/results_screen.h"
-#include "run/number_format.h"
+#include "results/upload_and_post.h"
 #include "run/piece.h"
 #include "state/game_manager.h"
 #include "state/language.h"
+#include "state/number_format.h"
 #include "state/shared_texts.h"
 
 namespace grimpaw {
+
+namespace {
+uint64_t shares = 0;  // share sequences begun (a sequence lives as long as its scene's manager)
+}  // namespace
 
 const gp::Surface<ShareCard> ShareCard::kSurface{
     gp::required("Cat_template", &ShareCard::grimpawTemplate),
@@ -128,6 +137,43 @@ void ShareCard::closeNow() {
     GameManager* gm = GameManager::instance();
     if (gm && gm->resultsPanel) gm->resultsPanel->SetActive(true);
     gameObject->SetActive(false);
+}
+
+void openShareCard(GameManager& gm) { gm.StartCoroutine(showShareCard(gm)); }
+
+gp::Routine showShareCard(GameManager& gm) {
+    const uint64_t share = ++shares;
+    // Kept across the waits below, so held by reference: null should the card be gone.
+    gp::Ref<grimpaw::ShareCard> card = gm.shareCardPanel ? gm.shareCardPanel->get<grimpaw::ShareCard>() : nullptr;
+    const double shownAt = gp::E().clock.time;
+    if (gm.shareCardPanel) {
+        gm.shareCardPanel->SetActive(true);
+        if (auto* c = card.get()) {
+            c->holdForPicture();  // a close waits for the picture
+            c->dropGrimpaws();
+        }
+    }
+    if (gm.resultsPanel) gm.resultsPanel->SetActive(false);
+    co_await gp::Wait(kSharePictureAfter);
+    static constexpr LanguageRow prefix{"Grimpawで", "Grimpaw score is", "獲得了Grimpaw得分", "获得了Grimpaw得分",
+                                        "Grimpaw에서"};
+    static constexpr LanguageRow suffix{"の毒を生み出した！ ", "!  ", "分!  ", "分!  ", "점을 얻었다!  "};
+    if (validLanguage(gm.language)) {
+        std::string text = std::string(prefix[gm.language]) + std::to_string(gm.score) + suffix[gm.language] + gameConfig().website + " ";
+        // The upload and post go on after the card is hidden, as a routine of the manager.
+        gm.StartCoroutine(TweetManager::postWithScreenshot(text));
+    }
+    // The upload routine takes its picture at the end of the frame it starts in; from the next
+    // frame on the card may close.
+    co_await gp::NextFrame{};
+    if (auto* c = card.get()) c->pictureTaken();
+    co_await gp::Wait(kShareCardSeconds - (float)(gp::E().clock.time - shownAt));
+    // A share begun after this card was closed owns the card now; a card that kept its picture
+    // in the player's folder stays until the player closes it.
+    if (share != shares) co_return;
+    if (auto* c = card.get(); c && c->staysOpen()) co_return;
+    if (gm.resultsPanel) gm.resultsPanel->SetActive(true);
+    if (gm.shareCardPanel) gm.shareCardPanel->SetActive(false);
 }
 
 }  // namespace grimpaw

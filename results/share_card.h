@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/routine.h"
 #include "platform/core/surface.h"
 #include "platform/core/ui.h"
 
 namespace grimpaw {
+
+class GameManager;
 
 class ShareCard : public gp::ComponentT<ShareCard> {
 public:
@@ -58,5 +61,14 @@ private:
     void write();
     void closeNow();
 };
+
+// The share sequence of the results' Share button (opens the share-card panel). The card's picture
+// is taken kSharePictureAfter seconds after it opens, and it gives way to the results
+// kShareCardSeconds after it opens unless the player closed it first. It runs as a routine of the
+// game manager `gm`, which stays on while the results and the card are hidden.
+inline constexpr float kSharePictureAfter = 0.5f;  // seconds
+inline constexpr float kShareCardSeconds = 1.5f;   // seconds
+void openShareCard(GameManager& gm);
+gp::Routine showShareCard(GameManager& gm);
 
 }  // namespace grimpaw

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "platform/core/engine.h"
-#include "run/rank.h"
 #include "run/run_controller.h"
 #include "state/game_manager.h"
 #include "state/language.h"
+#include "state/rank.h"
 #include "state/shared_texts.h"
 
 namespace grimpaw {

@@ -16,14 +16,13 @@
 #include "run/alerts.h"
 #include "run/captions.h"
 #include "run/mode_pictures.h"
-#include "run/number_format.h"
 #include "run/piece.h"
-#include "run/rank.h"
 #include "run/spawner.h"
 #include "state/game_manager.h"
 #include "state/language.h"
+#include "state/number_format.h"
+#include "state/rank.h"
 #include "state/shared_texts.h"
-#include "strawdoll/strawdoll_stage.h"
 #include "state/modes.h"
 
 namespace grimpaw {
@@ -50,6 +49,17 @@ gp::Label* labelOf(gp::GameObject* o) { return o ? o->get<gp::Label>() : nullptr
 void show(gp::GameObject* o, bool on) {
     if (o) o->SetActive(on);
 }
+
+// The run's part of the hand-over to the results (GameManager::handOver).
+[[maybe_unused]] const bool kSettlesAtHandOver = [] {
+    GameManager::settleRun = [](GameManager& gm) {
+        if (auto* run = gm.runPanel->get<RunController>()) {
+            gm.playTime = run->playTime;
+            run->settleScore();
+        }
+    };
+    return true;
+}();
 
 }  // namespace
 
@@ -645,8 +655,7 @@ void RunController::enterStrawDoll() {
     if (strawDollPanel) {
         strawDollPanel->SetActive(true);
         // The stage starts by itself the first time it is shown; later entries restart it.
-        if (strawDollSeen)
-            if (auto* stage = strawDollPanel->get<StrawDollStage>()) stage->startAttempt();
+        if (strawDollSeen && restartStrawDoll) restartStrawDoll(*strawDollPanel);
     }
     bonusBarFill = 0;
     Invoke(&RunController::shrinkBonusBar, 1.f);

@@ -143,6 +143,11 @@ public:
     void showJarAfterStrawDoll();
     void resumeAfterStrawDoll();
     void clearPoisonFog();
+    // Starts the stage on `panel` again (a later entry; the first show starts it by itself). Set
+    // at start-up by strawdoll/ (strawdoll_stage.cpp), which run/ may not include; constinit, so
+    // no static initialiser runs before it and undoes the setting.
+    using RestartStrawDoll = void (*)(gp::GameObject& panel);
+    static constinit inline RestartStrawDoll restartStrawDoll = nullptr;
 
     // Texts shown by the run, by language index 0..4 (empty for another index).
     static std::string modeName(int mode, int sub);

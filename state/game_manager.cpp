@@ -4,9 +4,6 @@
 #include "platform/core/device.h"
 #include "platform/core/scene.h"
 #include "platform/storage/store.h"
-#include "results/share_card.h"
-#include "results/upload_and_post.h"
-#include "run/run_controller.h"
 #include "state/save_notice.h"
 #include "state/shared_texts.h"
 #include "state/modes.h"
@@ -50,8 +47,6 @@ const gp::Surface<GameManager> GameManager::kSurface{
     gp::method("Se_usinokoku2", &GameManager::playStrawDollEndingSound),
     gp::method("Ranking", &GameManager::handOverToResults),
     gp::method("RC", &GameManager::handOver),
-    gp::method("Call", &GameManager::openShareCard),
-    gp::method("Scs", &GameManager::showShareCard),
 };
 
 void GameManager::Start() {
@@ -193,51 +188,10 @@ gp::Routine GameManager::handOver() {
     playOnce(hitSound);
     // The run's payouts still owed are settled into the final score before the results open;
     // the results, the best three, the rank, the online record and the share card all read it.
-    if (runPanel)
-        if (auto* run = runPanel->get<RunController>()) {
-            playTime = run->playTime;
-            run->settleScore();
-        }
+    if (runPanel && settleRun) settleRun(*this);
     if (resultsPanel) resultsPanel->SetActive(true);
     if (runPanel) runPanel->SetActive(false);
     co_await gp::Wait(1.f);
-}
-
-void GameManager::openShareCard() { StartCoroutine(showShareCard()); }
-
-gp::Routine GameManager::showShareCard() {
-    const uint64_t share = ++shares_;
-    // Kept across the waits below, so held by reference: null should the card be gone.
-    gp::Ref<grimpaw::ShareCard> card = shareCardPanel ? shareCardPanel->get<grimpaw::ShareCard>() : nullptr;
-    const double shownAt = gp::E().clock.time;
-    if (shareCardPanel) {
-        shareCardPanel->SetActive(true);
-        if (auto* c = card.get()) {
-            c->holdForPicture();  // a close waits for the picture
-            c->dropGrimpaws();
-        }
-    }
-    if (resultsPanel) resultsPanel->SetActive(false);
-    co_await gp::Wait(kSharePictureAfter);
-    static constexpr LanguageRow prefix{"Grimpawで", "Grimpaw score is", "獲得了Grimpaw得分", "获得了Grimpaw得分",
-                                        "Grimpaw에서"};
-    static constexpr LanguageRow suffix{"の毒を生み出した！ ", "!  ", "分!  ", "分!  ", "점을 얻었다!  "};
-    if (validLanguage(language)) {
-        std::string text = std::string(prefix[language]) + std::to_string(score) + suffix[language] + gameConfig().website + " ";
-        // The upload and post go on after the card is hidden, as a routine of this manager.
-        StartCoroutine(TweetManager::postWithScreenshot(text));
-    }
-    // The upload routine takes its picture at the end of the frame it starts in; from the next
-    // frame on the card may close.
-    co_await gp::NextFrame{};
-    if (auto* c = card.get()) c->pictureTaken();
-    co_await gp::Wait(kShareCardSeconds - (float)(gp::E().clock.time - shownAt));
-    // A share begun after this card was closed owns the card now; a card that kept its picture
-    // in the player's folder stays until the player closes it.
-    if (share != shares_) co_return;
-    if (auto* c = card.get(); c && c->staysOpen()) co_return;
-    if (resultsPanel) resultsPanel->SetActive(true);
-    if (shareCardPanel) shareCardPanel->SetActive(false);
 }
 
 }  // namespace grimpaw

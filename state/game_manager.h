@@ -10,8 +10,6 @@
 
 namespace grimpaw {
 
-class RunController;
-
 class GameManager final : public gp::ComponentT<GameManager, SingletonBehaviour<GameManager>> {
 public:
     static constexpr const char* kTypeName = "GameManager";
@@ -33,7 +31,7 @@ public:
     static constexpr const char* kDefaultName = "No Name";
 
     // Scene references.
-    gp::GameObject* runPanel = nullptr;     // the run panel (carries RunController)
+    gp::GameObject* runPanel = nullptr;     // the run panel (carries the run's controller)
     gp::GameObject* shareCardPanel = nullptr;  // the share-card panel
     gp::GameObject* bonusButton = nullptr;        // completion-bonus button of the title
     gp::GameObject* resultsPanel = nullptr;          // the results panel
@@ -83,19 +81,14 @@ public:
     // Hand-over from a finished run to the results (starts handOver).
     void handOverToResults();
     gp::Routine handOver();
-
-    // The share card (opens its panel). Its picture is taken kSharePictureAfter seconds after it
-    // opens, and it gives way to the results kShareCardSeconds after it opens unless the player
-    // closed it first.
-    static constexpr float kSharePictureAfter = 0.5f;  // seconds
-    static constexpr float kShareCardSeconds = 1.5f;   // seconds
-    void openShareCard();
-    gp::Routine showShareCard();
-
+    // The run's part of the hand-over: settles the payouts still owed into `score` and copies the
+    // play time. Set at start-up by run/ (run_controller.cpp), which state/ may not include;
+    // constinit, so no static initialiser runs before it and undoes the setting.
+    using SettleRun = void (*)(GameManager& gm);
+    static constinit inline SettleRun settleRun = nullptr;
 
 private:
     int languageDetected = 0;
-    uint64_t shares_ = 0;  // share sequences begun in this scene load
     gp::AudioPlayer* audioSource = nullptr;
     void playOnce(const gp::AudioClip& c);
     void flush();

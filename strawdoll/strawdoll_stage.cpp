@@ -26,6 +26,14 @@ std::string wholeSeconds(float s) { return std::to_string((long)std::lround(s));
 constexpr std::array<int, kLanguageCount> kOpeningSlot{0, 1, 2, 8, 3};
 constexpr std::array<int, kLanguageCount> kFailureSlot{4, 5, 6, 9, 7};
 
+// A later entry into the stage starts it again (RunController::enterStrawDoll).
+[[maybe_unused]] const bool kRestartsOnEntry = [] {
+    RunController::restartStrawDoll = [](gp::GameObject& panel) {
+        if (auto* stage = panel.get<StrawDollStage>()) stage->startAttempt();
+    };
+    return true;
+}();
+
 }  // namespace
 
 // ---------------- texts ----------------

@@ -21,8 +21,8 @@
 #include "ranking/score_list.h"
 #include "replay/best_runs.h"
 #include "results/results_screen.h"
-#include "run/number_format.h"
 #include "state/game_manager.h"
+#include "state/number_format.h"
 #include "state/game_config.h"
 
 using namespace gp;

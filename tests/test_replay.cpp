@@ -22,19 +22,20 @@
 #include <sstream>
 
 #include "app/autoplay_player.h"
+#include "app/replay_tool.h"
 #include "harness.h"
 #include "platform/core/app.h"
 #include "platform/core/build_id.h"
 #include "platform/storage/store.h"
 #include "platform/core/window.h"
 #include "ranking/score_board.h"
+#include "ranking/watch_control.h"
 #include "platform/core/ui.h"
 #include "replay/best_runs.h"
 #include "replay/recorder.h"
 #include "replay/replay_driver.h"
 #include "replay/replay_format.h"
 #include "replay/replay_watch.h"
-#include "replay/replay_tool.h"
 #include "state/game_manager.h"
 
 using namespace gp;

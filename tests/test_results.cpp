@@ -16,10 +16,10 @@
 #include "ranking/score_board.h"
 #include "results/results_screen.h"
 #include "results/share_card.h"
-#include "run/number_format.h"
 #include "state/game_manager.h"
-#include "state/canvas.h"
+#include "state/number_format.h"
 #include "state/game_config.h"
+#include "state/canvas.h"
 
 using namespace gp;
 using namespace gp::test;

@@ -16,13 +16,13 @@
 #include "platform/core/ui.h"
 #include "ranking/score_board.h"
 #include "results/results_screen.h"
-#include "run/number_format.h"
 #include "run/piece.h"
-#include "run/rank.h"
 #include "run/run_controller.h"
 #include "run/spawner.h"
 #include "run/special_cats.h"
 #include "state/game_manager.h"
+#include "state/number_format.h"
+#include "state/rank.h"
 
 using namespace gp;
 using namespace gp::test;

@@ -2,7 +2,7 @@
 // --windowed it plays the run back in a window as the game's Watch does, until the player
 // leaves. grimpaw --replay-info FILE: the same line from the file alone (the score board looks
 // there before it spends a re-simulation).
-#include "replay/replay_tool.h"
+#include "app/replay_tool.h"
 
 #include <cinttypes>
 #include <cstdio>
