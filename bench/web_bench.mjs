@@ -1,7 +1,8 @@
 // The browser build's figures (bench/run --web), one "name: value" line each, beside the
-// desktop's: bytes to the first title, navigation to a title that takes taps, frame times in a
-// run, and headless simulation speed against the desktop program. GRIMPAW_WEB_DIR (default
-// build-web/web) and GRIMPAW_DESKTOP (default build/grimpaw) name the builds.
+// desktop's: bytes to the first title (asked for before it was up), navigation to a title that
+// takes taps, frame times in a run, and headless simulation speed against the desktop program.
+// GRIMPAW_WEB_DIR (default build-web/web) and GRIMPAW_DESKTOP (default build/grimpaw) name the
+// builds.
 import { spawn, execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -25,10 +26,11 @@ try {
     for (let i = 0; i < 3; i++) {
         const ctx = await browser.newContext(phone);
         const page = await ctx.newPage();
-        let sum = 0;
-        page.on("response", async (r) => {
-            const len = Number(r.headers()["content-length"] || 0);
-            sum += len;
+        // (Each response with its request's start: what the page asked for after the title,
+        // the runs' music and the whole font collection, is not the first title's.)
+        const got = [];
+        page.on("response", (r) => {
+            got.push({ at: r.request().timing().startTime, len: Number(r.headers()["content-length"] || 0) });
         });
         const t0 = Date.now();
         await page.goto(base);
@@ -50,8 +52,11 @@ try {
             if (red) break;
             if (Date.now() - t0 > 60000) throw new Error("no title within a minute");
         }
-        navs.push(Date.now() - t0);
-        bytes = sum;
+        const drawn = Date.now();
+        navs.push(drawn - t0);
+        const up = await page.evaluate(() => Module.grimpawTitleUpAt === undefined ? null : performance.timeOrigin + Module.grimpawTitleUpAt);
+        const until = up === null ? drawn : Math.min(drawn, up);
+        bytes = got.filter((r) => r.at < until).reduce((a, r) => a + r.len, 0);
         await ctx.close();
     }
     print("web_first_title_bytes", bytes);

@@ -3,4 +3,4 @@
 list(REMOVE_ITEM GRIMPAW_PLATFORM_SOURCES platform/core/build_id.cpp platform/core/sha256.cpp)
 list(APPEND GRIMPAW_PLATFORM_SOURCES
   platform/web/build_id_web.cpp platform/web/http_fetch.cpp platform/web/main_loop_web.cpp platform/web/phone_web.cpp
-  platform/web/save_web.cpp platform/web/sha256_web.cpp)
+  platform/web/save_web.cpp platform/web/sha256_web.cpp platform/web/fonts_web.cpp)

@@ -591,16 +591,37 @@ std::vector<std::function<void()>> spriteJobs(Engine& e, const LoadedScene& s, b
 
 }  // namespace
 
+namespace {
+// In a browser window the sounds are decoded after the first screen is up (sound starts at the
+// first tap there, and a clip played before is decoded then); headless, as on the desktop.
+bool clipsAfterFirstScreen(const Engine& e) {
+#ifdef __EMSCRIPTEN__
+    return !e.headless;
+#else
+    (void)e;
+    return false;
+#endif
+}
+}  // namespace
+
 std::vector<std::function<void()>> preloadJobs(Engine& e, const LoadedScene& s) {
     std::vector<std::function<void()>> jobs;
     for (auto& f : s.fonts)
         jobs.push_back([&e, f] { if (e.renderer) e.renderer->preloadFont(f); });
-    for (auto& c : s.clips)
-        jobs.push_back([&e, c] { e.audio->preload(c); });
+    if (!clipsAfterFirstScreen(e))
+        for (auto& c : s.clips)
+            jobs.push_back([&e, c] { e.audio->preload(c); });
     for (auto& j : spriteJobs(e, s, true)) jobs.push_back(std::move(j));
     return jobs;
 }
 
-std::vector<std::function<void()>> warmupJobs(Engine& e, const LoadedScene& s) { return spriteJobs(e, s, false); }
+std::vector<std::function<void()>> warmupJobs(Engine& e, const LoadedScene& s) {
+    std::vector<std::function<void()>> jobs;
+    if (clipsAfterFirstScreen(e))
+        for (auto& c : s.clips)
+            jobs.push_back([&e, c] { e.audio->preload(c); });
+    for (auto& j : spriteJobs(e, s, false)) jobs.push_back(std::move(j));
+    return jobs;
+}
 
 }  // namespace gp

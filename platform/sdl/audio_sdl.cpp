@@ -141,7 +141,8 @@ private:
         std::string path = e_.assets ? e_.assets->clipPath(clip) : clip;
         std::error_code ec;
         uintmax_t n = std::filesystem::file_size(path, ec);
-        return isLong_[clip] = !ec && n > kLongClipBytes;
+        if (ec) return false;  // not there (yet: the browser's music arrives after the title)
+        return isLong_[clip] = n > kLongClipBytes;
     }
 
     void releaseUnusedLongClips() {
@@ -161,6 +162,9 @@ private:
         auto it = chunks_.find(clip);
         if (it != chunks_.end()) return it->second;
         std::string path = e_.assets ? e_.assets->clipPath(clip) : clip;
+#ifdef __EMSCRIPTEN__  // the runs' music arrives after the title: looked for again at its next play
+        if (std::error_code ec; !std::filesystem::exists(path, ec)) return nullptr;
+#endif
         Mix_Chunk* c = Mix_LoadWAV(path.c_str());
         if (!c) e_.log.error("sound: cannot load " + path + ": " + Mix_GetError());
         chunks_[clip] = c;  // a failed load is remembered, so it is reported once

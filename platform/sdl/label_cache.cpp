@@ -16,6 +16,9 @@
 #include "platform/sdl/render_fonts.h"
 #include "platform/sdl/render_sdl.h"
 #include "platform/core/ui.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/fonts_web.h"
+#endif
 
 namespace gp {
 
@@ -285,6 +288,10 @@ void LabelCache::render(const GameObject* o, const Label& l, float s, LabelRende
         }
     }
     for (auto& pt : parts) SDL_FreeSurface(pt.surf);
+#ifdef __EMSCRIPTEN__
+    // What the faces that have arrived cannot draw, for the page (its tests read it).
+    if (std::string missing; !fonts_.covers(l.font.name, l.text, &missing)) webfonts::noteMissing(missing);
+#endif
 }
 
 void LabelCache::evict(uint64_t frame) {

@@ -52,6 +52,9 @@ public:
     // The entry of the label with `serial`; null when it has none.
     const LabelRender* find(uint64_t serial) const;
 
+    // Whether no label has been rendered (or all have been let go).
+    bool empty() const { return labels_.empty(); }
+
     // Lets go of labels not drawn for a while; call once a frame.
     void evict(uint64_t frame);
 

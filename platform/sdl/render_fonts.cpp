@@ -10,6 +10,9 @@
 
 #include "platform/storage/assets.h"
 #include "platform/core/engine.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/fonts_web.h"
+#endif
 
 namespace gp {
 
@@ -22,6 +25,20 @@ void Fonts::clear() {
     emojiTried_ = false;
 }
 
+bool Fonts::refresh() {
+#ifdef __EMSCRIPTEN__
+    int now = webfonts::arrivals();
+    if (now == arrivals_) return false;
+    arrivals_ = now;
+    clear();
+    faces_.clear();
+    files_.clear();
+    return true;
+#else
+    return false;
+#endif
+}
+
 TTF_Font* Fonts::get(const std::string& name, int px, int outline) {
     px = std::clamp(px, 1, 2000);
     int face = faceIndex(name);
@@ -29,7 +46,8 @@ TTF_Font* Fonts::get(const std::string& name, int px, int outline) {
     uint64_t key = ((uint64_t)face << 32) | (uint64_t)outline;
     auto it = open_.find(key);
     if (it == open_.end()) {
-        TTF_Font* f = TTF_OpenFontIndex(file_.c_str(), px, face);
+        const FontFace& ff = files_[(size_t)face];
+        TTF_Font* f = TTF_OpenFontIndex(ff.file.c_str(), px, ff.index);
         if (f && outline > 0) TTF_SetFontOutline(f, outline);
         it = open_.emplace(key, Open{f, px}).first;
     } else if (it->second.font && it->second.px != px) {
@@ -37,6 +55,12 @@ TTF_Font* Fonts::get(const std::string& name, int px, int outline) {
         it->second.px = px;
     }
     return it->second.font;
+}
+
+bool Fonts::present(const std::string& name) const {
+    if (!e_.assets) return false;
+    FontFace ff = e_.assets->fontFace(name);
+    return !ff.small || std::ifstream(ff.file).good();
 }
 
 TTF_Font* Fonts::emoji() {
@@ -117,19 +141,36 @@ std::string Fonts::findEmojiFont() {
 }
 
 // The expected order of the collection is JP, KR, SC, TC; the family names are checked, so a
-// collection in another order still gives the right face.
+// collection in another order still gives the right face. A small face (the browser build's,
+// before its collection arrives) is a file of its own, asked of the page when it is not there.
 int Fonts::faceIndex(const std::string& name) {
     if (auto it = faces_.find(name); it != faces_.end()) return it->second;
     FontFace ff = e_.assets ? e_.assets->fontFace(name) : FontFace{};
-    file_ = ff.file;
+    std::string file = ff.file;
     int found = -1;
-    if (file_.empty()) {
+    if (ff.small) {
+        if (!std::ifstream(ff.file).good()) {
+#ifdef __EMSCRIPTEN__
+            webfonts::request(ff.file);
+#endif
+            // Meanwhile another small face that is there stands in: each holds every character
+            // of the game's texts (only the regional forms of some Han characters differ).
+            ff.file.clear();
+            for (const char* other : {"jp_font", "ch_font", "ch_font2", "ko_font"})
+                if (std::string f = e_.assets->fontFace(other).file; std::ifstream(f).good()) {
+                    ff.file = f;
+                    break;
+                }
+            if (ff.file.empty()) return -1;  // looked for again when one arrives
+        }
+        found = 0;
+    } else if (file.empty()) {
         e_.log.error("text: no Noto Sans CJK font found (install fonts-noto-cjk)");
     } else {
         static const char* region[] = {"JP", "KR", "SC", "TC"};
         const char* want = ff.index >= 0 && ff.index < 4 ? region[ff.index] : "JP";
         auto matches = [&](int idx) {
-            TTF_Font* f = TTF_OpenFontIndex(file_.c_str(), 12, idx);
+            TTF_Font* f = TTF_OpenFontIndex(file.c_str(), 12, idx);
             if (!f) return -1;
             const char* fam = TTF_FontFaceFamilyName(f);
             std::string family = fam ? fam : "";
@@ -141,15 +182,22 @@ int Fonts::faceIndex(const std::string& name) {
         };
         int first = matches(ff.index);
         if (first == 1 || first == 0) found = ff.index;
-        if (first == 0 && e_.assets && e_.assets->fontFile.find("CJK") != std::string::npos) {
+        if (first == 0 && file.find("CJK") != std::string::npos) {
             found = ff.index;
             for (int i = 0; i < 10; ++i)
                 if (matches(i) == 1) { found = i; break; }
         }
         if (first < 0) {
-            if (TTF_Font* f = TTF_OpenFontIndex(file_.c_str(), 12, 0)) { TTF_CloseFont(f); found = 0; }
-            else e_.log.error("text: cannot open " + file_ + ": " + TTF_GetError());
+            if (TTF_Font* f = TTF_OpenFontIndex(file.c_str(), 12, 0)) { TTF_CloseFont(f); found = 0; }
+            else e_.log.error("text: cannot open " + file + ": " + TTF_GetError());
         }
+    }
+    if (found >= 0) {
+        ff.index = found;
+        auto same = std::find_if(files_.begin(), files_.end(),
+                                 [&](const FontFace& f) { return f.file == ff.file && f.index == ff.index; });
+        found = (int)(same - files_.begin());
+        if (same == files_.end()) files_.push_back(ff);
     }
     faces_[name] = found;
     return found;

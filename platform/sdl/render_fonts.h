@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/storage/assets.h"
 #include "platform/render/text_layout.h"
 
 namespace gp {
@@ -28,9 +29,15 @@ public:
     Fonts& operator=(const Fonts&) = delete;
     // Closes every open font (the emoji face is looked for again on next use).
     void clear();
+    // In the browser: when a font file has arrived since the last call, lets go of every face
+    // (they are looked up again, the collection's in place of the small ones) and returns true.
+    bool refresh();
     // The face of font `name` at `px` pixels (clamped to 1..2000), outlined by `outline` pixels
     // (0: none); null when the font file cannot be found or opened.
     TTF_Font* get(const std::string& name, int px, int outline = 0);
+    // Whether font `name`'s file is there now (a small face not yet fetched is not; it is not
+    // asked for either).
+    bool present(const std::string& name) const;
 
     // The colour emoji face, drawn where a language face has no glyph (a player's name with an
     // emoji); null when it is not installed. Its glyphs are bitmaps of one size, scaled to the
@@ -63,17 +70,18 @@ private:
     static constexpr float kEmojiHeightEm = 1.17f;
 
     static std::string findEmojiFont();
-    // The face of the collection for a font name; -1 when there is none (logged once).
+    // The face (an entry of files_) for a font name; -1 when there is none (logged once).
     int faceIndex(const std::string& name);
 
     Engine& e_;
-    std::string file_;
-    std::map<std::string, int> faces_;
+    std::vector<FontFace> files_;       // the faces in use: file and face in it
+    std::map<std::string, int> faces_;  // font name to its entry of files_
+    int arrivals_ = 0;
     struct Open {
         TTF_Font* font = nullptr;
         int px = 0;
     };
-    std::unordered_map<uint64_t, Open> open_;  // by face << 32 | outline
+    std::unordered_map<uint64_t, Open> open_;  // by entry of files_ << 32 | outline
     TTF_Font* emoji_ = nullptr;
     bool emojiTried_ = false;
 };
@@ -84,6 +92,7 @@ class TtfMeasure : public text::Measure {
 public:
     explicit TtfMeasure(Fonts& f) : fonts_(f) {}
     float width(const std::string& font, float size, const std::string& utf8) override;
+    void clear() { cache_.clear(); }
 
 private:
     static constexpr size_t kMaxCached = 50000;  // widths kept before the cache starts afresh

@@ -36,6 +36,9 @@
 #include "platform/sdl/render_sdl.h"
 #include "platform/render/text_layout.h"
 #include "platform/core/ui.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/fonts_web.h"
+#endif
 
 namespace gp {
 
@@ -144,8 +147,18 @@ public:
         int ow = viewport.outW, oh = viewport.outH;
         if (window_) SDL_GetRendererOutputSize(r_, &ow, &oh);
         if (ow != viewport.outW || oh != viewport.outH) viewport.fit(ow, oh);
+        // A font file arrived (the browser's): every label is laid out and rendered again.
+        if (fonts_.refresh()) {
+            labels_.emplace(r_, fonts_, measure_);
+            measure_.clear();
+            change_.invalidate();
+        }
         // In a window, a frame that would look exactly like the one on screen is not drawn again.
         if (window_ && change_.unchanged(e, viewport)) {
+#ifdef __EMSCRIPTEN__
+            // The first screen with text has settled (the title): the page may fetch the rest.
+            if (!labels_->empty()) webfonts::titleUp();
+#endif
             pacer_.wait();
             return;
         }
@@ -194,7 +207,8 @@ public:
     }
 
     void preloadFont(const std::string& name) override {
-        fonts_.get(name, std::max(1, (int)std::lround(36 * viewport.scale)));
+        // (The browser's small faces come when a label first needs them.)
+        if (fonts_.present(name)) fonts_.get(name, std::max(1, (int)std::lround(36 * viewport.scale)));
     }
 
     bool fontCovers(const std::string& fontName, const std::string& utf8, std::string* missing) override {

@@ -18,6 +18,7 @@ bool isFile(const std::string& p) {
     return !p.empty() && fs::is_regular_file(p, ec);
 }
 
+#ifndef __EMSCRIPTEN__  // the browser build is given its fonts
 std::string trim(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
     return s;
@@ -56,10 +57,18 @@ std::string findCjkCollection() {
     return {};
 }
 
+#endif
+
 }  // namespace
 
 Assets::Assets(std::string a, std::string s) : assetDir(std::move(a)), soundDir(std::move(s)) {
+#ifdef __EMSCRIPTEN__
+    // The page fetches the collection after the title and the small faces before it.
+    if (const char* env = std::getenv("GRIMPAW_FONT")) fontFile = env;
+    if (const char* env = std::getenv("GRIMPAW_SMALL_FONT_DIR")) smallFontDir = env;
+#else
     fontFile = findCjkCollection();
+#endif
 }
 
 std::string Assets::spritePath(const std::string& name) const { return assetDir + "/art/" + name + ".svg"; }
@@ -70,7 +79,13 @@ std::string Assets::clipPath(const std::string& name) const { return soundDir + 
 #endif
 std::string Assets::scenePath(const std::string& name) const { return assetDir + "/scenes/" + name + ".json"; }
 bool Assets::hasSprite(const std::string& name) const { return !name.empty() && isFile(spritePath(name)); }
-bool Assets::hasClip(const std::string& name) const { return !name.empty() && isFile(clipPath(name)); }
+bool Assets::hasClip(const std::string& name) const {
+#ifdef GRIMPAW_WEB_LATER_CLIPS  // the browser's runs' music, fetched after the title
+    std::string later = std::string(",") + GRIMPAW_WEB_LATER_CLIPS + ",";
+    if (!name.empty() && later.find("," + name + ",") != std::string::npos) return true;
+#endif
+    return !name.empty() && isFile(clipPath(name));
+}
 
 bool Assets::isFontName(const std::string& name) {
     for (auto& f : game().fonts)
@@ -79,9 +94,15 @@ bool Assets::isFontName(const std::string& name) {
 }
 
 FontFace Assets::fontFace(const std::string& name) const {
+    int face = 0;
     for (auto& f : game().fonts)
-        if (name == f.name) return {fontFile, f.face};
-    return {fontFile, 0};
+        if (name == f.name) face = f.face;
+    // Until the collection is there, the face's small file (tools/web/font_subsets.py).
+    if (!smallFontDir.empty() && !isFile(fontFile)) {
+        static const char* const files[] = {"JP.otf", "KR.otf", "SC.otf", "TC.otf"};
+        return {smallFontDir + "/" + files[face >= 0 && face < 4 ? face : 0], 0, true};
+    }
+    return {fontFile, face};
 }
 
 std::vector<std::string> Assets::fontNames() {

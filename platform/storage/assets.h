@@ -12,7 +12,8 @@ class Pictures;
 
 struct FontFace {
     std::string file;
-    int index = 0;  // face in the .ttc collection
+    int index = 0;       // face in the .ttc collection
+    bool small = false;  // a face of the game's texts alone, standing in for the collection's
 };
 
 class Assets {
@@ -28,6 +29,9 @@ public:
     FontFace fontFace(const std::string& name) const;
     static std::vector<std::string> fontNames();
     std::string fontFile;  // the Noto Sans CJK collection found on the system
+    // The browser build's small faces (JP.otf, KR.otf, SC.otf, TC.otf), used while fontFile
+    // has not arrived; empty elsewhere.
+    std::string smallFontDir;
     std::string assetDir, soundDir;
     // Pictures read on the CPU (their sizes, their pixels' alpha), for touch areas and the
     // renderer alike (platform/render/pictures.h). Made on first use.

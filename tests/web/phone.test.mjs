@@ -176,7 +176,7 @@ test("installable at two phone sizes and on a tablet: manifest, icons, service w
                 [["192x192", "192x192", "any"], ["512x512", "512x512", "any"], ["512x512", "512x512", "maskable"]]);
             const cached = await cachedFiles(page);
             assert.equal(cached.names.length, 1, JSON.stringify(cached));
-            for (const f of ["index.html", "grimpaw.wasm", "grimpaw.data", "fonts.data", "build-id.js", "icon-512.png"])
+            for (const f of ["index.html", "grimpaw.wasm", "grimpaw.data", "music.data", "fonts/JP.otf", "fonts/NotoSansCJK-Bold.ttc", "build-id.js", "icon-512.png"])
                 assert.ok(cached.files.includes(f), `${f} is not cached: ${cached.files}`);
             // Chromium's own install check finds nothing missing.
             const cdp = await ctx.newCDPSession(page);

@@ -46,24 +46,26 @@ async function open(browser, query = "", options = {}) {
 async function waitForTitle(page) {
     await page.waitForFunction(() => window.grimpawStarted !== undefined, null, { timeout: 60000 });
     const t0 = Date.now();
-    for (;;) {
-        const p = await pagePoint(page, -185, -40);
-        const clip = { x: p.x - 2, y: p.y - 2, width: 4, height: 4 };
-        const red = await page.evaluate(async (b64) => {
-            const img = new Image();
-            img.src = "data:image/png;base64," + b64;
-            await img.decode();
-            const c = new OffscreenCanvas(img.width, img.height);
-            const g = c.getContext("2d");
-            g.drawImage(img, 0, 0);
-            const d = g.getImageData(0, 0, 1, 1).data;
-            return d[0] > 150 && d[1] < 80 && d[2] < 80;
-        }, (await page.screenshot({ clip })).toString("base64"));
-        if (red) break;
+    while (!await startButtonDrawn(page)) {
         if (Date.now() - t0 > 60000) throw new Error("no title within a minute");
         await page.waitForTimeout(100);
     }
     await page.waitForTimeout(1500);
+}
+
+async function startButtonDrawn(page) {
+    const p = await pagePoint(page, -185, -40);
+    const clip = { x: p.x - 2, y: p.y - 2, width: 4, height: 4 };
+    return page.evaluate(async (b64) => {
+        const img = new Image();
+        img.src = "data:image/png;base64," + b64;
+        await img.decode();
+        const c = new OffscreenCanvas(img.width, img.height);
+        const g = c.getContext("2d");
+        g.drawImage(img, 0, 0);
+        const d = g.getImageData(0, 0, 1, 1).data;
+        return d[0] > 150 && d[1] < 80 && d[2] < 80;
+    }, (await page.screenshot({ clip })).toString("base64"));
 }
 
 // Where a point of the game's 750 x 1334 canvas (origin at the centre, y up) is on the page.
@@ -229,4 +231,86 @@ test("screens at phone size in the five languages: title, run, results, ranking"
     for (const [, name] of languages)
         for (const s of ["title", "run", "results", "ranking"])
             assert.ok(fs.statSync(path.join(shots, `${name}_${s}.png`)).size > 10000);
+});
+
+// The fonts come in two steps (tools/web/pre.js): the small face of the language before the
+// title, the whole collection after it. `hold` answers the collection's request (it is given
+// the route and whether the title's start button was drawn when it came).
+async function openHoldingCollection(browser, options, hold) {
+    const ctx = await browser.newContext(options);
+    const page = await ctx.newPage();
+    const fonts = [];
+    page.on("request", (r) => { if (r.url().includes("/fonts/")) fonts.push(path.basename(new URL(r.url()).pathname)); });
+    await page.route("**/fonts/NotoSansCJK-Bold.ttc", async (route) => hold(route, await startButtonDrawn(page)));
+    await page.goto(base);
+    return { ctx, page, fonts };
+}
+
+test("the title in each language draws with its small face, and the whole collection comes after it", async () => {
+    const languages = [["ja-JP", "ja", "JP.otf"], ["en-US", "en", "JP.otf"], ["zh-TW", "zh_tw", "TC.otf"],
+        ["zh-CN", "zh_cn", "SC.otf"], ["ko-KR", "ko", "KR.otf"]];
+    const { browser, close } = await launch();
+    try {
+        for (const [locale, name, face] of languages) {
+            let asked = null;
+            const { ctx, page, fonts } = await openHoldingCollection(browser, { ...phone, locale }, (route, drawn) => {
+                asked = { drawn, before: fonts.slice(0, fonts.indexOf("NotoSansCJK-Bold.ttc")) };
+                return route.abort();  // never here: the title and its menu keep the small face
+            });
+            await waitForTitle(page);
+            await page.waitForFunction(() => Module.grimpawTitleUpAt !== undefined, null, { timeout: 15000 });
+            for (let i = 0; i < 50 && !asked; i++) await page.waitForTimeout(100);
+            await shot(page, `${name}_title_small_face`);
+            const state = await page.evaluate(() => ({ missing: Module.grimpawMissingGlyphs || [], fonts: Module.grimpawFonts }));
+            assert.ok(asked, `${name}: the collection was not asked for after the title`);
+            assert.ok(asked.drawn, `${name}: the collection was asked for before the title was drawn`);
+            // Before it: the language's small face, and nothing else but small faces.
+            assert.ok(asked.before.includes(face) && asked.before.every((f) => f.endsWith(".otf")),
+                `${name}: ${asked.before.join(" ")}`);
+            assert.deepEqual(state.missing, [], `${name}: glyphs missing from the small face`);
+            assert.ok(!state.fonts.some((f) => f.endsWith(".ttc")), `${name}: ${state.fonts}`);
+            await ctx.close();
+        }
+    } finally {
+        await close();
+    }
+});
+
+test("a name typed with characters outside the game's texts draws once the whole collection is in", async () => {
+    const { browser, close } = await launch();
+    try {
+        let release;
+        const held = new Promise((r) => { release = r; });
+        const { page } = await openHoldingCollection(browser, { ...phone, locale: "ja-JP" }, async (route) => {
+            await held;
+            await route.continue();
+        });
+        await waitForTitle(page);
+        let p = await pagePoint(page, ...buttons.menu);
+        await page.touchscreen.tap(p.x, p.y);
+        await page.waitForTimeout(1500);
+        p = await pagePoint(page, 0, 185);  // the name field (menu.json)
+        await page.touchscreen.tap(p.x, p.y);
+        await page.waitForFunction(() => document.activeElement && document.activeElement.id === "grimpaw-text", null, { timeout: 5000 });
+        for (let i = 0; i < 12; i++) await page.keyboard.press("Backspace");
+        // A rare kanji, two Hangul syllables and a kanji outside the Basic Plane: none in the game's texts.
+        const name = "龘뷁齉욟𠮷";
+        await page.keyboard.insertText(name);
+        await page.waitForFunction((n) => Module.grimpawFieldText === n, name, { timeout: 10000 });
+        await page.keyboard.press("Enter");
+        await page.waitForTimeout(800);
+        await shot(page, "name_small_face");
+        const before = (await page.evaluate(() => Module.grimpawMissingGlyphs || [])).join("");
+        for (const c of name) assert.ok(before.includes(c), `${c} drew from the small face?`);
+
+        await page.evaluate(() => { Module.grimpawMissingGlyphs = []; });
+        release();
+        await page.waitForFunction(() => Module.grimpawFonts.some((f) => f.endsWith(".ttc")), null, { timeout: 30000 });
+        await page.waitForTimeout(1000);
+        await shot(page, "name_whole_collection");
+        const after = (await page.evaluate(() => Module.grimpawMissingGlyphs)).join("");
+        assert.equal(after, "", "glyphs still missing with the whole collection");
+    } finally {
+        await close();
+    }
 });

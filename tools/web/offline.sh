@@ -5,7 +5,8 @@
 set -e
 web=$1
 here=$(dirname "$0")
-files="index.html shell.js phone.js build-id.js grimpaw.js grimpaw.wasm grimpaw.data fonts.js fonts.data
+files="index.html shell.js phone.js build-id.js grimpaw.js grimpaw.wasm grimpaw.data music.js music.data
+fonts/JP.otf fonts/KR.otf fonts/SC.otf fonts/TC.otf fonts/NotoSansCJK-Bold.ttc
 manifest.webmanifest icon-192.png icon-512.png icon-maskable-512.png"
 list=$(cd "$web" && sha256sum $files)
 build=$(printf '%s\n' "$list" | sha256sum | cut -c1-16)

@@ -24,6 +24,16 @@
             resolve();
             return;
         }
+        // A first visit registers it once the whole font collection is in (after the title):
+        // its install then fetches the build's files without slowing the first title, and
+        // finds the collection in the browser's cache.
+        if (!navigator.serviceWorker.controller) {
+            resolve();
+            M.grimpawFullFont.then(function () {
+                return navigator.serviceWorker.register("service-worker.js");
+            }).catch(function (e) { console.warn("grimpaw: no service worker:", e && e.message); });
+            return;
+        }
         var settled = false;
         var go = function () { if (!settled) { settled = true; resolve(); } };
         navigator.serviceWorker.register("service-worker.js").then(function (reg) {

@@ -26,7 +26,12 @@
             if (q.has("holdresults") && s.charAt(0) === "{" && Module.pauseMainLoop) Module.pauseMainLoop();
         },
         printErr: function (s) { console.warn(s); },
-        setStatus: function (s) { status.textContent = s; status.style.display = s ? "" : "none"; },
+        // (Quiet once the title is up: the later downloads say nothing over the game.)
+        setStatus: function (s) {
+            if (Module.grimpawQuietStatus) s = "";
+            status.textContent = s;
+            status.style.display = s ? "" : "none";
+        },
         grimpawEnded: function () { window.grimpawEnded = true; },
         grimpawFrameTimes: q.has("frametimes") ? [] : undefined,
         onRuntimeInitialized: function () { window.grimpawStarted = performance.now(); },
@@ -41,11 +46,34 @@
     // pixels: the canvas is then sized in CSS pixels (the browser scales it to the screen).
     var gl = document.createElement("canvas").getContext("webgl");
     if (!gl) Object.defineProperty(window, "devicePixelRatio", { get: function () { return 1; } });
+    // The whole collection comes after the title (tools/web/pre.js): this hears when.
+    Module.grimpawFullFont = new Promise(function (resolve) { Module.grimpawFullFontDone = resolve; });
+    // The small face (fonts/, tools/web/font_subsets.py) of the language the game starts in
+    // unless its save names another: the browser's first language, which the program reads as
+    // its LANG (platform/core/device.cpp). Fetched beside the program; tools/web/pre.js holds the
+    // start until it is in, and fetches what else the program asks for.
+    Module.grimpawFirstFont = (function () {
+        var parts = String((navigator.languages && navigator.languages[0]) || navigator.language || "")
+            .toLowerCase().split(/[-_.@]/);
+        var name = "JP.otf";  // Japanese, English and every other language
+        if (parts[0] === "ko") name = "KR.otf";
+        else if (parts[0] === "zh") {
+            name = "SC.otf";
+            for (var i = 1; i < parts.length; i++) {
+                if (parts[i] === "hans") { name = "SC.otf"; break; }
+                if (parts[i] === "hant") { name = "TC.otf"; break; }
+                if (parts[i] === "tw" || parts[i] === "hk" || parts[i] === "mo") name = "TC.otf";
+            }
+        }
+        return { name: name, data: fetch("fonts/" + name).then(function (r) {
+            if (!r.ok) throw new Error("fonts/" + name + ": " + r.status);
+            return r.arrayBuffer();
+        }).catch(function (e) {
+            console.warn("grimpaw: no first font:", e && e.message);
+            return null;
+        }) };
+    })();
     function load() {
-        var f = document.createElement("script");
-        f.src = "fonts.js";
-        f.async = false;
-        document.body.appendChild(f);
         var s = document.createElement("script");
         s.src = "grimpaw.js";
         s.async = false;
