@@ -335,6 +335,21 @@ test("a run on a phone: the back gesture pauses it and stays on the page; the sh
         await tap(page, ...resume);
         await page.waitForTimeout(1500);
         assert.ok(!(await still()), "Resume did not resume");
+        // Back again after Resume pauses again: the run's clock (the top right box) stops. (The
+        // panel's frame may still be easing in, so the whole screen is not compared.)
+        await page.goBack();
+        await page.waitForTimeout(1200);
+        assert.equal(page.url(), url);
+        const clock = await (async () => {
+            const p = await pagePoint(page, 200, 640), q = await pagePoint(page, 340, 560);
+            return { x: p.x, y: p.y, width: q.x - p.x, height: q.y - p.y };
+        })();
+        const c1 = await page.screenshot({ clip: clock });
+        await page.waitForTimeout(2500);
+        assert.ok(c1.equals(await page.screenshot({ clip: clock })), "the second back did not pause the run");
+        await shot(page, "phone_back_paused_again");
+        await tap(page, ...resume);
+        await page.waitForTimeout(1500);
         await page.waitForFunction(() => !Module.grimpawPhoneState.runOn, null, { timeout: 120000, polling: 500 });
         await page.waitForTimeout(5000);
         await shot(page, "phone_results");
