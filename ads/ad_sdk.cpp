@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/render/render.h"
+#include "platform/core/ui.h"
+#include "state/canvas.h"
 
 #ifndef GRIMPAW_ADS
 #define GRIMPAW_ADS 1
@@ -82,9 +83,9 @@ void BannerView::loadAd(const AdRequest&) {
     view_ = gp::E().Instantiate(tmpl, nullptr);
     viewSerial_ = view_->serial();
     float h = view_->t.size.y * view_->t.scale.y;
-    float edge = gp::kCanvasH / 2 - h * (1 - view_->t.pivot.y);
+    float edge = kCanvasH / 2 - h * (1 - view_->t.pivot.y);
     view_->t.pos.x = 0;
-    view_->t.pos.y = position_ == AdPosition::Bottom ? -gp::kCanvasH / 2 + h * view_->t.pivot.y : edge;
+    view_->t.pos.y = position_ == AdPosition::Bottom ? -kCanvasH / 2 + h * view_->t.pivot.y : edge;
     if (hidden_) view_->SetActive(false);
 }
 

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/surface.h"
-#include "platform/ui.h"
+#include "platform/core/surface.h"
+#include "platform/core/ui.h"
 
 namespace grimpaw::ads {
 

@@ -1,7 +1,7 @@
 #include "ads/banner_ad.h"
 
-#include "platform/config.h"
-#include "platform/engine.h"
+#include "state/game_config.h"
+#include "platform/core/engine.h"
 
 namespace grimpaw {
 
@@ -10,7 +10,7 @@ const gp::Surface<BannerAd> BannerAd::kSurface{
 
 void BannerAd::Awake() {
     if (!ads::adsEnabled()) return;  // a build without ads: no banner, every request does nothing
-    const gp::Config& cfg = *gp::E().config;
+    const GameConfig& cfg = gameConfig();
     ads::banners::initialize(cfg.adBannerAppId);
     adUnitId = cfg.adBannerUnitId;
     bannerView = std::make_unique<ads::BannerView>(adUnitId, ads::AdSize::standardBanner(), ads::AdPosition::Bottom);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ads/ad_sdk.h"
-#include "platform/surface.h"
+#include "platform/core/surface.h"
 
 namespace grimpaw {
 

@@ -1,8 +1,8 @@
 #include "ads/video_ad_panel.h"
 
-#include "platform/config.h"
-#include "platform/engine.h"
-#include "platform/ref.h"
+#include "state/game_config.h"
+#include "platform/core/engine.h"
+#include "platform/core/ref.h"
 
 namespace grimpaw {
 
@@ -12,7 +12,7 @@ const gp::Surface<VideoAdPanel> VideoAdPanel::kSurface{
 
 void VideoAdPanel::Awake() {
     if (!ads::adsEnabled()) return;  // never shown in a build without ads
-    ads::videos::initialize(gp::E().config->adVideoGameId);
+    ads::videos::initialize(gameConfig().adVideoGameId);
     showRewardedAd();
 }
 

@@ -3,7 +3,7 @@
 // the title through the results screen.
 #pragma once
 #include "ads/ad_sdk.h"
-#include "platform/surface.h"
+#include "platform/core/surface.h"
 
 namespace grimpaw {
 

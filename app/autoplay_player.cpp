@@ -15,9 +15,9 @@
 #include <unordered_set>
 #include <utility>
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "platform/core/ui.h"
 #include "replay/recorder.h"
 #include "state/game_manager.h"
 #include "state/rank.h"

@@ -16,7 +16,7 @@
 
 #include "app/screen_view.h"
 #include "app/shots.h"
-#include "platform/math.h"
+#include "platform/core/math.h"
 #include "state/language.h"
 #include "state/modes.h"
 

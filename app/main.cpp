@@ -5,8 +5,8 @@
 
 #include "app/replay_tool.h"
 #include "app/tool_hooks.h"
-#include "platform/app.h"
-#include "platform/build_id.h"
+#include "platform/core/app.h"
+#include "platform/core/build_id.h"
 #include "ranking/score_board.h"
 #include "replay/recorder.h"
 

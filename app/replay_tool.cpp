@@ -15,10 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/autoplay_player.h"
-#include "platform/app.h"
-#include "platform/engine.h"
-#include "platform/files.h"
-#include "platform/sha256.h"
+#include "platform/core/app.h"
+#include "platform/core/engine.h"
+#include "platform/storage/files.h"
+#include "platform/core/sha256.h"
 #include "replay/replay_driver.h"
 #include "replay/replay_watch.h"
 

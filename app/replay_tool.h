@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "platform/app.h"
+#include "platform/core/app.h"
 #include "replay/replay_format.h"
 
 namespace grimpaw {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "platform/core/ui.h"
 #include "state/game_manager.h"
 
 namespace grimpaw {

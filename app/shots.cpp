@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "platform/engine.h"
-#include "platform/render.h"
+#include "platform/core/engine.h"
+#include "platform/render/render.h"
 #include "state/game_manager.h"
 #include "state/language.h"
 

@@ -8,9 +8,9 @@
 
 #include "app/autoplay_player.h"
 #include "app/screenshot_tour.h"
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "platform/files.h"
+#include "platform/core/device.h"
+#include "platform/core/engine.h"
+#include "platform/storage/files.h"
 
 namespace grimpaw {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/app.h"
+#include "platform/core/app.h"
 
 namespace grimpaw {
 

@@ -4,11 +4,11 @@
 #include <random>
 #include <vector>
 
-#include "platform/app.h"
-#include "platform/files.h"
-#include "platform/input.h"
-#include "platform/scene.h"
-#include "platform/store.h"
+#include "platform/core/app.h"
+#include "platform/storage/files.h"
+#include "platform/core/input.h"
+#include "platform/core/scene.h"
+#include "platform/storage/store.h"
 
 namespace bench {
 

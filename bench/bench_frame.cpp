@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "bench/bench_common.h"
-#include "platform/bench_world.h"
-#include "platform/object.h"
-#include "platform/physics.h"
+#include "bench/bench_world.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics.h"
 #include "run/run_controller.h"
 #include "run/spawner.h"
 

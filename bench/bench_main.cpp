@@ -29,10 +29,10 @@
 
 #include "app/autoplay_player.h"
 #include "bench/bench_common.h"
-#include "platform/app.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/render.h"
+#include "platform/core/app.h"
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "platform/render/render.h"
 
 extern char** environ;
 

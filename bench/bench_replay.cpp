@@ -11,8 +11,8 @@
 #include "app/autoplay_player.h"
 #include "bench/bench_common.h"
 #include "replay/recorder.h"
-#include "platform/app.h"
-#include "platform/build_id.h"
+#include "platform/core/app.h"
+#include "platform/core/build_id.h"
 #include "replay/replay_driver.h"
 #include "replay/replay_format.h"
 

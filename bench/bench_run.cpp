@@ -15,8 +15,8 @@
 
 #include "app/autoplay_player.h"
 #include "bench/bench_common.h"
-#include "platform/bench_world.h"
-#include "platform/physics.h"
+#include "bench/bench_world.h"
+#include "platform/physics/physics.h"
 
 namespace {
 

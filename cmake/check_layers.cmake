@@ -1,15 +1,18 @@
 # The build's include check. Prints each include it refuses as FILE:LINE: TEXT under the rule it
 # breaks, and fails.
-#   cmake -DROOT=/src "-DDIRS=state;run" "-DLAYERS=platform;state;run" -P check_layers.cmake
+#   cmake -DROOT=/src "-DDIRS=state;run" "-DLAYERS=platform;state;run" \
+#         "-DBOX2D_ALLOWED=bench/bench_world.cpp" -P check_layers.cmake
 #
 # 1. A file in one of DIRS (folders under ROOT) includes no header of a library that only the
 #    engine (platform/) may use: SDL2, Box2D, SQLite, curl, pugixml, turbojpeg, OpenSSL, or the
-#    engine's own Box2D shape helpers.
+#    engine's own Box2D shape helpers. The files in BOX2D_ALLOWED (paths under ROOT) may include
+#    Box2D and the shape helpers, and nothing else of that list.
 # 2. LAYERS are folders from the bottom up (the engine first): a file in one of them includes
 #    headers of its own folder and the layers below it only, never of a layer above it nor of
 #    bench/, fuzz/, tests/ or tools/ (which sit over the whole game). Includes are of paths from
 #    ROOT ("run/piece.h"), or of the file's own folder without one.
-set(forbidden [[^[ 	]*#[ 	]*include[ 	]*[<"](SDL2?/|SDL[_A-Za-z]*\.h|box2d/|sqlite3|curl/|pugixml|pugiconfig|turbojpeg|jpeglib|openssl/|platform/box2d_shapes\.h)]])
+set(forbidden [[^[ 	]*#[ 	]*include[ 	]*[<"](SDL2?/|SDL[_A-Za-z]*\.h|box2d/|sqlite3|curl/|pugixml|pugiconfig|turbojpeg|jpeglib|openssl/|platform/physics/box2d_shapes\.h)]])
+set(forbidden_but_box2d [[^[ 	]*#[ 	]*include[ 	]*[<"](SDL2?/|SDL[_A-Za-z]*\.h|sqlite3|curl/|pugixml|pugiconfig|turbojpeg|jpeglib|openssl/)]])
 set(over_all bench fuzz tests tools)
 
 # The lines of file `f` that match `regex`, as "REL:LINE: TEXT\n", appended to the variable `out`.
@@ -44,7 +47,13 @@ set(bad "")
 foreach(dir IN LISTS DIRS)
   sources_of(${dir} files)
   foreach(f IN LISTS files)
-    matching_lines(${f} "${forbidden}" bad)
+    file(RELATIVE_PATH rel ${ROOT} ${f})
+    list(FIND BOX2D_ALLOWED "${rel}" box2d_allowed)
+    if(box2d_allowed GREATER -1)
+      matching_lines(${f} "${forbidden_but_box2d}" bad)
+    else()
+      matching_lines(${f} "${forbidden}" bad)
+    endif()
   endforeach()
 endforeach()
 if(bad)

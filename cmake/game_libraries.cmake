@@ -11,7 +11,7 @@
 # and nothing else may refer to a class that only scene data names: programs link every game
 # library whole, so the linker drops no class. The links between the layers are whole too, since
 # CMake refuses a library that reaches a program both whole and not. (The engine's library is not
-# linked whole: its classes' tables stand in files the engine itself uses; see platform/surface.h.)
+# linked whole: its classes' tables stand in files the engine itself uses; see platform/core/surface.h.)
 #
 #   grimpaw_game_library(FOLDER BELOW LOWER SOURCES ...): the library grimpaw_FOLDER, on the
 #   layer LOWER (the one made just before it, or platform for the first).
@@ -38,7 +38,8 @@ endfunction()
 
 # state/: the long-lived game state, save keys, languages, shared texts, ranks and number format.
 grimpaw_game_library(state BELOW platform SOURCES
-  state/game_manager.cpp state/main_scene.cpp state/save_notice.cpp state/shared_texts.cpp)
+  state/game_config.cpp state/game_description.cpp state/game_manager.cpp state/main_scene.cpp
+  state/save_notice.cpp state/shared_texts.cpp)
 # replay/: the replay format, the recorder, re-simulation and watching a replay.
 grimpaw_game_library(replay BELOW state SOURCES
   replay/best_runs.cpp replay/recorder.cpp replay/replay_driver.cpp replay/replay_format.cpp
@@ -91,7 +92,7 @@ target_compile_definitions(grimpaw_ads PUBLIC GRIMPAW_ADS=$<BOOL:${GRIMPAW_ADS}>
 add_custom_target(grimpaw_layers
   COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR}
           "-DDIRS=state;run;strawdoll;frontend;results;ranking;ads;replay;app;bench;fuzz"
-          "-DLAYERS=${GRIMPAW_LAYERS}"
+          "-DLAYERS=${GRIMPAW_LAYERS}" "-DBOX2D_ALLOWED=bench/bench_world.cpp"
           -P ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake
   COMMENT "Checking the layers' includes, and that only platform/ includes SDL2, Box2D, SQLite, curl, pugixml, turbojpeg"
   VERBATIM)

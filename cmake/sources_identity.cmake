@@ -1,4 +1,4 @@
-# The sources' identity (gp::sourcesIdentity(), platform/build_id.h): a SHA-256 over everything
+# The sources' identity (gp::sourcesIdentity(), platform/core/build_id.h): a SHA-256 over everything
 # that decides how a run plays, worked out at every build, the same way in the desktop and the
 # browser builds, so the two builds of one tree name the same sources and each re-simulates the
 # other's replays. It covers:
@@ -42,7 +42,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   string(SHA256 identity "${text}")
   file(CONFIGURE OUTPUT ${OUT}.txt CONTENT "${text}" @ONLY)
   file(CONFIGURE OUTPUT ${OUT}.cpp CONTENT "// Written by cmake/sources_identity.cmake.
-#include \"platform/build_id.h\"
+#include \"platform/core/build_id.h\"
 
 namespace gp {
 const char* sourcesIdentity() { return \"${identity}\"; }

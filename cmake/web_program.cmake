@@ -81,9 +81,9 @@ if(_later_music)
     get_filename_component(n ${m} NAME_WE)
     list(APPEND _music_names ${n})
   endforeach()
-  # The scene data names them before they are there (platform/assets.cpp).
+  # The scene data names them before they are there (platform/storage/assets.cpp).
   list(JOIN _music_names "," _music_names)
-  set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/assets.cpp APPEND PROPERTY
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/storage/assets.cpp APPEND PROPERTY
     COMPILE_DEFINITIONS "GRIMPAW_WEB_LATER_CLIPS=\"${_music_names}\"")
   add_custom_command(OUTPUT ${_web}/music.data ${_web}/music.js
     COMMAND ${GRIMPAW_FONTTOOLS_PYTHON} ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${_web}/music.data

@@ -1,9 +1,9 @@
 #include "frontend/controls_page.h"
 
 #include "frontend/panel_common.h"
-#include "platform/engine.h"
-#include "platform/ref.h"
-#include "platform/store.h"
+#include "platform/core/engine.h"
+#include "platform/core/ref.h"
+#include "platform/storage/store.h"
 
 namespace grimpaw {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/surface.h"
-#include "platform/ui.h"
+#include "platform/core/input.h"
+#include "platform/core/surface.h"
+#include "platform/core/ui.h"
 
 namespace grimpaw {
 

@@ -3,9 +3,9 @@
 #include "frontend/pause_menu.h"
 #include "frontend/title.h"
 #include "frontend/title_quit.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/ref.h"
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "platform/core/ref.h"
 
 namespace grimpaw {
 

@@ -6,8 +6,8 @@
 #pragma once
 #include <vector>
 
-#include "platform/surface.h"
-#include "platform/ui.h"
+#include "platform/core/surface.h"
+#include "platform/core/ui.h"
 
 namespace grimpaw {
 

@@ -3,9 +3,9 @@
 #pragma once
 #include <memory>
 
-#include "platform/engine.h"
-#include "platform/surface.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/surface.h"
+#include "platform/core/ui.h"
 
 namespace grimpaw {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui.h"
+#include "platform/core/ui.h"
 #include "state/game_manager.h"
 #include "state/language.h"
 #include "state/shared_texts.h"

@@ -2,8 +2,8 @@
 
 #include "frontend/panel_common.h"
 #include "frontend/settings_panel.h"
-#include "platform/device.h"
-#include "platform/engine.h"
+#include "platform/core/device.h"
+#include "platform/core/engine.h"
 #include "replay/replay_watch.h"
 #include "state/game_manager.h"
 #include "state/language.h"

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "frontend/panel_common.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/settings.h"
-#include "platform/store.h"
-#include "platform/window.h"
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "platform/storage/settings.h"
+#include "platform/storage/store.h"
+#include "platform/core/window.h"
 #include "run/piece.h"
 #include "state/game_manager.h"
 #include "state/language.h"

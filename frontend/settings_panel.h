@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
-#include "platform/ui.h"
+#include "platform/core/surface.h"
+#include "platform/core/ui.h"
 
 namespace grimpaw {
 

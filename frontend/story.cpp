@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "platform/binder.h"
-#include "platform/surface.h"
-#include "platform/engine.h"
-#include "platform/settings.h"
+#include "platform/core/binder.h"
+#include "platform/core/surface.h"
+#include "platform/core/engine.h"
+#include "platform/storage/settings.h"
 #include "state/game_manager.h"
 
 namespace grimpaw {

@@ -3,10 +3,10 @@
 #include "ads/ad_sdk.h"
 #include "ads/banner_ad.h"
 #include "frontend/title_texts.h"
-#include "platform/config.h"
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "platform/tween.h"
+#include "state/game_config.h"
+#include "platform/core/device.h"
+#include "platform/core/engine.h"
+#include "platform/core/tween.h"
 #include "state/game_manager.h"
 #include "state/language.h"
 #include "state/shared_texts.h"
@@ -171,7 +171,7 @@ void TitleScreen::closeMenu() {
 void TitleScreen::openWebsite() {
     if (!takesPresses()) return;
     GameManager::instance()->playVanishSound();
-    E().device->openURL(E().config->website);
+    E().device->openURL(gameConfig().website);
 }
 
 void TitleScreen::showTypedName() { nameLabel->SetText(nameField->text); }

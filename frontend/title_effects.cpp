@@ -1,6 +1,6 @@
 #include "frontend/title_effects.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace grimpaw {
 

@@ -1,7 +1,7 @@
 #include "frontend/title_quit.h"
 
 #include "frontend/panel_common.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace grimpaw {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
-#include "platform/ui.h"
+#include "platform/core/surface.h"
+#include "platform/core/ui.h"
 
 namespace grimpaw {
 

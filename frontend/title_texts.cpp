@@ -3,8 +3,8 @@
 #include "frontend/controls_page.h"
 
 #include "frontend/panel_common.h"
-#include "platform/config.h"
-#include "platform/engine.h"
+#include "state/game_config.h"
+#include "platform/core/engine.h"
 
 namespace grimpaw {
 
@@ -39,7 +39,7 @@ void MenuTexts::writeTexts() {
     putText(nameCaption, t.names, f);
     putText(languageCaption, t.language, f);
     putText(websiteCaption, t.create, f);
-    putText(contactLine, std::string(t.welcome) + "\n" + t.mail + E().config->contactMail, f);
+    putText(contactLine, std::string(t.welcome) + "\n" + t.mail + gameConfig().contactMail, f);
     if (controlsCaption) putText(controlsCaption, ControlsPage::texts(lang->language)[0], f);
 }
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
-#include "platform/surface.h"
-#include "platform/ui.h"
+#include "platform/core/surface.h"
+#include "platform/core/ui.h"
 
 namespace grimpaw {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/assets.h"
-#include "platform/engine.h"
-#include "platform/pictures.h"
+#include "platform/storage/assets.h"
+#include "platform/core/engine.h"
+#include "platform/render/pictures.h"
 
 namespace grimpaw {
 

@@ -2,10 +2,10 @@
 // touches only on its opaque pixels; a touch on a transparent part falls through to whatever lies
 // behind it.
 #pragma once
-#include "platform/input.h"
-#include "platform/object.h"
-#include "platform/surface.h"
-#include "platform/ui.h"
+#include "platform/core/input.h"
+#include "platform/core/object.h"
+#include "platform/core/surface.h"
+#include "platform/core/ui.h"
 
 namespace grimpaw {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/utf8.h"
+#include "platform/render/utf8.h"
 #include "ranking/board_name.h"
 #include "ranking/score_board.h"
 

@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/config.h"
-#include "platform/engine.h"
-#include "platform/files.h"
+#include "platform/storage/config.h"
+#include "platform/core/engine.h"
+#include "platform/storage/files.h"
+#include "state/game_config.h"
 
 namespace {
 // One file per fuzzing process, rewritten for every input and removed at exit.
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     gp::Log log;
     log.quiet = true;
-    gp::Config c;
+    grimpaw::GameConfig c;
     c.load(path, log);
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/text_layout.h"
+#include "platform/render/text_layout.h"
 
 namespace {
 

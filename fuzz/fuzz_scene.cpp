@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/app.h"
-#include "platform/engine.h"
-#include "platform/scene.h"
+#include "platform/core/app.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/engine.h"
-#include "platform/ref.h"
+#include "platform/core/engine.h"
+#include "platform/core/ref.h"
 #include "ranking/score_board.h"
 #include "ranking/score_list.h"
 #include "state/game_manager.h"

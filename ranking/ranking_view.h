@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "platform/surface.h"
+#include "platform/core/surface.h"
 
 namespace grimpaw {
 

@@ -5,14 +5,14 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "platform/config.h"
-#include "platform/engine.h"
-#include "platform/http.h"
-#include "platform/json_limits.h"
-#include "platform/ref.h"
-#include "platform/store.h"
-#include "platform/tween.h"
-#include "platform/utf8.h"
+#include "state/game_config.h"
+#include "platform/core/engine.h"
+#include "platform/net/http.h"
+#include "platform/storage/json_limits.h"
+#include "platform/core/ref.h"
+#include "platform/storage/store.h"
+#include "platform/core/tween.h"
+#include "platform/render/utf8.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/phone_web.h"
 #endif
@@ -34,10 +34,10 @@ std::vector<HighScoreRecord>& records() {
 namespace {
 // The score board server is a Parse Server: its REST address and application ID come from the
 // configuration (the REST key too, when the server wants one); without them the local board serves.
-bool configured(const gp::Config& c) { return !c.scoreServerUrl.empty() && !c.scoreAppId.empty(); }
+bool configured(const GameConfig& c) { return !c.scoreServerUrl.empty() && !c.scoreAppId.empty(); }
 
 // A request to the server: its keys, the configured timeouts and the reply's size cap.
-gp::HttpRequest request(const gp::Config& c, std::string url, size_t maxReplyBytes) {
+gp::HttpRequest request(const GameConfig& c, std::string url, size_t maxReplyBytes) {
     gp::HttpRequest req;
     req.url = std::move(url);
     req.headers = {"X-Parse-Application-Id: " + c.scoreAppId, "Content-Type: application/json"};
@@ -49,12 +49,12 @@ gp::HttpRequest request(const gp::Config& c, std::string url, size_t maxReplyByt
 }
 
 // The server's address + "/" + `what` + "/" + the class name.
-std::string serverUrl(const gp::Config& c, const char* what, const std::string& className) {
+std::string serverUrl(const GameConfig& c, const char* what, const std::string& className) {
     std::string base = c.scoreServerUrl;
     while (!base.empty() && base.back() == '/') base.pop_back();
     return base + "/" + what + "/" + gp::Http::escape(className);
 }
-std::string classUrl(const gp::Config& c, const std::string& className) { return serverUrl(c, "classes", className); }
+std::string classUrl(const GameConfig& c, const std::string& className) { return serverUrl(c, "classes", className); }
 
 // A field of a returned record as text: strings as they are, numbers and true/false as written.
 // An array or object is no field's text: it reads as empty (and is never printed).
@@ -203,8 +203,8 @@ public:
 
     void query(const std::string& className, int limit, ScoreQueryDone done, bool offline) override {
         auto& e = gp::E();
-        gp::HttpRequest req = request(*e.config,
-                                      classUrl(*e.config, className) + "?order=-Score&limit=" + std::to_string(limit) +
+        gp::HttpRequest req = request(gameConfig(e),
+                                      classUrl(gameConfig(e), className) + "?order=-Score&limit=" + std::to_string(limit) +
                                           (offline ? "&list=offline" : ""),
                                       kScoreListMaxBytes);
         gp::Ref<ScoreBoard> board = board_;
@@ -222,7 +222,7 @@ public:
             std::string why;
             if (!readScoreList(r.body, limit, &rows, &why)) {
                 e.log.error("score board: the reply is not a list of records (" + why +
-                            "): " + gp::Http::logExcerpt(r.body, e.config->secrets()));
+                            "): " + gp::Http::logExcerpt(r.body, gameConfig(e).secrets()));
                 return done(false, {});
             }
             done(true, rows);
@@ -245,7 +245,7 @@ private:
     void send(const gp::Store::Record& rec) {
         auto& e = gp::E();
         inFlight_->insert(rec.id);
-        gp::HttpRequest req = request(*e.config, classUrl(*e.config, rec.group), kScoreSaveReplyMaxBytes);
+        gp::HttpRequest req = request(gameConfig(e), classUrl(gameConfig(e), rec.group), kScoreSaveReplyMaxBytes);
         req.method = "POST";
         // A name the board refuses (one filed by an older version) goes as the empty name, as
         // its run recorded it.
@@ -335,7 +335,7 @@ private:
                 *why = "a record it already had";
                 return Sent::Taken;
             }
-            *why = "HTTP " + std::to_string(r.status) + ": " + gp::Http::logExcerpt(r.body, e.config->secrets());
+            *why = "HTTP " + std::to_string(r.status) + ": " + gp::Http::logExcerpt(r.body, gameConfig(e).secrets());
             const nlohmann::json j = saveReplyObject(r.body);
             auto words = j.find("error");
             *reason = shownReason(words != j.end() && words->is_string() ? words->get<std::string>()
@@ -356,7 +356,7 @@ private:
             *why = "the server's reply to a new best for " + cls + " names no new record";
             return Sent::NotTaken;
         }
-        *why = gp::Http::logExcerpt(*objectId, e.config->secrets(), {}, kLoggedIdBytes);
+        *why = gp::Http::logExcerpt(*objectId, gameConfig(e).secrets(), {}, kLoggedIdBytes);
         return Sent::Taken;
     }
 
@@ -425,7 +425,7 @@ void ScoreBoard::Start() {
 }
 
 ScoreStore& ScoreBoard::store() {
-    const gp::Config& c = *gp::E().config;
+    const GameConfig& c = gameConfig();
     std::string want = configured(c) ? c.scoreServerUrl + "\n" + c.scoreAppId : std::string();
     if (!store_ || want != pickedFor_) {
         pickedFor_ = want;
@@ -465,7 +465,7 @@ void ScoreBoard::pollNewest() {
     auto& e = gp::E();
     pollOnItsWay = true;
     ++pollsDone;
-    gp::HttpRequest req = request(*e.config, serverUrl(*e.config, "records", newestClass) + "/" + gp::Http::escape(newestObjectId),
+    gp::HttpRequest req = request(gameConfig(e), serverUrl(gameConfig(e), "records", newestClass) + "/" + gp::Http::escape(newestObjectId),
                                   kCheckReplyMaxBytes);
     gp::Ref<ScoreBoard> self(this);
     const int serial = newest.serial;
@@ -496,7 +496,7 @@ void ScoreBoard::pollNewest() {
             b->newest.state = BestOnBoard::State::Refused;
             b->newest.reason = shownReason(field("reason"));
             e.log.error("score board: the board's check refused the new best for " + b->newestClass + " (" +
-                        gp::Http::logExcerpt(field("reason"), e.config->secrets()) + ")");
+                        gp::Http::logExcerpt(field("reason"), gameConfig(e).secrets()) + ")");
         } else if (status != "pending") {
             e.log.error("score board: no word on the check of the new best for " + b->newestClass +
                         (r.received ? " (HTTP " + std::to_string(r.status) + ")" : " (" + r.error + ")"));
@@ -507,7 +507,7 @@ void ScoreBoard::pollNewest() {
 void ScoreBoard::askTicket(int mode) {
     auto& e = gp::E();
     askingTicket[mode] = true;
-    gp::HttpRequest req = request(*e.config, serverUrl(*e.config, "seeds", "HighScore" + std::to_string(mode + 1)), kCheckReplyMaxBytes);
+    gp::HttpRequest req = request(gameConfig(e), serverUrl(gameConfig(e), "seeds", "HighScore" + std::to_string(mode + 1)), kCheckReplyMaxBytes);
     req.method = "POST";
     req.body = "{}";
     gp::Ref<ScoreBoard> self(this);
@@ -524,7 +524,7 @@ void ScoreBoard::askTicket(int mode) {
         b->askTicketAfter[mode] = e.clock.time + kTicketRetrySeconds;
         e.log.error("score board: no seed ticket for HighScore" + std::to_string(mode + 1) + " (" +
                     (!r.received ? r.error
-                                 : r.status == 201 ? "a reply that is not a ticket: " + gp::Http::logExcerpt(r.body, e.config->secrets())
+                                 : r.status == 201 ? "a reply that is not a ticket: " + gp::Http::logExcerpt(r.body, gameConfig(e).secrets())
                                                    : "HTTP " + std::to_string(r.status)) +
                     "); the next run is an offline run unless one comes in time");
     });
@@ -532,7 +532,7 @@ void ScoreBoard::askTicket(int mode) {
 
 void ScoreBoard::Update() {
     auto& e = gp::E();
-    if (!configured(*e.config)) return;
+    if (!configured(gameConfig(e))) return;
     if (newest.state == BestOnBoard::State::Checking && !pollOnItsWay && pollsDone < kPollsMax &&
         e.clock.time >= nextPollAt && watchedAt >= 0 && e.clock.time - watchedAt <= kWatchedRecently)
         pollNewest();
@@ -548,7 +548,7 @@ void ScoreBoard::Update() {
 void setSeedTicketsWanted(bool wanted) { ticketsWanted() = wanted; }
 
 std::optional<SeedTicket> takeSeedTicket(int mode) {
-    if (!validMode(mode) || !ticketsWanted() || !configured(*gp::E().config)) return std::nullopt;
+    if (!validMode(mode) || !ticketsWanted() || !configured(gameConfig())) return std::nullopt;
     ScoreBoard* b = ScoreBoard::instance();
     std::optional<SeedTicket> t = b ? std::move(b->tickets[mode]) : std::nullopt;
     if (b) b->tickets[mode].reset();
@@ -639,11 +639,11 @@ void queryHighScores(const std::string& className, int limit, ScoreQueryDone don
 
 void fetchRun(const std::string& className, const std::string& id, std::function<void(bool, const std::string&)> done) {
     auto& e = gp::E();
-    if (!configured(*e.config) || id.empty()) {
+    if (!configured(gameConfig(e)) || id.empty()) {
         e.tweens->delayedCall(0, [done] { done(false, {}); });
         return;
     }
-    gp::HttpRequest req = request(*e.config, serverUrl(*e.config, "runs", className) + "/" + gp::Http::escape(id), kRunReplyMaxBytes);
+    gp::HttpRequest req = request(gameConfig(e), serverUrl(gameConfig(e), "runs", className) + "/" + gp::Http::escape(id), kRunReplyMaxBytes);
     e.http->send(std::move(req), [done](const gp::HttpReply& r) {
         std::string replay;
         if (r.status == 200) {

@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/core/surface.h"
 
 namespace grimpaw {
 

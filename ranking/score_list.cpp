@@ -1,9 +1,9 @@
 #include "ranking/score_list.h"
 
-#include "platform/engine.h"
-#include "platform/text_layout.h"
-#include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/render/text_layout.h"
+#include "platform/storage/store.h"
+#include "platform/core/ui.h"
 #include "ranking/board_name.h"
 #include "ranking/watch_control.h"
 #include "replay/best_runs.h"

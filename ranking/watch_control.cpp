@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "platform/base64.h"
-#include "platform/engine.h"
-#include "platform/ref.h"
-#include "platform/store.h"
+#include "platform/core/base64.h"
+#include "platform/core/engine.h"
+#include "platform/core/ref.h"
+#include "platform/storage/store.h"
 #include "ranking/score_board.h"
 #include "replay/best_runs.h"
 #include "replay/replay_format.h"

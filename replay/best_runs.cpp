@@ -1,9 +1,9 @@
 #include "replay/best_runs.h"
 
 
-#include "platform/base64.h"
-#include "platform/engine.h"
-#include "platform/store.h"
+#include "platform/core/base64.h"
+#include "platform/core/engine.h"
+#include "platform/storage/store.h"
 #include "replay/recorder.h"
 #include "state/modes.h"
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/app.h"
-#include "platform/build_id.h"
-#include "platform/physics.h"
-#include "platform/scene.h"
+#include "platform/core/app.h"
+#include "platform/core/build_id.h"
+#include "platform/physics/physics.h"
+#include "platform/core/scene.h"
 #include "state/game_manager.h"
 
 namespace grimpaw {

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/physics.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/physics/physics.h"
+#include "platform/core/scene.h"
+#include "platform/core/ui.h"
 #include "replay/recorder.h"
 #include "state/game_manager.h"
 

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/app.h"
-#include "platform/build_id.h"
-#include "platform/files.h"
-#include "platform/fnv1a.h"
+#include "platform/core/app.h"
+#include "platform/core/build_id.h"
+#include "platform/core/fnv1a.h"
+#include "platform/storage/files.h"
 #include "state/language.h"
 #include "state/modes.h"
 

@@ -26,9 +26,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/object.h"
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "platform/core/object.h"
 
 namespace grimpaw {
 

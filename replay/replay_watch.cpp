@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/input.h"
+#include "platform/core/input.h"
 #include "replay/replay_driver.h"
 #include "state/game_manager.h"
 #include "state/language.h"

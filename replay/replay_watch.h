@@ -4,10 +4,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/surface.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/object.h"
+#include "platform/core/surface.h"
+#include "platform/core/ui.h"
 #include "replay/replay_format.h"
 
 namespace grimpaw {

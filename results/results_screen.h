@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/core/surface.h"
+#include "platform/core/tween.h"
+#include "platform/core/ui.h"
 
 namespace grimpaw {
 

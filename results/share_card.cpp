@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "platform/config.h"
-#include "platform/engine.h"
-#include "platform/ref.h"
-#include "platform/text_layout.h"
+#include "platform/core/engine.h"
+#include "state/game_config.h"
+#include "platform/core/ref.h"
+#include "platform/render/text_layout.h"
 #include "results/results_screen.h"
 #include "results/upload_and_post.h"
 #include "run/piece.h"
@@ -154,7 +154,7 @@ gp::Routine showShareCard(GameManager& gm) {
                                         "Grimpaw에서"};
     static constexpr LanguageRow suffix{"の毒を生み出した！ ", "!  ", "分!  ", "分!  ", "점을 얻었다!  "};
     if (validLanguage(gm.language)) {
-        std::string text = std::string(prefix[gm.language]) + std::to_string(gm.score) + suffix[gm.language] + gp::E().config->website + " ";
+        std::string text = std::string(prefix[gm.language]) + std::to_string(gm.score) + suffix[gm.language] + gameConfig().website + " ";
         // The upload and post go on after the card is hidden, as a routine of the manager.
         gm.StartCoroutine(TweetManager::postWithScreenshot(text));
     }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/routine.h"
-#include "platform/surface.h"
-#include "platform/ui.h"
+#include "platform/core/routine.h"
+#include "platform/core/surface.h"
+#include "platform/core/ui.h"
 
 namespace grimpaw {
 

@@ -5,14 +5,15 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/app.h"
-#include "platform/base64.h"
-#include "platform/config.h"
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "platform/http.h"
-#include "platform/ref.h"
-#include "platform/render.h"
+#include "platform/core/app.h"
+#include "platform/core/base64.h"
+#include "platform/core/device.h"
+#include "platform/core/engine.h"
+#include "platform/core/ref.h"
+#include "platform/net/http.h"
+#include "platform/render/render.h"
+#include "platform/storage/config.h"
+#include "state/game_config.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/phone_web.h"
 #endif
@@ -30,7 +31,7 @@ const gp::Surface<TweetManager> TweetManager::kSurface{
 };
 
 void TweetManager::Awake() {
-    const gp::Config& c = *gp::E().config;
+    const GameConfig& c = gameConfig();
     if (clientID.empty()) clientID = c.imageClientId;
     if (hashTags.empty())
         for (size_t i = 0; i <= c.hashtags.size();) {
@@ -136,7 +137,7 @@ gp::Routine TweetManager::postWithScreenshot(std::string text) {
         if (e.renderer)
             if (GameManager* gm = GameManager::instance(); gm && gm->shareCardPanel)
                 if (auto* card = gm->shareCardPanel->get<ShareCard>()) card->pictureSaved(savePicture(e));
-        e.device->openURL(postAddress(e.config->webIntentUrl, text + " ", tm->hashTags));
+        e.device->openURL(postAddress(gameConfig(e).webIntentUrl, text + " ", tm->hashTags));
         co_return;
     }
     std::vector<uint8_t> jpeg;
@@ -150,11 +151,11 @@ gp::Routine TweetManager::postWithScreenshot(std::string text) {
     } else {
         gp::HttpRequest uploadRequest;
         uploadRequest.method = "POST";
-        uploadRequest.url = e.config->imageHostUrl + "/3/image.xml";
+        uploadRequest.url = gameConfig(e).imageHostUrl + "/3/image.xml";
         uploadRequest.headers = {"AUTHORIZATION: Client-ID " + id, "Content-Type: application/x-www-form-urlencoded"};
         uploadRequest.body = "image=" + gp::Http::escape(gp::toBase64(std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()))) + "&type=base64";
-        uploadRequest.connectTimeout = e.config->httpConnectTimeout;
-        uploadRequest.totalTimeout = e.config->httpTotalTimeout;
+        uploadRequest.connectTimeout = gameConfig(e).httpConnectTimeout;
+        uploadRequest.totalTimeout = gameConfig(e).httpTotalTimeout;
         uploadRequest.maxReplyBytes = kUploadReplyMaxBytes;
         // The reply may come after this routine has ended with its component: it fills the shared
         // state, which outlives both.
@@ -172,7 +173,7 @@ gp::Routine TweetManager::postWithScreenshot(std::string text) {
             e.log.error(up->reply.error);
         } else {
             // Bounded, and without the keys (a host may echo the request) or the delete hash.
-            std::vector<std::string> secrets = e.config->secrets();
+            std::vector<std::string> secrets = gameConfig(e).secrets();
             secrets.push_back(id);  // the scene's client ID may differ from the configured one
             e.log.info("Data: " + gp::Http::logExcerpt(up->reply.body, secrets, {"deletehash"}));
             uploadedUrl = linkOf(up->reply.body);
@@ -180,7 +181,7 @@ gp::Routine TweetManager::postWithScreenshot(std::string text) {
         }
     }
     text += " " + uploadedUrl;
-    e.device->openURL(postAddress(e.config->webIntentUrl, text, instance()->hashTags));
+    e.device->openURL(postAddress(gameConfig(e).webIntentUrl, text, instance()->hashTags));
 }
 
 }  // namespace grimpaw

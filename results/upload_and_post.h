@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/routine.h"
-#include "platform/surface.h"
+#include "platform/core/engine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/core/surface.h"
 
 namespace grimpaw {
 

@@ -1,6 +1,6 @@
 #include "run/alerts.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "run/run_controller.h"
 
 namespace grimpaw {

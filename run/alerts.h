@@ -1,9 +1,9 @@
 // RunAlerts, the alerts: the combo alert (with its count, ComboCount), the miss mark, the full-level
 // mark and the all-clear alert, with their sounds (and the miss penalty).
 #pragma once
-#include "platform/object.h"
-#include "platform/surface.h"
-#include "platform/ui.h"
+#include "platform/core/object.h"
+#include "platform/core/surface.h"
+#include "platform/core/ui.h"
 #include "state/singleton.h"
 
 namespace grimpaw {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "run/run_controller.h"
 #include "state/game_manager.h"
 #include "state/language.h"

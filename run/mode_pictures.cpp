@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "state/game_manager.h"
 #include "state/modes.h"
 

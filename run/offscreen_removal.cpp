@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
-#include "platform/render.h"
+#include "platform/core/engine.h"
+#include "platform/render/render.h"
+#include "state/canvas.h"
 
 namespace grimpaw {
 
@@ -22,7 +23,7 @@ bool OffscreenRemoval::onScreen(const gp::GameObject* o) {
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
-    const float hw = gp::kCanvasW / 2, hh = gp::kCanvasH / 2;
+    const float hw = kCanvasW / 2, hh = kCanvasH / 2;
     return maxX >= -hw && minX <= hw && maxY >= -hh && minY <= hh && (maxX > minX || maxY > minY);
 }
 

@@ -1,7 +1,7 @@
 // OffscreenRemoval: removes a picture (the flying score piece) once it has been on screen and has left it.
 #pragma once
-#include "platform/object.h"
-#include "platform/surface.h"
+#include "platform/core/object.h"
+#include "platform/core/surface.h"
 
 namespace grimpaw {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "platform/settings.h"
+#include "platform/core/device.h"
+#include "platform/core/engine.h"
+#include "platform/storage/settings.h"
 #include "run/alerts.h"
 #include "run/run_controller.h"
 #include "run/spawner.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/ui.h"
 
 namespace grimpaw {
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "platform/ref.h"
-#include "platform/tween.h"
+#include "platform/core/device.h"
+#include "platform/core/engine.h"
+#include "platform/core/ref.h"
+#include "platform/core/tween.h"
 #include "ranking/board_name.h"
 #include "ranking/score_board.h"
 #include "replay/recorder.h"

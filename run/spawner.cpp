@@ -1,6 +1,6 @@
 #include "run/spawner.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "run/piece.h"
 #include "run/run_controller.h"
 

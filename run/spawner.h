@@ -1,9 +1,9 @@
 // Spawner, the spawner: Grimpaws, chain-clear cats and all-clear cats, created from their templates
 // in the jar's spawn area at random places.
 #pragma once
-#include "platform/object.h"
-#include "platform/surface.h"
-#include "platform/ui.h"
+#include "platform/core/object.h"
+#include "platform/core/surface.h"
+#include "platform/core/ui.h"
 #include "state/singleton.h"
 
 namespace grimpaw {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "run/piece.h"
 #include "run/run_controller.h"
 #include "run/spawner.h"

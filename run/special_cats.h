@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/surface.h"
+#include "platform/core/object.h"
+#include "platform/core/surface.h"
 #include "run/removals.h"
 
 namespace grimpaw {

@@ -1,9 +1,9 @@
 #include "state/game_manager.h"
 
-#include "platform/config.h"
-#include "platform/device.h"
-#include "platform/scene.h"
-#include "platform/store.h"
+#include "state/game_config.h"
+#include "platform/core/device.h"
+#include "platform/core/scene.h"
+#include "platform/storage/store.h"
 #include "state/save_notice.h"
 #include "state/shared_texts.h"
 #include "state/modes.h"

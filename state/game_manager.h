@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "platform/ui.h"
+#include "platform/core/ui.h"
 #include "state/singleton.h"
 
 namespace grimpaw {

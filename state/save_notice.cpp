@@ -1,10 +1,11 @@
 #include "state/save_notice.h"
 
-#include "platform/engine.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/render/render.h"
+#include "platform/core/ui.h"
 #include "state/language.h"
 #include "state/shared_texts.h"
+#include "state/canvas.h"
 
 namespace grimpaw {
 
@@ -69,7 +70,7 @@ gp::GameObject* showSaveNoticeIfNeeded(int sub) {
     // A root made now is drawn after every root of the scene data: on top of every screen.
     gp::GameObject* root = e.CreateObject(kSaveNoticeName);
     root->t.size = {kWidth, kHeight};
-    root->t.pos = {0, gp::kCanvasH / 2 - kTopMargin - kHeight / 2, 0};
+    root->t.pos = {0, kCanvasH / 2 - kTopMargin - kHeight / 2, 0};
     auto* bg = root->add<gp::Image>();
     bg->sprite = {"panel_dark"};
     bg->type = gp::ImageType::Sliced;

@@ -4,8 +4,8 @@
 #pragma once
 #include <string>
 
-#include "platform/object.h"
-#include "platform/store.h"
+#include "platform/core/object.h"
+#include "platform/storage/store.h"
 
 namespace grimpaw {
 

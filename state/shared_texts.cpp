@@ -1,6 +1,6 @@
 #include "state/shared_texts.h"
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 #include "state/game_manager.h"
 #include "state/modes.h"
 

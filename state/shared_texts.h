@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui.h"
+#include "platform/core/ui.h"
 #include "state/language.h"
 #include "state/singleton.h"
 

@@ -7,9 +7,9 @@
 #pragma once
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/ref.h"
-#include "platform/surface.h"
+#include "platform/core/engine.h"
+#include "platform/core/ref.h"
+#include "platform/core/surface.h"
 
 namespace grimpaw {
 

@@ -1,7 +1,7 @@
 #include "strawdoll/strawdoll_parts.h"
 
-#include "platform/engine.h"
-#include "platform/tween.h"
+#include "platform/core/engine.h"
+#include "platform/core/tween.h"
 
 namespace grimpaw {
 

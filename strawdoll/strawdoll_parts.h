@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/surface.h"
-#include "platform/ui.h"
+#include "platform/core/object.h"
+#include "platform/core/surface.h"
+#include "platform/core/ui.h"
 
 namespace grimpaw {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/input.h"
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
 #include "run/run_controller.h"
 #include "state/game_manager.h"
 #include "state/language.h"

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/surface.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/core/object.h"
+#include "platform/core/surface.h"
+#include "platform/core/tween.h"
+#include "platform/core/ui.h"
 
 namespace grimpaw {
 

@@ -15,11 +15,11 @@
 #include <random>
 #include <sstream>
 
-#include "platform/assets.h"
-#include "platform/base64.h"
-#include "platform/files.h"
-#include "platform/render.h"
-#include "platform/store.h"
+#include "platform/core/base64.h"
+#include "platform/render/render.h"
+#include "platform/storage/assets.h"
+#include "platform/storage/files.h"
+#include "platform/storage/store.h"
 #include "replay/best_runs.h"
 
 namespace gp::test {

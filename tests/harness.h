@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/app.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/scene.h"
+#include "platform/core/app.h"
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "platform/core/scene.h"
 
 namespace gp::test {
 

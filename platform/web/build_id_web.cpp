@@ -1,7 +1,7 @@
 // The browser build's own identity, for diagnostics: a digest of its WebAssembly module, worked
 // out at build time and handed to the program by the page (there are no program headers to read
 // in a browser).
-#include "platform/build_id.h"
+#include "platform/core/build_id.h"
 
 #include <emscripten.h>
 

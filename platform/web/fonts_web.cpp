@@ -1,5 +1,5 @@
 // The hooks between the renderer's fonts and the page's font fetches (tools/web/pre.js).
-#include "fonts_web.h"
+#include "platform/web/fonts_web.h"
 
 #include <emscripten.h>
 

@@ -1,11 +1,11 @@
 // HTTP requests in a browser, through its fetch(): the same interface, limits and refusals as the
-// desktop's curl client (platform/http.cpp). A request starts at once; the page's script keeps
+// desktop's curl client (platform/net/http.cpp). A request starts at once; the page's script keeps
 // its reply, checked against the caps as its bytes arrive, and `poll` hands finished ones to
 // their callbacks on the game thread. The browser makes the connection: its name lookup, TCP and
 // TLS are not seen apart, so the connect timeout bounds the wait for the reply's header lines
 // (which come once the connection is made and the server has answered) and the total timeout
 // the whole exchange.
-#include "platform/http.h"
+#include "platform/net/http.h"
 
 #include <emscripten.h>
 

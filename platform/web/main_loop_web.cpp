@@ -1,5 +1,5 @@
 // The frame loop in a browser, on emscripten's main loop (requestAnimationFrame).
-#include "main_loop.h"
+#include "platform/web/main_loop.h"
 
 #include <emscripten.h>
 

@@ -1,15 +1,15 @@
 // The game on a phone's browser: the hooks between the game and tools/web/phone.js.
-#include "phone_web.h"
+#include "platform/web/phone_web.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "platform/render/render.h"
+#include "platform/core/ui.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The save in a browser: the page's lock and the write-through of the save folder to IndexedDB
 // (tools/web/shell.js).
-#include "save_web.h"
+#include "platform/web/save_web.h"
 
 #include <emscripten.h>
 

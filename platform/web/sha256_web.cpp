@@ -1,6 +1,6 @@
 // SHA-256 digests in the browser build (FIPS 180-4, written out here: the browser build has no
-// OpenSSL). The same interface and digests as platform/sha256.cpp.
-#include "platform/sha256.h"
+// OpenSSL). The same interface and digests as platform/core/sha256.cpp.
+#include "platform/core/sha256.h"
 
 #include <array>
 #include <cstdint>

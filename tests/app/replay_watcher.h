@@ -8,8 +8,8 @@
 
 #include "app/autoplay_player.h"
 #include "harness.h"
-#include "platform/input.h"
-#include "platform/store.h"
+#include "platform/core/input.h"
+#include "platform/storage/store.h"
 
 namespace gp::test {
 

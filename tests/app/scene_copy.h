@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/assets.h"
-#include "platform/store.h"
+#include "platform/storage/assets.h"
+#include "platform/storage/store.h"
 
 namespace gp::test {
 

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "harness.h"
-#include "platform/app.h"
+#include "platform/core/app.h"
 
 using namespace gp;
 

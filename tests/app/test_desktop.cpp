@@ -11,7 +11,7 @@
 #include <string>
 
 #include "harness.h"
-#include "platform/app.h"
+#include "platform/core/app.h"
 
 using namespace gp;
 using gp::test::EnvVar;

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/app.h"
-#include "platform/audio.h"
-#include "platform/input.h"
-#include "platform/render.h"
-#include "platform/settings.h"
-#include "platform/store.h"
+#include "platform/core/app.h"
+#include "platform/core/audio.h"
+#include "platform/core/input.h"
+#include "platform/render/render.h"
+#include "platform/storage/settings.h"
+#include "platform/storage/store.h"
 #include "state/game_manager.h"
 
 using namespace gp;

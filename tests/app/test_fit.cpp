@@ -8,13 +8,14 @@
 #include <string>
 
 #include "harness.h"
-#include "platform/render.h"
-#include "platform/store.h"
-#include "platform/text_layout.h"
-#include "platform/ui.h"
+#include "platform/render/render.h"
+#include "platform/storage/store.h"
+#include "platform/render/text_layout.h"
+#include "platform/core/ui.h"
 #include "ads/banner_ad.h"
 #include "state/game_manager.h"
 #include "strawdoll/strawdoll_parts.h"
+#include "state/canvas.h"
 
 using namespace gp;
 using namespace gp::test;
@@ -52,7 +53,7 @@ Box rectOf(const GameObject* o, float fx0 = 0, float fy0 = 0, float fx1 = 1, flo
     return b;
 }
 
-const Box kCanvas{{-kCanvasW / 2, -kCanvasH / 2}, {kCanvasW / 2, kCanvasH / 2}};
+const Box kCanvas{{-grimpaw::kCanvasW / 2, -grimpaw::kCanvasH / 2}, {grimpaw::kCanvasW / 2, grimpaw::kCanvasH / 2}};
 
 // The seal stamp of the title emblem, in the emblem picture's units (520 × 200, from the top-left):
 // a 52-unit square turned 6° about (452, 138), so 29 units each way.

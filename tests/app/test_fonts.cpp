@@ -5,10 +5,10 @@
 #include <set>
 
 #include "harness.h"
-#include "platform/render.h"
-#include "platform/store.h"
-#include "platform/text_layout.h"
-#include "platform/ui.h"
+#include "platform/render/render.h"
+#include "platform/storage/store.h"
+#include "platform/render/text_layout.h"
+#include "platform/core/ui.h"
 #include "state/game_manager.h"
 #include "state/shared_texts.h"
 

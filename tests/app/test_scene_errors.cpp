@@ -15,10 +15,11 @@
 #include <sstream>
 
 #include "harness.h"
+#include "platform/storage/assets.h"
+#include "platform/storage/config.h"
+#include "platform/storage/store.h"
 #include "scene_copy.h"
-#include "platform/assets.h"
-#include "platform/config.h"
-#include "platform/store.h"
+#include "state/game_config.h"
 
 using namespace gp;
 using namespace gp::test;
@@ -204,7 +205,7 @@ TEST(SceneErrors, AComponentTheGameNeedsIsThereOrTheSceneDoesNotLoad) {
 TEST(ConfigErrors, AKeyOfTheWrongTypeKeepsItsDefaultAndSaysSo) {
     const std::string dir = tempDir("config");
     const std::string path = dir + "/config.json";
-    const Config defaults;
+    const grimpaw::GameConfig defaults;
     struct Case {
         const char* json;
         const char* says;  // after "config: PATH"
@@ -220,7 +221,7 @@ TEST(ConfigErrors, AKeyOfTheWrongTypeKeepsItsDefaultAndSaysSo) {
         std::ofstream(path) << c.json;
         Log log;
         log.quiet = true;
-        Config cfg;
+        grimpaw::GameConfig cfg;
         cfg.load(path, log);
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_NE(log.lines[0].find("config: " + path + c.says), std::string::npos) << log.lines[0];
@@ -235,7 +236,7 @@ TEST(ConfigErrors, AKeyOfTheWrongTypeKeepsItsDefaultAndSaysSo) {
         std::ofstream(path) << text;
         Log log;
         log.quiet = true;
-        Config cfg;
+        grimpaw::GameConfig cfg;
         cfg.load(path, log);
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_NE(log.lines[0].find("config: " + path), std::string::npos) << log.lines[0];

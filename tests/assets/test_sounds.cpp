@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/app.h"
-#include "platform/assets.h"
+#include "platform/core/app.h"
+#include "platform/storage/assets.h"
 
 using namespace gp;
 

@@ -6,10 +6,10 @@
 
 #include "frontend/story.h"
 #include "harness.h"
-#include "platform/audio.h"
-#include "platform/input.h"
-#include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/core/audio.h"
+#include "platform/core/input.h"
+#include "platform/storage/store.h"
+#include "platform/core/ui.h"
 
 namespace gp::test {
 

@@ -12,15 +12,16 @@
 #include "frontend/title_effects.h"
 #include "frontend/touch_mask.h"
 #include "harness.h"
-#include "platform/audio.h"
-#include "platform/utf8.h"
-#include "platform/config.h"
-#include "platform/device.h"
-#include "platform/render.h"
-#include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/core/audio.h"
+#include "platform/render/utf8.h"
+#include "platform/storage/config.h"
+#include "platform/core/device.h"
+#include "platform/render/render.h"
+#include "platform/storage/store.h"
+#include "platform/core/ui.h"
 #include "state/game_manager.h"
 #include "state/shared_texts.h"
+#include "state/game_config.h"
 
 using namespace gp;
 using namespace gp::test;
@@ -330,11 +331,11 @@ TEST(TitleMenu, LanguageButtonCyclesAllLabelsAtOnceAndSaves) {
                         "Title/Logo/Name", "Title/Buttons/Mode/Label"})
             EXPECT_EQ(t.find(p)->get<Label>()->font.name, want[i].font) << p;
     }
-    EXPECT_NE(t.label("Menu/Contact").find(t.h.e().config->contactMail), std::string::npos);
+    EXPECT_NE(t.label("Menu/Contact").find(grimpaw::gameConfig(t.h.e()).contactMail), std::string::npos);
 
     t.tap("Menu/Website");
     ASSERT_EQ(t.h.e().device->openedURLs.size(), 1u);
-    EXPECT_EQ(t.h.e().device->openedURLs[0], t.h.e().config->website);
+    EXPECT_EQ(t.h.e().device->openedURLs[0], grimpaw::gameConfig(t.h.e()).website);
 
     t.tap("Menu/Close");
     EXPECT_FALSE(t.find("Menu")->activeSelf());

@@ -5,13 +5,13 @@
 
 #include "frontend/story.h"
 #include "harness.h"
+#include "platform/core/audio.h"
+#include "platform/core/input.h"
+#include "platform/core/ui.h"
+#include "platform/render/render.h"
+#include "platform/render/text_layout.h"
+#include "platform/storage/store.h"
 #include "story_run.h"
-#include "platform/audio.h"
-#include "platform/input.h"
-#include "platform/render.h"
-#include "platform/store.h"
-#include "platform/text_layout.h"
-#include "platform/ui.h"
 #include "state/game_manager.h"
 
 using namespace gp;

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/base64.h"
-#include "platform/fnv1a.h"
-#include "platform/http.h"
+#include "platform/core/base64.h"
+#include "platform/core/fnv1a.h"
+#include "platform/net/http.h"
 
 using namespace gp;
 

@@ -1,10 +1,11 @@
 // Engine behaviour the game relies on: lifecycle, contacts, routines, tweens, scene data checks.
 #include "harness.h"
-#include "platform/binder.h"
-#include "platform/physics.h"
-#include "platform/ref.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/core/binder.h"
+#include "platform/core/ref.h"
+#include "platform/core/tween.h"
+#include "platform/core/ui.h"
+#include "platform/physics/physics.h"
+#include "platform/storage/store.h"
 
 using namespace gp;
 using namespace gp::test;

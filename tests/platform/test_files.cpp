@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "harness.h"
-#include "platform/app.h"
-#include "platform/files.h"
+#include "platform/core/app.h"
+#include "platform/storage/files.h"
 
 using namespace gp;
 using namespace gp::test;

@@ -5,11 +5,11 @@
 #include <map>
 
 #include "harness.h"
-#include "platform/assets.h"
-#include "platform/device.h"
-#include "platform/render.h"
-#include "platform/text_layout.h"
-#include "platform/ui.h"
+#include "platform/storage/assets.h"
+#include "platform/core/device.h"
+#include "platform/render/render.h"
+#include "platform/render/text_layout.h"
+#include "platform/core/ui.h"
 
 using namespace gp;
 using namespace gp::test;

@@ -1,6 +1,6 @@
 // The save store: keys committed all or none, and under faults: damaged and wrong files, failing disks (full, read-only, I/O
 // errors, power cuts) and two copies of the game on one save folder. Disk faults come from the
-// test disk (platform/test_disk.h), a VFS under SQLite; a read-only folder is a real one, seen
+// test disk (tests/support/test_disk.h), a VFS under SQLite; a read-only folder is a real one, seen
 // by a child process without privileges (root ignores file permissions).
 #include <fcntl.h>
 #include <grp.h>
@@ -17,10 +17,10 @@
 #include <sstream>
 
 #include "harness.h"
-#include "platform/render.h"
-#include "platform/store.h"
-#include "platform/test_disk.h"
-#include "platform/ui.h"
+#include "platform/render/render.h"
+#include "platform/storage/store.h"
+#include "tests/support/test_disk.h"
+#include "platform/core/ui.h"
 #include "state/game_manager.h"
 #include "state/save_notice.h"
 

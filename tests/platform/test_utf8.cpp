@@ -3,7 +3,7 @@
 // character, in the decoder and the counting rule alike; so no such form can stand for "/".
 #include <gtest/gtest.h>
 
-#include "platform/utf8.h"
+#include "platform/render/utf8.h"
 
 using namespace gp;
 

@@ -13,10 +13,11 @@
 
 #include "harness.h"
 #include "loopback_server.h"
-#include "platform/config.h"
-#include "platform/ui.h"
+#include "platform/storage/config.h"
+#include "platform/core/ui.h"
 #include "ranking/score_board.h"
 #include "ranking/score_list.h"
+#include "state/game_config.h"
 
 namespace gp::test {
 
@@ -85,7 +86,7 @@ struct Board {
     // The board at `port` (a server of one request: the view asks no seed tickets of it).
     void useServer(int port) {
         grimpaw::setSeedTicketsWanted(false);
-        auto& c = *h.e().config;
+        auto& c = grimpaw::gameConfig(h.e());
         c.scoreServerUrl = "http://127.0.0.1:" + std::to_string(port) + "/parse";
         c.scoreAppId = kAppId;
         c.scoreRestKey = kRestKey;

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/config.h"
-#include "platform/http.h"
-#include "platform/ui.h"
+#include "platform/storage/config.h"
+#include "platform/net/http.h"
+#include "platform/core/ui.h"
 #include "ranking/score_board.h"
 #include "ranking/score_list.h"
+#include "state/game_config.h"
 
 namespace gp::test {
 
@@ -56,7 +57,7 @@ struct RankingView {
     // The board at `port` (a server of one request: the view asks no seed tickets of it).
     void useServer(int port) {
         grimpaw::setSeedTicketsWanted(false);
-        auto& c = *h->e().config;
+        auto& c = grimpaw::gameConfig(h->e());
         c.scoreServerUrl = "http://127.0.0.1:" + std::to_string(port) + "/parse/";
         c.scoreAppId = "grimpaw-app";
         c.scoreRestKey = "rest-key";

@@ -16,11 +16,11 @@
 #include "harness.h"
 #include "hostile_servers.h"
 #include "loopback_server.h"
-#include "platform/config.h"
-#include "platform/device.h"
-#include "platform/http.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/storage/config.h"
+#include "platform/core/device.h"
+#include "platform/net/http.h"
+#include "platform/render/render.h"
+#include "platform/core/ui.h"
 #include "ranking/ranking_view.h"
 #include "ranking/score_board.h"
 #include "ranking/score_list.h"
@@ -28,6 +28,7 @@
 #include "state/game_manager.h"
 #include "state/shared_texts.h"
 #include "ads/banner_ad.h"
+#include "state/game_config.h"
 
 using namespace gp;
 using namespace gp::test;
@@ -259,7 +260,7 @@ namespace {
 struct Share {
     Harness h{{}, 7, true};
     explicit Share(int port) {
-        auto& c = *h.e().config;
+        auto& c = grimpaw::gameConfig(h.e());
         c.imageHostUrl = "http://127.0.0.1:" + std::to_string(port);
         c.imageClientId = kClientId;
         c.scoreAppId = kAppId;
@@ -353,7 +354,7 @@ TEST(HttpLimits, TheTimeoutsComeFromTheConfigurationAndABadValueKeepsTheDefault)
     };
     for (auto [json, connect, total, complaint] : cases) {
         std::ofstream(path) << json;
-        Config c;
+        grimpaw::GameConfig c;
         h.e().log.lines.clear();
         c.load(path, h.e().log);
         EXPECT_EQ(c.httpConnectTimeout, connect) << json;
@@ -371,12 +372,12 @@ TEST(HeaderInjection, AControlCharacterInAKeyIsRefusedByNameAndNoRequestCarriesO
                            R"( "imageHostUrl": "http://127.0.0.1:9/\u0000x", "hashtags": "Grimpaw"})";
     EnvVar rest("GRIMPAW_SCORE_REST_KEY", "key\nX-Injected: 2");
     EnvVar image("GRIMPAW_IMAGE_CLIENT_ID", "fine-id");
-    Config c;
+    grimpaw::GameConfig c;
     h.e().log.lines.clear();
     c.load(path, h.e().log);
     EXPECT_EQ(c.scoreAppId, "");
     EXPECT_EQ(c.scoreRestKey, "");
-    EXPECT_EQ(c.imageHostUrl, Config{}.imageHostUrl) << "back to its default";
+    EXPECT_EQ(c.imageHostUrl, grimpaw::GameConfig{}.imageHostUrl) << "back to its default";
     EXPECT_EQ(c.scoreServerUrl, "http://127.0.0.1:9/parse");
     EXPECT_EQ(c.imageClientId, "fine-id");
     EXPECT_TRUE(h.logged("config: 'scoreAppId' holds a control character"));

@@ -30,17 +30,18 @@
 #include "replay/best_runs.h"
 #include "replay/recorder.h"
 #include "replay/replay_format.h"
-#include "platform/base64.h"
-#include "platform/config.h"
-#include "platform/http.h"
-#include "platform/render.h"
-#include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/core/base64.h"
+#include "platform/core/ui.h"
+#include "platform/net/http.h"
+#include "platform/render/render.h"
+#include "platform/storage/config.h"
+#include "platform/storage/store.h"
 #include "ranking/score_board.h"
 #include "ranking/score_list.h"
 #include "replay/replay_watch.h"
 #include "state/number_format.h"
 #include "state/game_manager.h"
+#include "state/game_config.h"
 
 using namespace gp;
 using namespace gp::test;
@@ -177,7 +178,7 @@ struct Launch {
     Harness h;
     Launch(const std::string& dir, int port, bool draw = false) : Launch(dir, port ? loopbackUrl(port) : "", port != 0, draw) {}
     Launch(const std::string& dir, const std::string& url, bool testKeys = false, bool draw = false) : h(dir, 7, draw) {
-        auto& c = *h.e().config;
+        auto& c = grimpaw::gameConfig(h.e());
         c.scoreServerUrl = url;
         if (testKeys) {
             c.scoreAppId = kAppId;
@@ -445,7 +446,7 @@ TEST(ServerQueue, AGameKilledBetweenTheResultsAndTheReplyLosesNothing) {
             // The child plays until it is killed; it never returns into the test runner.
             try {
                 Launch a(dir, stalled.port);
-                a.h.e().config->httpTotalTimeout = 60;
+                grimpaw::gameConfig(a.h.e()).httpTotalTimeout = 60;
                 a.runEnds(1, 777, "Kuro");
                 for (int i = 0; i < 5000; ++i) {
                     a.h.frames(1);
@@ -873,8 +874,8 @@ TEST(ScoreBoardLive, DISABLED_NewBestsAreListedHighestFirstFromTheServer) {
     auto runs = recordedRuns(3, 13, 0, name);
     ASSERT_EQ(runs.size(), 3u) << "the runs of GRIMPAW_SCORE_GAME";
     RankingView v;
-    v.h->e().config->scoreServerUrl = url;  // the keys came from the environment with the configuration
-    ASSERT_FALSE(v.h->e().config->scoreAppId.empty());
+    grimpaw::gameConfig(v.h->e()).scoreServerUrl = url;  // the keys came from the environment with the configuration
+    ASSERT_FALSE(grimpaw::gameConfig(v.h->e()).scoreAppId.empty());
     // Each new best goes with its run, as the results keep it just before.
     for (int i = 0; i < 3; ++i) {
         v.h->e().store->SetString(grimpaw::kBestRunKeys[0], runs[(size_t)i].second);
@@ -937,7 +938,7 @@ TEST(ScoreBoardLive, DISABLED_ABestMadeWhileTheServerIsDownArrivesOnce) {
     {
         RefusingPort down;  // the server's address refuses: it is down
         Launch a(dir, loopbackUrl(down.port));
-        ASSERT_FALSE(a.h.e().config->scoreAppId.empty());
+        ASSERT_FALSE(grimpaw::gameConfig(a.h.e()).scoreAppId.empty());
         // A real run of the second mode under this name, on a seed of its own (an offline run),
         // kept as its best run, so the board takes it.
         auto runs = recordedRuns(1, 4, 1, name);
@@ -979,8 +980,8 @@ TEST(ScoreBoardLive, DISABLED_ABestPlayedOnATicketIsListedAfterItsCheck) {
             HttpRequest req;
             req.method = "POST";
             req.url = std::string(url) + "/seeds/HighScore2";
-            req.headers = {"X-Parse-Application-Id: " + asker.h.e().config->scoreAppId,
-                           "X-Parse-REST-API-Key: " + asker.h.e().config->scoreRestKey, "Content-Type: application/json"};
+            req.headers = {"X-Parse-Application-Id: " + grimpaw::gameConfig(asker.h.e()).scoreAppId,
+                           "X-Parse-REST-API-Key: " + grimpaw::gameConfig(asker.h.e()).scoreRestKey, "Content-Type: application/json"};
             req.body = "{}";
             req.connectTimeout = 5;
             req.totalTimeout = 15;

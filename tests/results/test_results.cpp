@@ -12,18 +12,20 @@
 #include "ads/ad_sdk.h"
 #include "ads/banner_ad.h"
 #include "harness.h"
-#include "results_after.h"
 #include "loopback_server.h"
-#include "platform/config.h"
-#include "platform/render.h"
-#include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/core/ui.h"
+#include "platform/render/render.h"
+#include "platform/storage/config.h"
+#include "platform/storage/store.h"
+#include "results_after.h"
 #include "ranking/score_board.h"
 #include "results/results_screen.h"
 #include "results/share_card.h"
 #include "results/upload_and_post.h"
 #include "state/game_manager.h"
 #include "state/number_format.h"
+#include "state/game_config.h"
+#include "state/canvas.h"
 
 using namespace gp;
 using namespace gp::test;
@@ -206,7 +208,7 @@ TEST(Results, ReturnReloadsTheSceneWithTheRunResetAndTheSaveKept) {
     EXPECT_TRUE(h->find("Title")->activeSelf());
     auto* banner = h->find("Ads")->get<grimpaw::BannerAd>()->bannerView.get();
     ASSERT_TRUE(banner && banner->isVisible());
-    EXPECT_FLOAT_EQ(banner->view()->t.pos.y, -kCanvasH / 2 + banner->view()->t.size.y / 2);
+    EXPECT_FLOAT_EQ(banner->view()->t.pos.y, -grimpaw::kCanvasH / 2 + banner->view()->t.size.y / 2);
 }
 
 TEST(Results, ReturnOffersTheVideoOneTimeInTenAndAtTheEleventhReturnForCertain) {
@@ -296,7 +298,7 @@ TEST(Results, RewardedVideoEndsInTheTitleWhateverItsResult) {
 TEST(Results, WithoutAReadyVideoTheAdPanelLeadsBackByItsButton) {
     // No game identifier in this build's configuration: the video SDK has nothing to show.
     auto h = resultsAfter({.score = 800}, {{"ADS", 10}});
-    h->e().config->adVideoGameId.clear();
+    grimpaw::gameConfig(h->e()).adVideoGameId.clear();
     GameManager* before = GameManager::instance();
     h->tap(h->find("Results/Buttons/Return"));
     h->run(8.f);
@@ -487,7 +489,7 @@ TEST(ShareCard, ThePictureUploadedIsAlwaysTheCard) {
         RefusingPort down;  // the upload fails at once; the card's timing is what is looked at
         h.load("Game");
         h.frames(1);
-        h.e().config->imageHostUrl = "http://127.0.0.1:" + std::to_string(down.port);
+        grimpaw::gameConfig(h.e()).imageHostUrl = "http://127.0.0.1:" + std::to_string(down.port);
         grimpaw::TweetManager::instance()->clientID = "abc123";
         GameManager::instance()->score = 4321;
         h.find("Ads")->get<grimpaw::BannerAd>()->removeBanner();  // the banner would sit over the results' buttons

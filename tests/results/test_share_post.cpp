@@ -13,12 +13,13 @@
 #include "ads/banner_ad.h"
 #include "harness.h"
 #include "loopback_server.h"
-#include "platform/config.h"
-#include "platform/device.h"
-#include "platform/http.h"
+#include "platform/storage/config.h"
+#include "platform/core/device.h"
+#include "platform/net/http.h"
 #include "results/share_card.h"
 #include "results/upload_and_post.h"
 #include "state/game_manager.h"
+#include "state/game_config.h"
 
 using namespace gp;
 using namespace gp::test;
@@ -30,9 +31,9 @@ namespace {
 struct Share {
     Harness h{{}, 7, true};
     Share(const std::string& host, const std::string& clientId, std::vector<std::string> tags) {
-        h.e().config->imageHostUrl = host;
-        h.e().config->imageClientId = clientId;
-        h.e().config->webIntentUrl = "https://post.example";
+        grimpaw::gameConfig(h.e()).imageHostUrl = host;
+        grimpaw::gameConfig(h.e()).imageClientId = clientId;
+        grimpaw::gameConfig(h.e()).webIntentUrl = "https://post.example";
         h.load("Game");
         h.frames(1);
         TweetManager::instance()->hashTags = std::move(tags);

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "harness.h"
-#include "platform/audio.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/core/audio.h"
+#include "platform/render/render.h"
+#include "platform/core/ui.h"
 #include "run/piece.h"
 #include "run/run_controller.h"
 #include "run/spawner.h"

@@ -13,11 +13,11 @@
 
 #include "frontend/settings_panel.h"
 #include "harness.h"
-#include "platform/frame_capture.h"
-#include "platform/render.h"
-#include "platform/settings.h"
-#include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/sdl/frame_capture.h"
+#include "platform/render/render.h"
+#include "platform/storage/settings.h"
+#include "platform/storage/store.h"
+#include "platform/core/ui.h"
 
 using namespace gp;
 using gp::test::Harness;

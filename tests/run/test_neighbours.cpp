@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "run/piece.h"
 #include "run/run_controller.h"
 #include "run/spawner.h"

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/render/render.h"
+#include "platform/core/ui.h"
 #include "run/run_controller.h"
+#include "state/canvas.h"
 
 using namespace gp;
 using gp::test::Harness;
@@ -143,7 +144,7 @@ TEST(RunDrawing, FloatingSecondsStayClearOfEachOtherTheBubbleAndTheFace) {
             if (!c->activeInHierarchy() || !rd.drawnTextBounds(*c->get<Label>(), &t.lo, &t.hi)) continue;
             for (auto& [what, f] : fixed) EXPECT_FALSE(t.overlaps(f)) << "after gain " << i << ", over " << what;
             for (const Rect& o : shown) EXPECT_FALSE(t.overlaps(o)) << "after gain " << i << ", over another label";
-            EXPECT_GT(t.lo.x, -kCanvasW / 2);
+            EXPECT_GT(t.lo.x, -grimpaw::kCanvasW / 2);
             shown.push_back(t);
         }
         mostShown = std::max(mostShown, shown.size());

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/audio.h"
-#include "platform/device.h"
-#include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/core/audio.h"
+#include "platform/core/device.h"
+#include "platform/storage/store.h"
+#include "platform/core/ui.h"
 #include "state/game_manager.h"
 #include "state/shared_texts.h"
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "harness.h"
-#include "platform/audio.h"
-#include "platform/render.h"
-#include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/core/audio.h"
+#include "platform/render/render.h"
+#include "platform/storage/store.h"
+#include "platform/core/ui.h"
 #include "run/piece.h"
 #include "run/run_controller.h"
 #include "run/spawner.h"

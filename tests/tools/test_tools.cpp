@@ -25,13 +25,14 @@
 #include "app/scene_copy.h"
 #include "frontend/story_run.h"
 #include "harness.h"
-#include "platform/config.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/storage/config.h"
+#include "platform/render/render.h"
+#include "platform/core/ui.h"
 #include "replay/replay_watch.h"
 #include "results/results_after.h"
 #include "run/run_play.h"
 #include "run/spawner.h"
+#include "state/game_config.h"
 #include "state/game_manager.h"
 
 using namespace gp;
@@ -118,7 +119,7 @@ TEST(Tool, Results) {
     }
     {
         auto h = resultsAfter({.score = 800}, {{"ADS", 10}}, 7, true);
-        h->e().config->adVideoGameId.clear();
+        grimpaw::gameConfig(h->e()).adVideoGameId.clear();
         h->tap(h->find("Results/Buttons/Return"));
         h->run(1.f);
         EXPECT_TRUE(h->e().renderer->savePNG(dir + "/ad_panel.png"));

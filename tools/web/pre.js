@@ -54,7 +54,7 @@ if (typeof GRIMPAW_BUILD_ID !== "undefined") Module.grimpawBuildId = GRIMPAW_BUI
             _grimpaw_web_font_arrived();
         });
     };
-    // Until the title is up another small face stands in (platform/render_fonts.cpp), so the
+    // Until the title is up another small face stands in (platform/sdl/render_fonts.cpp), so the
     // faces asked for before it wait for it.
     var waiting = [];
     Module.grimpawFetchFont = function (path) {

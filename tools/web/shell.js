@@ -69,7 +69,7 @@
     Module.grimpawFullFont = new Promise(function (resolve) { Module.grimpawFullFontDone = resolve; });
     // The small face (fonts/, tools/web/font_subsets.py) of the language the game starts in
     // unless its save names another: the browser's first language, which the program reads as
-    // its LANG (platform/device.cpp). Fetched beside the program; tools/web/pre.js holds the
+    // its LANG (platform/core/device.cpp). Fetched beside the program; tools/web/pre.js holds the
     // start until it is in, and fetches what else the program asks for.
     Module.grimpawFirstFont = (function () {
         var parts = String((navigator.languages && navigator.languages[0]) || navigator.language || "")
